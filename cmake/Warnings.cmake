@@ -1,0 +1,15 @@
+# Project-wide compiler settings: warnings always on, sanitizers on request.
+add_compile_options(-Wall -Wextra)
+if(HALDEN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# halden_test(NAME SOURCES... LIBS lib...) builds one GoogleTest binary and
+# registers its cases with CTest.
+function(halden_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+endfunction()

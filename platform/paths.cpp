@@ -1,0 +1,73 @@
+#include "paths.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+#include "ini_file.h"
+
+namespace platform {
+namespace {
+
+std::string WithSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir.push_back('/');
+  return dir;
+}
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : fallback;
+}
+
+}  // namespace
+
+std::string TempDir() { return WithSlash(EnvOr("TMPDIR", "/tmp")); }
+
+std::string WorkingDir() {
+  char buf[PATH_MAX];
+  if (!getcwd(buf, sizeof buf)) return ".";
+  return buf;
+}
+
+HostPathMapper::HostPathMapper(std::map<char, std::string> drives) {
+  for (auto& [letter, folder] : drives)
+    if (std::isalpha(static_cast<unsigned char>(letter)) && !folder.empty())
+      drives_[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] =
+          WithSlash(folder);
+}
+
+HostPathMapper HostPathMapper::FromIni(const std::string& iniPath) {
+  IniFile ini = IniFile::Load(iniPath);
+  std::map<char, std::string> drives;
+  for (const std::string& key : ini.Keys("DRIVES"))
+    if (key.size() == 1) drives[key[0]] = ini.ReadString("DRIVES", key, "");
+  return HostPathMapper(std::move(drives));
+}
+
+std::string HostPathMapper::DefaultDriveRoot(char letter) {
+  const char* home = std::getenv("HOME");
+  std::string data = EnvOr("XDG_DATA_HOME", std::string(home ? home : "") + "/.local/share");
+  return WithSlash(data) + "vestrel/drives/" +
+         static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) + "/";
+}
+
+std::string HostPathMapper::Map(std::string_view hostName) const {
+  if (hostName.find_first_of("\\/") == std::string_view::npos)
+    return TempDir() + std::string(hostName);
+  std::string name(hostName);
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    auto it = drives_.find(letter);
+    const std::string root = it != drives_.end() ? it->second : DefaultDriveRoot(letter);
+    std::string rest = name.substr(2);
+    while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+    return root + rest;
+  }
+  return name;
+}
+
+}  // namespace platform

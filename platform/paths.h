@@ -1,0 +1,39 @@
+// Folders and file names: the temporary and working directories, and names
+// that the host sends in Windows form ("C:\TEMP\X.TXT", "REPORT.TXT").
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The temporary directory with a trailing '/': $TMPDIR, else /tmp.
+std::string TempDir();
+// The current working directory (no trailing '/').
+std::string WorkingDir();
+
+// Maps host-supplied Windows-style names to local paths.
+//  - a name with neither '\' nor '/' goes into TempDir();
+//  - '\' becomes '/';
+//  - a drive prefix "X:" maps through the drive table (letter, any case ->
+//    local folder); a letter without an entry maps to DefaultDriveRoot(X).
+class HostPathMapper {
+ public:
+  HostPathMapper() = default;
+  explicit HostPathMapper(std::map<char, std::string> drives);
+
+  // Reads the `DRIVES` section of a Morva.ini (key = letter, value = folder).
+  static HostPathMapper FromIni(const std::string& iniPath);
+
+  std::string Map(std::string_view hostName) const;
+
+  // $XDG_DATA_HOME (default ~/.local/share) + "/vestrel/drives/" + lower-case
+  // letter + "/".
+  static std::string DefaultDriveRoot(char letter);
+
+ private:
+  std::map<char, std::string> drives_;  // upper-case letter -> folder with trailing '/'
+};
+
+}  // namespace platform

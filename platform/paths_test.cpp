@@ -1,0 +1,58 @@
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "platform/ini_file.h"
+
+namespace platform {
+namespace {
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TMPDIR", "/tmp/halden-test-tmp", 1);
+    setenv("XDG_DATA_HOME", "/data", 1);
+  }
+  void TearDown() override {
+    unsetenv("TMPDIR");
+    unsetenv("XDG_DATA_HOME");
+  }
+};
+
+TEST_F(PathsTest, TempDirEndsWithSeparator) {
+  EXPECT_EQ(TempDir(), "/tmp/halden-test-tmp/");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(TempDir(), "/tmp/");
+}
+
+TEST_F(PathsTest, HostNamesMapToLocalPaths) {
+  HostPathMapper mapper({{'c', "/srv/c"}, {'D', "/mnt/d/"}});
+  struct Case {
+    const char* host;
+    const char* local;
+  } cases[] = {
+      {"REPORT.TXT", "/tmp/halden-test-tmp/REPORT.TXT"},
+      {"C:\\TEMP\\X.TXT", "/srv/c/TEMP/X.TXT"},
+      {"c:\\x.txt", "/srv/c/x.txt"},
+      {"D:\\A\\B", "/mnt/d/A/B"},
+      {"E:\\OUT.TXT", "/data/vestrel/drives/e/OUT.TXT"},
+      {"sub\\file", "sub/file"},
+      {"/var/tmp/f", "/var/tmp/f"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mapper.Map(c.host), c.local) << c.host;
+}
+
+TEST_F(PathsTest, DrivesSectionOfIni) {
+  const std::string ini = "/tmp/halden-paths-test.ini";
+  std::ofstream(ini) << "[main]\nPORT=23\n[drives]\nC = /home/u/c\nQ=\nLONG=/x\n";
+  HostPathMapper mapper = HostPathMapper::FromIni(ini);
+  EXPECT_EQ(mapper.Map("C:\\TEMP\\A.TXT"), "/home/u/c/TEMP/A.TXT");
+  EXPECT_EQ(mapper.Map("Q:\\A"), "/data/vestrel/drives/q/A");  // empty entry: default
+  std::remove(ini.c_str());
+}
+
+}  // namespace
+}  // namespace platform

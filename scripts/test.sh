@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: first the plain build, then the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh" release
+"$top/scripts/build.sh" asan
+jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+echo "== tests (release)"
+ctest --test-dir "$top/build" -j "$jobs" --output-on-failure --timeout 300
+echo "== tests (address and undefined-behaviour sanitizers)"
+ctest --test-dir "$top/build-asan" -j "$jobs" --output-on-failure --timeout 600
