@@ -11,6 +11,15 @@
 // open file, so two handles in one process exclude each other just as two
 // processes do; one handle's Wait while it already owns the mutex succeeds
 // at once (Windows mutexes are recursive for their owner).
+//
+// Like a Windows mutex, the mutex goes away with its last open handle: the
+// last handle to close removes both files, and a handle that finds itself the
+// only one open clears what a killed process left behind, so "abandoned" is
+// only reported to handles that were open while the holder died.
+//
+// One handle is used by one thread at a time; different handles may be used
+// by different threads at once. The files are opened close-on-exec, so
+// started programs never inherit a lock.
 #pragma once
 
 #include <string>
@@ -47,12 +56,22 @@ class NamedMutex {
   // Whether a mutex of this name is owned by anyone, asked without opening it.
   static bool IsHeld(std::string_view name);
 
-  // The runtime folder (created on demand) and the file stem of a name.
+  // The runtime folder without trailing '/', created on demand; "" when it
+  // cannot be created or is not private (owned by another user, or writable
+  // by group or others), in which case no mutex can be opened.
   static std::string RuntimeDir();
+  // The file stem of a name: bytes outside [A-Za-z0-9_.-] are written as
+  // %XX; a stem longer than 200 characters is cut and ends in '~' and a hash
+  // of the whole name; the empty name is "%".
   static std::string FileStem(std::string_view name);
 
  private:
+  void Open();
+  void Close();
+
   std::string name_;
+  std::string openPath_;
+  std::string lockPath_;
   int openFd_ = -1;
   int lockFd_ = -1;
   int owned_ = 0;  // recursion count

@@ -9,18 +9,30 @@
 
 namespace platform {
 
-// Splits at blanks; a double-quoted part keeps its blanks (the quotes go).
+// Splits at blanks (space, tab); a double-quoted part keeps its blanks (the
+// quotes go), as Windows programs split their command lines:
+//  - the program word ends at the first unquoted blank; '"' only switches
+//    quoting there and '\' is a plain character;
+//  - in later arguments 2n backslashes before '"' give n backslashes and the
+//    quote switches quoting, 2n+1 give n backslashes and a literal '"';
+//    inside quotes '""' is a literal '"'; other backslashes stay as they are
+//    (Software\Vestrel\Morva\ver_5.4\ passes unchanged);
+//  - '""' on its own is an empty argument.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 // Maps a program word to an executable: "X.exe"/"X" (any case) becomes the
 // executable `x` beside the running executable when it exists there, else the
-// word looked up on PATH; a word with '/' is a path and is used as it is.
-// Returns "" when nothing is found.
+// word looked up on PATH (lower case first, then as given; empty PATH entries
+// are skipped); a word with '/' or '\' ('\' read as '/') is a path and is
+// used as it is ("dir/x.exe" also finds "dir/x"). Returns "" when nothing is
+// found.
 std::string ResolveProgram(std::string_view word);
 
 // Folder of the running executable, with trailing '/'.
 std::string ExecutableDir();
 
+// The child gets the caller's environment and stdout/stderr, no other open
+// descriptor, an empty signal mask and default signal dispositions.
 struct LaunchOptions {
   std::string workingDir;  // empty: inherit
   bool wait = false;       // wait for the end; exitCode is then set
@@ -39,14 +51,16 @@ struct LaunchResult {
 class Process {
  public:
   Process() = default;
-  ~Process();  // does not end the child
+  ~Process();  // does not end the child; one not waited for is reaped in the background
   Process(Process&&) noexcept;
   Process& operator=(Process&&) noexcept;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
-  // argv[0] is resolved with ResolveProgram. Failure to exec is reported
-  // here (result.started false), not as a child that dies later.
+  // argv[0] is resolved with ResolveProgram (a relative path against the
+  // caller's folder) and passed as the child's argv[0]. Failure to exec or to
+  // enter the working directory is reported here (result.started false), not
+  // as a child that dies later. With opts.wait the child is waited for.
   static Process Start(const std::vector<std::string>& argv, const LaunchOptions& opts,
                        LaunchResult& result);
 
