@@ -79,6 +79,18 @@ constexpr size_t kMaxStem = 200;
 
 }  // namespace
 
+// Whether some handle holds a lock on the mutex file with this suffix; the
+// file is not created.
+bool NamedMutex::FileLocked(std::string_view name, const char* suffix) {
+  std::string dir = RuntimeDir();
+  if (dir.empty()) return false;
+  int fd = OpenFile(dir + "/" + FileStem(name) + suffix, O_RDONLY);
+  if (fd < 0) return false;
+  const bool locked = LockedByOther(fd, F_WRLCK);
+  close(fd);
+  return locked;
+}
+
 std::string NamedMutex::RuntimeDir() {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   std::string dir = (xdg && xdg[0] == '/') ? std::string(xdg) + "/vestrel"
@@ -234,24 +246,8 @@ bool NamedMutex::HeldByAnother() const {
   return IsOpen() && LockedByOther(lockFd_, F_WRLCK);
 }
 
-bool NamedMutex::Exists(std::string_view name) {
-  std::string dir = RuntimeDir();
-  if (dir.empty()) return false;
-  int fd = OpenFile(dir + "/" + FileStem(name) + ".open", O_RDONLY);
-  if (fd < 0) return false;
-  const bool open = LockedByOther(fd, F_WRLCK);
-  close(fd);
-  return open;
-}
+bool NamedMutex::Exists(std::string_view name) { return FileLocked(name, ".open"); }
 
-bool NamedMutex::IsHeld(std::string_view name) {
-  std::string dir = RuntimeDir();
-  if (dir.empty()) return false;
-  int fd = OpenFile(dir + "/" + FileStem(name) + ".lock", O_RDONLY);
-  if (fd < 0) return false;
-  const bool held = LockedByOther(fd, F_WRLCK);
-  close(fd);
-  return held;
-}
+bool NamedMutex::IsHeld(std::string_view name) { return FileLocked(name, ".lock"); }
 
 }  // namespace platform

@@ -68,6 +68,7 @@ class NamedMutex {
  private:
   void Open();
   void Close();
+  static bool FileLocked(std::string_view name, const char* suffix);
 
   std::string name_;
   std::string openPath_;
