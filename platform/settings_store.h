@@ -8,7 +8,11 @@
 // backslashes are ignored. Every value is a string (REG_SZ); the empty value
 // name is the key's unnamed default value. Key and value names compare
 // without regard to case (full Unicode case folding, Cyrillic included) and
-// keep the spelling they were created with. All texts are UTF-8.
+// keep the spelling they were created with; writing an existing value keeps
+// its name's spelling. All texts are UTF-8.
+//
+// One SettingsStore may be used from several threads of a process: every
+// call is serialised on the store's own lock.
 #pragma once
 
 #include <memory>
@@ -47,6 +51,9 @@ class SettingsStore {
   // Creates the key and its missing parents; no-op when it exists.
   void CreateKey(std::string_view key);
   bool KeyExists(std::string_view key) const;
+  // The key's normalised path in the spelling its keys were created with
+  // ("software\vestrel" -> "Software\Vestrel"); std::nullopt when absent.
+  std::optional<std::string> SpelledKey(std::string_view key) const;
   // Deletes the key with all its subkeys and values. False when absent.
   bool DeleteKey(std::string_view key);
 
@@ -63,19 +70,39 @@ class SettingsStore {
   // Value names; the default value is listed as "".
   std::vector<std::string> ListValues(std::string_view key) const;
 
-  // REGEDIT4 text ("REGEDIT4" header, [HKEY_CURRENT_USER\...] sections,
+  // REGEDIT4 text (UTF-8; "REGEDIT4" header, [HKEY_CURRENT_USER\...] sections,
   // "name"="value" and @="value" lines) of a key and its subtree.
+  // Values holding control characters (line breaks) are written as hex(1):
+  // with their UTF-8 bytes so that the text stays one line per value.
+  // Throws SettingsStoreError when the key does not exist.
   std::string ExportRegedit4(std::string_view key) const;
-  // Imports REGEDIT4 text. Only HKEY_CURRENT_USER paths are accepted;
-  // [-KEY] deletes a key, "name"=- deletes a value; dword:/hex: values are
-  // stored as their decimal / text form. Throws SettingsStoreError with the
-  // line number on malformed input, having written nothing.
+  // Imports REGEDIT4 text, or "Windows Registry Editor Version 5.00" text.
+  // The bytes may be UTF-8, UTF-16 with a byte-order mark (as REGEDIT5 files
+  // are written) or code page 1251 (REGEDIT4 files written on Windows).
+  // Only HKEY_CURRENT_USER paths are accepted; [-KEY] deletes a key,
+  // "name"=- deletes a value; dword: and hex(4): values are stored as
+  // signed 32-bit decimal text (dword:0000000a -> "10", ffffffff -> "-1",
+  // as a 32-bit Windows program reads them), hex(b): as 64-bit decimal,
+  // hex(1):/hex(2): and hex: as the text their bytes hold (trailing NULs
+  // dropped). REG_MULTI_SZ and binary data that is not text are refused.
+  // Throws SettingsStoreError with the line number on malformed input,
+  // having written nothing: the whole import is one transaction.
   void ImportRegedit4(std::string_view text);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The key path without empty components: "\Software\\Vestrel\x" gives
+// "Software\Vestrel\x"; "" is HKEY_CURRENT_USER itself.
+std::string NormalizeKeyPath(std::string_view key);
+
+// Reads the integer text of a registry value: optional blanks (spaces, tabs)
+// before and after, an optional sign, decimal digits; with allowHex also
+// "0x"/"0X" followed by hexadecimal digits. Empty, other text or a number
+// outside the range of long gives std::nullopt.
+std::optional<long> ParseRegInteger(std::string_view text, bool allowHex = false);
 
 // INI-style access over a root key of the store: a section is a subkey path
 // relative to the root (created on write), an ident is a value name, and an
@@ -90,7 +117,8 @@ class RegIni {
   std::string ReadString(std::string_view section, std::string_view ident,
                          std::string_view def) const;
   // Decimal (optional sign). With allowHex, a "0x" prefix reads hexadecimal.
-  // Absent value or a text that is not a number gives def.
+  // Blanks around the number are accepted (ParseRegInteger). Absent value
+  // or a text that is not a number gives def.
   long ReadInteger(std::string_view section, std::string_view ident, long def,
                    bool allowHex = false) const;
   void WriteString(std::string_view section, std::string_view ident, std::string_view value);
