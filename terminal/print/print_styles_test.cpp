@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/test_support.h"
 #include "terminal/print/style_layout.h"
+#include "terminal/print/style_test_support.h"
 
 namespace terminal {
 namespace {
@@ -119,19 +121,17 @@ const char kWarning[] =
     "Корректная установка параметров для печати может не работать. Рекомендуется изменить "
     "принтер по умолчанию и зарегестрировать сессию работы Morvex заново. ";
 
-class PrintStylesTest : public ::testing::Test {
+class PrintStylesTest : public platform::testing::PrivateFolderTest {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/print-styles-test.XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    PrivateFolderTest::SetUp();
     store_ = std::make_unique<platform::SettingsStore>(dir_ + "/registry.sqlite");
     styles_ = std::make_unique<PrintStyles>(*store_, printer_, ui_);
   }
   void TearDown() override {
     styles_.reset();
     store_.reset();
-    std::filesystem::remove_all(dir_);
+    PrivateFolderTest::TearDown();
   }
 
   platform::RegIni Current() { return platform::RegIni(*store_, st::SettingsKey("5.4")); }
@@ -147,17 +147,12 @@ class PrintStylesTest : public ::testing::Test {
   // A style named "Default_Document" made current, naming `printer`.
   void WriteStyle(const std::string& printer,
                   std::initializer_list<std::pair<const char*, const char*>> values = {}) {
-    auto ini = Current();
-    ini.WriteString(st::kCurrDoc, "", st::kDefaultDocument);
-    ini.WriteString(st::StyleSection(st::kDefaultDocument, st::kSelectPrinter), "", printer);
-    for (const auto& v : values)
-      ini.WriteString(st::StyleSection(st::kDefaultDocument, v.first), "", v.second);
+    testing::WriteCurrentStyle(*store_, printer, values);
   }
   void MarkInstalled(const char* version) {
     Version(version).WriteInteger(st::kMorvaWindow, st::kShowCmd, 1);
   }
 
-  std::string dir_;
   std::unique_ptr<platform::SettingsStore> store_;
   FakePrinter printer_;
   FakeUi ui_;

@@ -11,6 +11,7 @@
 
 #include "terminal/print/print_styles.h"
 #include "terminal/print/style_layout.h"
+#include "terminal/print/style_test_support.h"
 #include "tests/cups/cups_server.h"
 
 namespace terminal {
@@ -48,11 +49,7 @@ class QtPrinterDeviceTest : public ::testing::Test {
   }
   void WriteStyle(const std::string& printer,
                   std::initializer_list<std::pair<const char*, const char*>> values = {}) {
-    platform::RegIni ini(*store_, st::SettingsKey("5.4"));
-    ini.WriteString(st::kCurrDoc, "", st::kDefaultDocument);
-    ini.WriteString(st::StyleSection(st::kDefaultDocument, st::kSelectPrinter), "", printer);
-    for (const auto& v : values)
-      ini.WriteString(st::StyleSection(st::kDefaultDocument, v.first), "", v.second);
+    testing::WriteCurrentStyle(*store_, printer, values);
   }
 
   std::unique_ptr<CupsServer> cups_;
