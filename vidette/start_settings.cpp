@@ -1,0 +1,63 @@
+#include "vidette/start_settings.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vidette {
+
+std::string StyleKeyFromArgument(const std::string& arg) {
+  std::string key = arg;
+  std::replace(key.begin(), key.end(), '~', ' ');
+  if (key.empty() || key == " ") return {};
+  if (key.back() != '\\') key.push_back('\\');
+  return key;
+}
+
+std::string StyleKeyToArgument(const std::string& key) {
+  std::string arg = key;
+  std::replace(arg.begin(), arg.end(), ' ', '~');
+  return arg;
+}
+
+namespace {
+
+std::optional<int> ParseCharCode(const std::string& text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 255) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<StartSettings> ParseStartArguments(const std::vector<std::string>& args,
+                                                 std::string* error) {
+  auto arg = [&args](std::size_t i) { return i < args.size() ? args[i] : std::string(); };
+  StartSettings s;
+  s.textFile = arg(0);
+  s.styleKey = StyleKeyFromArgument(arg(1));
+  s.protocolVersion = arg(2);
+  const std::string watch = arg(3);
+  if (watch != "NoMorva") s.watchMutex = watch;
+  s.title = arg(4);
+  s.silent = arg(5) == "1";
+  s.keepFile = arg(6) == "0";
+  const std::string pageBreak = arg(7);
+  if (!pageBreak.empty()) {
+    const auto code = ParseCharCode(pageBreak);
+    if (!code) {
+      if (error)
+        *error = "Неверный код символа конца страницы: \"" + pageBreak +
+                 "\" (ожидается число от 0 до 255)";
+      return std::nullopt;
+    }
+    s.pageBreak = static_cast<char>(*code);
+  }
+  return s;
+}
+
+}  // namespace vidette

@@ -1,0 +1,33 @@
+// The preview program's command line: eight positional arguments, fixed for
+// the whole run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vidette {
+
+struct StartSettings {
+  std::string textFile;         // argument 1
+  std::string styleKey;         // argument 2, blanks restored, ends with '\' (or empty)
+  std::string protocolVersion;  // argument 3, passed on to the printer-selection program
+  std::string watchMutex;       // argument 4; empty when nothing is watched
+  std::string title;            // argument 5
+  bool silent = false;          // argument 6 == "1"
+  bool keepFile = false;        // argument 7 == "0"
+  char pageBreak = 27;          // argument 8, ESC when empty
+};
+
+// Parses the arguments after the program name. A page-break argument that is
+// not a decimal character code 0..255 gives nullopt and a reason in *error.
+std::optional<StartSettings> ParseStartArguments(const std::vector<std::string>& args,
+                                                 std::string* error);
+
+// Argument 2 as the program receives it ("Software\A~B") -> the key
+// ("Software\A B\").
+std::string StyleKeyFromArgument(const std::string& arg);
+// The key written back for a command line: blanks become '~'.
+std::string StyleKeyToArgument(const std::string& key);
+
+}  // namespace vidette
