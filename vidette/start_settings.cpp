@@ -1,22 +1,15 @@
 #include "vidette/start_settings.h"
 
-#include <algorithm>
 #include <cctype>
+
+#include "terminal/print/style_layout.h"
 
 namespace vidette {
 
 std::string StyleKeyFromArgument(const std::string& arg) {
-  std::string key = arg;
-  std::replace(key.begin(), key.end(), '~', ' ');
+  const std::string key = terminal::style::TildesToBlanks(arg);
   if (key.empty() || key == " ") return {};
-  if (key.back() != '\\') key.push_back('\\');
-  return key;
-}
-
-std::string StyleKeyToArgument(const std::string& key) {
-  std::string arg = key;
-  std::replace(arg.begin(), arg.end(), ' ', '~');
-  return arg;
+  return terminal::style::SettingsKeyFromArgument(arg);
 }
 
 namespace {

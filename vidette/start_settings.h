@@ -25,9 +25,7 @@ std::optional<StartSettings> ParseStartArguments(const std::vector<std::string>&
                                                  std::string* error);
 
 // Argument 2 as the program receives it ("Software\A~B") -> the key
-// ("Software\A B\").
+// ("Software\A B\"); nothing or a single blank is no key.
 std::string StyleKeyFromArgument(const std::string& arg);
-// The key written back for a command line: blanks become '~'.
-std::string StyleKeyToArgument(const std::string& key);
 
 }  // namespace vidette

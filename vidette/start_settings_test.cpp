@@ -57,7 +57,6 @@ TEST(StyleKeyArgument, TildesBlanksAndBackslash) {
       {"~~", "  \\"},
   };
   for (const auto& c : cases) EXPECT_EQ(StyleKeyFromArgument(c.arg), c.key) << c.arg;
-  EXPECT_EQ(StyleKeyToArgument("Software\\A B\\"), "Software\\A~B\\");
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "vidette/toolbar_icons.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vidette {
+namespace {
+
+// Without a desktop session Qt knows no theme; Adwaita is the Debian default.
+void EnsureIconTheme() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const QString theme = QIcon::themeName();
+  if (!theme.isEmpty() && theme != QLatin1String("hicolor")) return;
+  for (const QString& dir : QIcon::themeSearchPaths())
+    if (QFileInfo::exists(dir + QStringLiteral("/Adwaita/index.theme"))) {
+      QIcon::setThemeName(QStringLiteral("Adwaita"));
+      return;
+    }
+}
+
+}  // namespace
+
+QIcon ToolbarIcon(int image) {
+  EnsureIconTheme();
+  static const char* const kNames[] = {
+      "document-print", "printer", "", "zoom-fit-best", "go-previous", "go-next",
+      "preferences-system", "help-browser", "x-office-document", "document-save"};
+  if (image < 0 || image >= 10 || !*kNames[image]) return {};
+  return QIcon::fromTheme(QString::fromLatin1(kNames[image]));
+}
+
+}  // namespace vidette
