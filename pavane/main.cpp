@@ -1,0 +1,50 @@
+// pavane: the printer-selection program. The terminal and the preview
+// program start it with the settings key and wait for its end; the result
+// comes back through the settings store.
+#include <QApplication>
+#include <QPrinterInfo>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pavane/pavane_args.h"
+#include "pavane/pavane_dialogs.h"
+#include "pavane/pavane_form.h"
+#include "pavane/pavane_start.h"
+#include "platform/settings_store.h"
+
+int main(int argc, char** argv) {
+  // Taken before QApplication, which removes the arguments it knows.
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  const auto args = pavane::ParsePavaneArgs(words);
+  if (!args) return 0;
+  std::unique_ptr<platform::NamedMutex> watched;
+  if (!pavane::CallerHoldsMutex(*args, watched)) return 0;
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Pavane"));
+  QApplication::setApplicationVersion(QStringLiteral("3.7"));
+  pavane::PavaneDialogs dialogs;
+
+  std::vector<std::string> printers;
+  for (const QString& name : QPrinterInfo::availablePrinterNames())
+    printers.push_back(name.toStdString());
+  const std::string error = pavane::StartError(*args, printers);
+  if (!error.empty()) {
+    dialogs.ShowError(nullptr, QString::fromStdString(error));
+    return 0;
+  }
+
+  try {
+    platform::SettingsStore store;
+    platform::RegIni ini(store, args->settingsKey);
+    pavane::TPForm form(*args, ini, std::move(watched), dialogs);
+    QObject::connect(&form, &pavane::TPForm::programEnded, &app, [] { QCoreApplication::exit(0); });
+    form.show();
+    app.exec();
+  } catch (const std::exception& e) {
+    dialogs.ShowError(nullptr, QString::fromUtf8(e.what()));
+  }
+  return 0;
+}
