@@ -3,24 +3,17 @@
 #include <cctype>
 #include <charconv>
 
-namespace pavane {
+#include "terminal/print/style_layout.h"
 
-std::string TildesToBlanks(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c == '~') c = ' ';
-  }
-  return out;
-}
+namespace pavane {
 
 std::optional<PavaneArgs> ParsePavaneArgs(const std::vector<std::string>& args) {
   if (args.size() < 3) return std::nullopt;
   PavaneArgs a;
   if (args[0] != kNoSinhro) a.mutexName = args[0];
   a.versionText = args[1];
-  a.settingsKey = TildesToBlanks(args[2]);
-  if (a.settingsKey.empty() || a.settingsKey.back() != '\\') a.settingsKey += '\\';
-  if (args.size() > 3) a.caption = TildesToBlanks(args[3]);
+  a.settingsKey = terminal::style::SettingsKeyFromArgument(args[2]);
+  if (args.size() > 3) a.caption = terminal::style::TildesToBlanks(args[3]);
   a.printMode = args.size() > 4 && args[4] == "2";
   a.fiveDevices = args.size() > 5 && args[5] == "2";
   return a;

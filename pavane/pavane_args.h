@@ -26,9 +26,6 @@ struct PavaneArgs {
   bool watchesMutex() const { return !mutexName.empty(); }
 };
 
-// Every '~' becomes a blank.
-std::string TildesToBlanks(std::string_view text);
-
 // Fewer than three arguments (program name not counted): nullopt.
 std::optional<PavaneArgs> ParsePavaneArgs(const std::vector<std::string>& args);
 
