@@ -76,7 +76,7 @@ struct TempDir {
 };
 
 class PavaneFormTest : public ::testing::Test {
- protected:
+ public:
   PavaneFormTest() {
     setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
     // libcups keeps the server per thread; point this one at the private server.
