@@ -425,6 +425,10 @@ void TPForm::LeaveField(Field field) {
   if (refusal) {
     edit->setText(enteredText_);
     dialogs_.ShowMessage(this, QString::fromUtf8(refusal));
+    // The canvas follows the size put back, so that what OK saves is what
+    // the field shows (the up button may have moved the canvas past 100).
+    const std::optional<long> restored = ParseInteger(enteredText_);
+    if (field == kFontSize && restored && *restored >= 1) ApplyFontSize(static_cast<int>(*restored));
     return;
   }
   if (field == kFontSize) ApplyFontSize(static_cast<int>(*value));

@@ -122,6 +122,7 @@ class PavaneFormTest : public ::testing::Test {
     QLineEdit* edit = Edit(name);
     edit->setFocus(Qt::TabFocusReason);
     edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
   }
   void Leave() { Find("ComboBox1")->setFocus(Qt::TabFocusReason); }
@@ -433,6 +434,8 @@ TEST_F(PavaneFormTest, FontSizeButtonsMoveTheCanvasAndTheLeaveCheckFollows) {
   EXPECT_EQ(dialogs.messages, QStringList{"Размер шрифта не может быть больше 100!"});
   EXPECT_EQ(Text("Edit1"), "100");
   EXPECT_EQ(form->canvasFont().pointSize(), 100);
+  ClickOk();
+  EXPECT_EQ(Get(Style(st::kFontSize)), "100");
 }
 
 TEST_F(PavaneFormTest, DeviceChoiceShowsTheMatchingFields) {
@@ -619,6 +622,8 @@ TEST(PavaneStartTest, EmptyCupsServerMeansNoPrinters) {
 }  // namespace pavane
 
 int main(int argc, char** argv) {
+  // Also when the test list is read at build time.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
