@@ -622,9 +622,9 @@ TEST(PavaneStartTest, EmptyCupsServerMeansNoPrinters) {
 }  // namespace pavane
 
 int main(int argc, char** argv) {
-  // Also when the test list is read at build time.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (at build time) needs no display.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
