@@ -1,0 +1,100 @@
+// Raw jobs on a private CUPS server.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "terminal/print/raw_printer.h"
+#include "tests/cups/cups_server.h"
+
+namespace terminal {
+namespace {
+
+using tests::CupsServer;
+
+void Send(RawPrinter& p, const std::string& bytes) {
+  ASSERT_TRUE(p.Write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+// Attributes of the jobs waiting on a stopped queue.
+struct JobAttributes {
+  std::string name;
+  int copies = 0;
+  int orientation = 0;
+};
+
+std::vector<JobAttributes> PendingJobs(const std::string& queue) {
+  std::vector<JobAttributes> out;
+  cups_job_t* jobs = nullptr;
+  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+  for (int i = 0; i < n; ++i) {
+    JobAttributes job;
+    job.name = jobs[i].title ? jobs[i].title : "";
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const std::string uri = "ipp://localhost/jobs/" + std::to_string(jobs[i].id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (ipp_attribute_t* a = ippFindAttribute(response, "copies", IPP_TAG_INTEGER))
+      job.copies = ippGetInteger(a, 0);
+    if (ipp_attribute_t* a = ippFindAttribute(response, "orientation-requested", IPP_TAG_ENUM))
+      job.orientation = ippGetInteger(a, 0);
+    ippDelete(response);
+    out.push_back(job);
+  }
+  cupsFreeJobs(n, jobs);
+  return out;
+}
+
+TEST(CupsRawPrinterTest, JobHoldsExactlyTheBytesWithCopiesAndOrientation) {
+  CupsServer cups;
+  ASSERT_EQ(cups.RunTool({"cupsdisable", CupsServer::kRawQueue}), 0);
+  auto printer = MakeCupsRawPrinter();
+  ASSERT_TRUE(printer->Open("halden_raw")) << "queue names compare without regard to case";
+  ASSERT_TRUE(printer->StartDocument("Счёт 12", 3, PageOrientation::Landscape));
+  Send(*printer, std::string("\x00\x01\xff\x1b@", 5));
+  Send(*printer, "Total\r\n12\x0c");
+  ASSERT_TRUE(printer->EndDocument());
+  printer->Close();
+
+  auto pending = PendingJobs(CupsServer::kRawQueue);
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].name, "Счёт 12");
+  EXPECT_EQ(pending[0].copies, 3);
+  EXPECT_EQ(pending[0].orientation, 4);
+
+  ASSERT_EQ(cups.RunTool({"cupsenable", CupsServer::kRawQueue}), 0);
+  auto jobs = cups.WaitForRawJobs(CupsServer::kRawQueue, 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], std::string("\x00\x01\xff\x1b@Total\r\n12\x0c", 15));
+}
+
+TEST(CupsRawPrinterTest, MissingOrRefusingQueues) {
+  CupsServer cups;
+  auto printer = MakeCupsRawPrinter();
+  EXPECT_FALSE(printer->Open("No_Such_Queue"));
+  EXPECT_FALSE(printer->StartDocument("x", 1, PageOrientation::Portrait));
+
+  ASSERT_EQ(cups.RunTool({"cupsreject", CupsServer::kRawQueue}), 0);
+  ASSERT_TRUE(printer->Open(CupsServer::kRawQueue));
+  EXPECT_FALSE(printer->StartDocument("x", 1, PageOrientation::Portrait))
+      << "a queue that takes no jobs";
+  printer->Close();
+
+  // A document dropped by Close never reaches the queue; an empty one
+  // prints nothing.
+  ASSERT_EQ(cups.RunTool({"cupsaccept", CupsServer::kRawQueue}), 0);
+  ASSERT_TRUE(printer->Open(CupsServer::kRawQueue));
+  ASSERT_TRUE(printer->StartDocument("dropped", 1, PageOrientation::Portrait));
+  Send(*printer, "lost");
+  printer->Close();
+  ASSERT_TRUE(printer->Open(CupsServer::kRawQueue));
+  ASSERT_TRUE(printer->StartDocument("empty", 1, PageOrientation::Portrait));
+  EXPECT_TRUE(printer->EndDocument());
+  ASSERT_TRUE(printer->StartDocument("kept", 1, PageOrientation::Portrait));
+  Send(*printer, "kept");
+  EXPECT_TRUE(printer->EndDocument());
+  EXPECT_EQ(cups.WaitForRawJobs(CupsServer::kRawQueue, 1), std::vector<std::string>{"kept"});
+}
+
+}  // namespace
+}  // namespace terminal
