@@ -42,14 +42,14 @@ class CupsRawPrinter final : public RawPrinter {
     return true;
   }
 
-  bool StartDocument(const std::string& title, int copies, PageOrientation orientation) override {
+  bool StartDocument(const std::string& title, int copies, bool landscape) override {
     DropDocument();
     if (queue_.empty() || !accepting_) return false;
     spool_ = OpenSpoolFile();
     if (spool_ < 0) return false;
     title_ = title;
     copies_ = copies < 1 ? 1 : copies;
-    orientation_ = orientation;
+    landscape_ = landscape;
     return true;
   }
 
@@ -97,7 +97,7 @@ class CupsRawPrinter final : public RawPrinter {
     int count = 0;
     count = cupsAddIntegerOption("copies", copies_, count, &options);
     count = cupsAddOption("orientation-requested",
-                          orientation_ == PageOrientation::Landscape ? "4" : "3", count, &options);
+                          landscape_ ? "4" : "3", count, &options);
     bool ok = false;
     const int job = cupsCreateJob(http, queue_.c_str(), title_.c_str(), count, options);
     if (job > 0 && cupsStartDocument(http, queue_.c_str(), job, title_.c_str(), CUPS_FORMAT_RAW,
@@ -129,7 +129,7 @@ class CupsRawPrinter final : public RawPrinter {
   int spool_ = -1;
   std::string title_;
   int copies_ = 1;
-  PageOrientation orientation_ = PageOrientation::Portrait;
+  bool landscape_ = false;
 };
 
 }  // namespace

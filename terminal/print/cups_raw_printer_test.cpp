@@ -50,7 +50,7 @@ TEST(CupsRawPrinterTest, JobHoldsExactlyTheBytesWithCopiesAndOrientation) {
   ASSERT_EQ(cups.RunTool({"cupsdisable", CupsServer::kRawQueue}), 0);
   auto printer = MakeCupsRawPrinter();
   ASSERT_TRUE(printer->Open("halden_raw")) << "queue names compare without regard to case";
-  ASSERT_TRUE(printer->StartDocument("Счёт 12", 3, PageOrientation::Landscape));
+  ASSERT_TRUE(printer->StartDocument("Счёт 12", 3, true));
   Send(*printer, std::string("\x00\x01\xff\x1b@", 5));
   Send(*printer, "Total\r\n12\x0c");
   ASSERT_TRUE(printer->EndDocument());
@@ -72,11 +72,11 @@ TEST(CupsRawPrinterTest, MissingOrRefusingQueues) {
   CupsServer cups;
   auto printer = MakeCupsRawPrinter();
   EXPECT_FALSE(printer->Open("No_Such_Queue"));
-  EXPECT_FALSE(printer->StartDocument("x", 1, PageOrientation::Portrait));
+  EXPECT_FALSE(printer->StartDocument("x", 1, false));
 
   ASSERT_EQ(cups.RunTool({"cupsreject", CupsServer::kRawQueue}), 0);
   ASSERT_TRUE(printer->Open(CupsServer::kRawQueue));
-  EXPECT_FALSE(printer->StartDocument("x", 1, PageOrientation::Portrait))
+  EXPECT_FALSE(printer->StartDocument("x", 1, false))
       << "a queue that takes no jobs";
   printer->Close();
 
@@ -84,13 +84,13 @@ TEST(CupsRawPrinterTest, MissingOrRefusingQueues) {
   // prints nothing.
   ASSERT_EQ(cups.RunTool({"cupsaccept", CupsServer::kRawQueue}), 0);
   ASSERT_TRUE(printer->Open(CupsServer::kRawQueue));
-  ASSERT_TRUE(printer->StartDocument("dropped", 1, PageOrientation::Portrait));
+  ASSERT_TRUE(printer->StartDocument("dropped", 1, false));
   Send(*printer, "lost");
   printer->Close();
   ASSERT_TRUE(printer->Open(CupsServer::kRawQueue));
-  ASSERT_TRUE(printer->StartDocument("empty", 1, PageOrientation::Portrait));
+  ASSERT_TRUE(printer->StartDocument("empty", 1, false));
   EXPECT_TRUE(printer->EndDocument());
-  ASSERT_TRUE(printer->StartDocument("kept", 1, PageOrientation::Portrait));
+  ASSERT_TRUE(printer->StartDocument("kept", 1, false));
   Send(*printer, "kept");
   EXPECT_TRUE(printer->EndDocument());
   EXPECT_EQ(cups.WaitForRawJobs(CupsServer::kRawQueue, 1), std::vector<std::string>{"kept"});

@@ -8,8 +8,6 @@
 
 namespace terminal {
 
-enum class PageOrientation { Portrait, Landscape };
-
 class RawPrinter {
  public:
   virtual ~RawPrinter() = default;
@@ -17,7 +15,7 @@ class RawPrinter {
   virtual bool Open(const std::string& printerName) = 0;
   // Starts a document named `title` (UTF-8) on the open queue; false when
   // the queue takes no jobs.
-  virtual bool StartDocument(const std::string& title, int copies, PageOrientation orientation) = 0;
+  virtual bool StartDocument(const std::string& title, int copies, bool landscape) = 0;
   virtual bool Write(const unsigned char* bytes, std::size_t length) = 0;
   // Ends the document, which then prints. False when the queue refused it.
   virtual bool EndDocument() = 0;
