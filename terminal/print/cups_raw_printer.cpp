@@ -12,6 +12,7 @@
 
 #include "platform/paths.h"
 #include "terminal/print/raw_printer.h"
+#include "terminal/print/write_all.h"
 
 namespace terminal {
 namespace {
@@ -54,15 +55,7 @@ class CupsRawPrinter final : public RawPrinter {
   }
 
   bool Write(const unsigned char* bytes, std::size_t length) override {
-    if (spool_ < 0) return false;
-    std::size_t done = 0;
-    while (done < length) {
-      const ssize_t n = ::write(spool_, bytes + done, length - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return spool_ >= 0 && WriteAll(spool_, bytes, length) == length;
   }
 
   bool EndDocument() override {

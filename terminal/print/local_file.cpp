@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "terminal/print/serial_params.h"
+#include "terminal/print/write_all.h"
 
 namespace terminal {
 namespace {
@@ -26,20 +27,6 @@ std::size_t CharacterCount(std::string_view utf8) {
   return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
-}
-
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t length, std::size_t& written) {
-  written = 0;
-  while (written < length) {
-    const ssize_t n = ::write(fd, bytes + written, length - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -139,9 +126,7 @@ bool LocalFile::SetSerialParams(std::string_view definition) {
 
 std::size_t LocalFile::WriteLocal(const unsigned char* bytes, std::size_t length) {
   if (!IsOpen()) return 0;
-  std::size_t written = 0;
-  WriteAll(localHandle_, bytes, length, written);
-  return written;
+  return WriteAll(localHandle_, bytes, length);
 }
 
 std::size_t LocalFile::WriteLineBreak() {

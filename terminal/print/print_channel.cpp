@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 
 #include "platform/codepage.h"
 #include "terminal/print/charset_text.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/preview_file.h"
+#include "terminal/print/write_all.h"
 
 namespace terminal {
 namespace {
@@ -17,17 +17,6 @@ constexpr const char* kNoPrinters =
     "Нет ни одного принтера! Для выполнения печати создайте принтер.";
 // Tall and deep letters: the line height covers every glyph of the font.
 constexpr const char* kLineHeightSample = "АЙр^ъцЦ";
-
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t length) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::write(fd, bytes + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -84,6 +73,14 @@ bool PrintChannel::OpenPreview() {
   previewName_ = file.name;
   state_ = State::PreviewFile;
   return true;
+}
+
+void PrintChannel::ClosePreview(bool show) {
+  ::close(previewFd_);
+  previewFd_ = -1;
+  // The preview program deletes the file once it has read it.
+  if (!show || !host_.StartPreview(previewName_)) ::unlink(PreviewPath().c_str());
+  previewName_.clear();
 }
 
 std::string PrintChannel::PreviewPath() const {
@@ -205,10 +202,7 @@ void PrintChannel::EjectPageCommand() {
 void PrintChannel::ClosePrintChannel() {
   switch (state_) {
     case State::PreviewFile:
-      ::close(previewFd_);
-      previewFd_ = -1;
-      if (!host_.StartPreview(previewName_)) ::unlink(PreviewPath().c_str());
-      previewName_.clear();
+      ClosePreview(true);
       break;
     case State::FontPrinting:
       if (!pages_.Printing()) {
@@ -232,10 +226,7 @@ void PrintChannel::ClosePrintChannel() {
 void PrintChannel::DropChannel() {
   switch (state_) {
     case State::PreviewFile:
-      ::close(previewFd_);
-      previewFd_ = -1;
-      ::unlink(PreviewPath().c_str());
-      previewName_.clear();
+      ClosePreview(false);
       break;
     case State::FontPrinting:
       if (pages_.Printing()) pages_.EndDocument();

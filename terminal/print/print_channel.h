@@ -96,6 +96,8 @@ class PrintChannel {
  private:
   bool OpenPreview();
   std::string PreviewPath() const;
+  // Closes the preview file and shows it, or deletes it.
+  void ClosePreview(bool show);
   bool OpenFontPrinting(const std::string& title);
   bool OpenRawPrinting(const std::string& title);
   void DrawLines(unsigned char* bytes, std::size_t length);
