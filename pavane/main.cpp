@@ -2,7 +2,9 @@
 // program start it with the settings key and wait for its end; the result
 // comes back through the settings store.
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPrinterInfo>
+#include <QTranslator>
 #include <exception>
 #include <memory>
 #include <string>
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Pavane"));
   QApplication::setApplicationVersion(QStringLiteral("3.7"));
+  // The standard dialogs (font, page setup, file) speak Russian as the form does.
+  QTranslator qtTexts;
+  if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
   pavane::PavaneDialogs dialogs;
 
   std::vector<std::string> printers;

@@ -12,9 +12,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSetupDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,10 +49,12 @@ class FakeDialogs : public PavaneDialogs {
   std::optional<QString> file;   // the file dialog's answer; empty: Cancel
   QString fileOffered;           // the name the file dialog started with
   QStringList propertiesFor;     // queues whose settings dialog was opened
+  bool realDialogs = false;      // open Qt's own font and printer dialogs
 
   void ShowMessage(QWidget*, const QString& text) override { messages << text; }
   void ShowError(QWidget*, const QString& text) override { errors << text; }
-  bool ChooseFont(QWidget*, QFont& f) override {
+  bool ChooseFont(QWidget* parent, QFont& f) override {
+    if (realDialogs) return PavaneDialogs::ChooseFont(parent, f);
     if (!font) return false;
     f = *font;
     return true;
@@ -61,8 +65,9 @@ class FakeDialogs : public PavaneDialogs {
     name = *file;
     return true;
   }
-  void EditPrinterProperties(QWidget*, QPrinter& printer) override {
+  void EditPrinterProperties(QWidget* parent, QPrinter& printer) override {
     propertiesFor << printer.printerName();
+    if (realDialogs) PavaneDialogs::EditPrinterProperties(parent, printer);
   }
 };
 
@@ -515,6 +520,48 @@ TEST_F(PavaneFormTest, FontDialogSetsTheCanvasFontOrLeavesItAfterCancel) {
   EXPECT_EQ(Get(Style(st::kStrikeOut)), "1");
   EXPECT_EQ(Get(Style(st::kBold)), "0");
   EXPECT_EQ(Get(Style(st::kFontColor)), "65280");  // the dialog has no colour
+}
+
+// Answers the next modal dialog that opens, from inside its own loop.
+template <class Dialog>
+void AnswerNextDialog(std::function<void(Dialog*)> answer) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      answer(dialog);
+    }
+  });
+  poll->start(10);
+}
+
+TEST_F(PavaneFormTest, QtsOwnDialogsServeTheChosenQueueAndTheFont) {
+  dialogs.realDialogs = true;
+  Open();
+  auto* list = Find<QComboBox>("ComboBox1");
+  const int raw = list->findText(CupsServer::kRawQueue);
+  list->setCurrentIndex(raw);
+  emit list->activated(raw);
+
+  QString queue;
+  AnswerNextDialog<QPageSetupDialog>([&](QPageSetupDialog* d) {
+    queue = d->printer()->printerName();
+    d->reject();
+  });
+  QTest::mouseClick(Find("Button1"), Qt::LeftButton);
+  EXPECT_EQ(queue, CupsServer::kRawQueue);
+
+  AnswerNextDialog<QFontDialog>([](QFontDialog* d) {
+    d->setCurrentFont(QFont("Liberation Serif", 15));
+    d->accept();
+  });
+  QTest::mouseClick(Find("Button4"), Qt::LeftButton);
+  EXPECT_EQ(form->canvasFont().family(), "Liberation Serif");
+  EXPECT_EQ(Text("Edit1"), "15");
+  ClickOk();
+  EXPECT_EQ(Get(Style(st::kFontName)), "Liberation Serif");
+  EXPECT_EQ(Get(Style(st::kSelectPrinter)), CupsServer::kRawQueue);
 }
 
 TEST_F(PavaneFormTest, UnknownFontFaceKeepsTheCurrentFace) {
