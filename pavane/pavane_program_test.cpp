@@ -113,11 +113,13 @@ TEST_F(PavaneProgramTest, EndsWhenTheCallerReleasesTheMutex) {
   ASSERT_TRUE(pavane_.Running());
   const auto released = Clock::now();
   mutex.Release();
-  const int code = WaitForEnd(5000);
+  const int code = WaitForEnd(10000);
   const long ms = MsSince(released);
   std::cout << "pavane ended " << ms << " ms after the mutex was released\n";
   EXPECT_EQ(code, 0);
-  EXPECT_LT(ms, 2000);
+  // The dialog's own timing is held to a second in the form tests; here the
+  // bound leaves room for a slow start on a loaded machine.
+  EXPECT_LT(ms, 3000);
   EXPECT_EQ(Snapshot(), before_);
 }
 
@@ -129,11 +131,11 @@ TEST_F(PavaneProgramTest, EndsWhenTheMutexHolderIsKilled) {
   ASSERT_TRUE(pavane_.Running());
   const auto killed = Clock::now();
   kill(holder_.pid(), SIGKILL);
-  const int code = WaitForEnd(5000);
+  const int code = WaitForEnd(10000);
   const long ms = MsSince(killed);
   std::cout << "pavane ended " << ms << " ms after the holder was killed\n";
   EXPECT_EQ(code, 0);
-  EXPECT_LT(ms, 2000);
+  EXPECT_LT(ms, 3000);
   EXPECT_EQ(Snapshot(), before_);
 }
 
