@@ -1,7 +1,10 @@
-// The pavane executable as its callers start it: the start rule around the
-// watched mutex and the exit code, against a private CUPS server and store.
+// The pavane executable as its callers start it, on a private X server
+// (Xvfb) so that the test sees its windows: the start rule around the
+// watched mutex, the start errors and the exit code, against a private CUPS
+// server and a private settings store.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,11 +24,69 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using tests::CupsServer;
 const char* const kKey = "Software\\Vestrel\\Morva\\ver_5.4\\";
 
 long MsSince(Clock::time_point t) {
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// A private X server on a display number it picks itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      freopen("/dev/null", "w", stdout);
+      freopen("/dev/null", "w", stderr);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes the display number and a newline once it accepts clients.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + number;
+  }
+  ~Xvfb() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Runs an xdotool command line on the private display; its output.
+std::string XdoTool(const std::string& args) {
+  std::string out;
+  if (FILE* p = popen(("xdotool " + args + " 2>/dev/null").c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// The first visible window with exactly this title, waiting up to 30 s.
+std::string WaitForWindow(const std::string& title) {
+  std::string ids = XdoTool("search --sync --onlyvisible --name '^" + title + "$'");
+  return ids.substr(0, ids.find('\n'));
+}
+
+bool WindowShown(const std::string& title) {
+  return !XdoTool("search --onlyvisible --name '^" + title + "$'").empty();
 }
 
 class PavaneProgramTest : public ::testing::Test {
@@ -35,7 +96,8 @@ class PavaneProgramTest : public ::testing::Test {
     dir_ = mkdtemp(pattern);
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     setenv("VESTREL_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("DISPLAY", x_.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
     store_ = std::make_unique<platform::SettingsStore>(dir_ + "/registry.sqlite");
     store_->WriteValue(std::string(kKey) + "Pavane Result", "", "1");
     before_ = Snapshot();
@@ -60,7 +122,8 @@ class PavaneProgramTest : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     pavane_ = Start(argv);
   }
-  // Waits at most limitMs for the end of pavane; -1 when it still runs.
+  // Waits at most limitMs for the end of pavane: its exit code, or -1 when
+  // it still runs.
   int WaitForEnd(int limitMs) {
     const auto start = Clock::now();
     while (pavane_.Running()) {
@@ -76,7 +139,18 @@ class PavaneProgramTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(platform::NamedMutex::IsHeld(name));
   }
+  // The error box of a start check: shown instead of the dialog; answering
+  // it ends the program with exit code 0, having written nothing.
+  void ExpectErrorBoxThenEnd() {
+    const std::string box = WaitForWindow("Pavane");
+    ASSERT_FALSE(box.empty());
+    EXPECT_FALSE(WindowShown("Выбор принтера"));
+    XdoTool("windowfocus --sync " + box + " key Return");
+    EXPECT_EQ(WaitForEnd(30000), 0);
+    EXPECT_EQ(Snapshot(), before_);
+  }
 
+  Xvfb x_;
   std::string dir_;
   std::unique_ptr<platform::SettingsStore> store_;
   std::string before_;
@@ -90,52 +164,62 @@ TEST_F(PavaneProgramTest, FewerThanThreeArgumentsEndAtOnce) {
 }
 
 TEST_F(PavaneProgramTest, WithoutTheCallersMutexItEndsAtOnce) {
-  tests::CupsServer cups;
+  CupsServer cups;
   StartPavane({"Print_Menu1", "3.7", kKey, "", "2"});
   EXPECT_EQ(WaitForEnd(30000), 0);
   EXPECT_EQ(Snapshot(), before_);
 }
 
-TEST_F(PavaneProgramTest, NosinhroStaysOpen) {
-  tests::CupsServer cups;
-  StartPavane({"NOSINHRO", "3.7", kKey, "", "2", "2"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // three timer periods
+TEST_F(PavaneProgramTest, OldCallerVersionShowsTheErrorAndEnds) {
+  CupsServer cups;
+  StartPavane({"NOSINHRO", "3.10", kKey, "", "2"});
+  ExpectErrorBoxThenEnd();
+}
+
+TEST_F(PavaneProgramTest, NoPrintersShowsTheErrorAndEnds) {
+  CupsServer cups(CupsServer::Queues::None);
+  StartPavane({"NOSINHRO", "3.7", kKey, "", "2"});
+  ExpectErrorBoxThenEnd();
+}
+
+TEST_F(PavaneProgramTest, NosinhroStaysOpenWithTheCaptionGiven) {
+  CupsServer cups;
+  StartPavane({"NOSINHRO", "3.7", kKey, "Печать~отчёта", "2", "2"});
+  ASSERT_FALSE(WaitForWindow("Печать отчёта").empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // two timer periods
   EXPECT_TRUE(pavane_.Running());
+  EXPECT_TRUE(WindowShown("Печать отчёта"));
   EXPECT_EQ(Snapshot(), before_);
 }
 
 TEST_F(PavaneProgramTest, EndsWhenTheCallerReleasesTheMutex) {
-  tests::CupsServer cups;
+  CupsServer cups;
   platform::NamedMutex mutex("Print_Menu1");
   ASSERT_EQ(mutex.Wait(0), platform::MutexWait::Obtained);
-  StartPavane({"Print_Menu1", "3.7", kKey, "Печать", "1"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ASSERT_TRUE(pavane_.Running());
+  StartPavane({"Print_Menu1", "3.7", kKey, "", "1"});
+  ASSERT_FALSE(WaitForWindow("Выбор принтера").empty());
   const auto released = Clock::now();
   mutex.Release();
   const int code = WaitForEnd(10000);
   const long ms = MsSince(released);
   std::cout << "pavane ended " << ms << " ms after the mutex was released\n";
   EXPECT_EQ(code, 0);
-  // The dialog's own timing is held to a second in the form tests; here the
-  // bound leaves room for a slow start on a loaded machine.
-  EXPECT_LT(ms, 3000);
+  EXPECT_LT(ms, 1000);
   EXPECT_EQ(Snapshot(), before_);
 }
 
 TEST_F(PavaneProgramTest, EndsWhenTheMutexHolderIsKilled) {
-  tests::CupsServer cups;
+  CupsServer cups;
   HoldInAnotherProcess("Print_Menu1");
   StartPavane({"Print_Menu1", "3.7", kKey, "Печать", "2"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ASSERT_TRUE(pavane_.Running());
+  ASSERT_FALSE(WaitForWindow("Печать").empty());
   const auto killed = Clock::now();
   kill(holder_.pid(), SIGKILL);
   const int code = WaitForEnd(10000);
   const long ms = MsSince(killed);
   std::cout << "pavane ended " << ms << " ms after the holder was killed\n";
   EXPECT_EQ(code, 0);
-  EXPECT_LT(ms, 3000);
+  EXPECT_LT(ms, 1000);
   EXPECT_EQ(Snapshot(), before_);
 }
 
