@@ -1,9 +1,9 @@
 // Raw jobs on a private CUPS server.
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "terminal/print/cups_test_jobs.h"
 #include "terminal/print/raw_printer.h"
 #include "tests/cups/cups_server.h"
 
@@ -16,34 +16,7 @@ void Send(RawPrinter& p, const std::string& bytes) {
   ASSERT_TRUE(p.Write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
-// Attributes of the jobs waiting on a stopped queue.
-struct JobAttributes {
-  std::string name;
-  int copies = 0;
-  int orientation = 0;
-};
-
-std::vector<JobAttributes> PendingJobs(const std::string& queue) {
-  std::vector<JobAttributes> out;
-  cups_job_t* jobs = nullptr;
-  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
-  for (int i = 0; i < n; ++i) {
-    JobAttributes job;
-    job.name = jobs[i].title ? jobs[i].title : "";
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const std::string uri = "ipp://localhost/jobs/" + std::to_string(jobs[i].id);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    if (ipp_attribute_t* a = ippFindAttribute(response, "copies", IPP_TAG_INTEGER))
-      job.copies = ippGetInteger(a, 0);
-    if (ipp_attribute_t* a = ippFindAttribute(response, "orientation-requested", IPP_TAG_ENUM))
-      job.orientation = ippGetInteger(a, 0);
-    ippDelete(response);
-    out.push_back(job);
-  }
-  cupsFreeJobs(n, jobs);
-  return out;
-}
+using testing::PendingJobs;
 
 TEST(CupsRawPrinterTest, JobHoldsExactlyTheBytesWithCopiesAndOrientation) {
   CupsServer cups;

@@ -11,18 +11,16 @@
 
 #include "terminal/print/eject_sequence.h"
 #include "terminal/print/page_printer.h"
+#include "terminal/print/print_styles.h"
 #include "terminal/print/raw_printer.h"
 
 namespace terminal {
 
 class LocalFile;
 
-// The channel's view of the print style as ApplyCurrentStyle left it.
-struct ChannelSettings {
-  long topMm = 0, bottomMm = 50, leftMm = 0;
-  long lineGap = 0;
-  bool translate = false;
-  bool fontPrinting = true;
+// The print style as ApplyCurrentStyle left it, with the copies and the
+// orientation it gave the printer object.
+struct ChannelSettings : PrintSettings {
   int copies = 1;
   bool landscape = false;
 };
