@@ -2,7 +2,7 @@
 
 namespace vidette {
 
-std::string StyleWord(const FontStyle& s) {
+std::string StyleWord(const terminal::PrinterFont& s) {
   const bool others = s.underline || s.strikeOut;
   if (s.bold && s.italic) return "Полужирный курсив";
   if (!s.bold && !s.italic && !s.underline && !s.strikeOut) return "Обычный";
@@ -17,17 +17,9 @@ std::array<std::string, 5> StatusPanelTexts(const PrintLayout& l) {
       "Слева: " + std::to_string(l.margins.left),
       "Сверху: " + std::to_string(l.margins.top),
       "Снизу: " + std::to_string(l.margins.bottom),
-      "Шрифт: " + l.fontName + ", " + std::to_string(l.fontSize) + ", " + StyleWord(l.style),
+      "Шрифт: " + l.font.face + ", " + std::to_string(l.font.size) + ", " + StyleWord(l.font),
       "Стиль Morva: " + l.styleName,
   };
-}
-
-platform::CodePage CodePageOfCharset(int charset) {
-  switch (charset) {
-    case 0: return platform::CodePage::Cp1252;
-    case 255: return platform::CodePage::Cp866;
-    default: return platform::CodePage::Cp1251;
-  }
 }
 
 }  // namespace vidette

@@ -6,7 +6,8 @@ namespace vidette {
 namespace {
 
 TEST(StyleWord, EveryStyleSet) {
-  struct Case { FontStyle style; const char* word; };
+  struct Flags { bool bold, italic, underline, strikeOut; };
+  struct Case { Flags style; const char* word; };
   const Case cases[] = {
       {{false, false, false, false}, "Обычный"},
       {{true, false, false, false}, "Полужирный"},
@@ -19,17 +20,23 @@ TEST(StyleWord, EveryStyleSet) {
       {{false, true, false, true}, ""},
       {{false, false, true, true}, ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(StyleWord(c.style), c.word)
+  for (const auto& c : cases) {
+    terminal::PrinterFont f;
+    f.bold = c.style.bold;
+    f.italic = c.style.italic;
+    f.underline = c.style.underline;
+    f.strikeOut = c.style.strikeOut;
+    EXPECT_EQ(StyleWord(f), c.word)
         << c.style.bold << c.style.italic << c.style.underline << c.style.strikeOut;
+  }
 }
 
 TEST(StatusPanels, MarginsFontAndStyleName) {
   PrintLayout l;
   l.margins = {12, 7, 20};
-  l.fontName = "Liberation Mono";
-  l.fontSize = 11;
-  l.style.italic = true;
+  l.font.face = "Liberation Mono";
+  l.font.size = 11;
+  l.font.italic = true;
   l.styleName = "Default_Document";
   const auto t = StatusPanelTexts(l);
   EXPECT_EQ(t[0], "Слева: 12");
@@ -37,13 +44,6 @@ TEST(StatusPanels, MarginsFontAndStyleName) {
   EXPECT_EQ(t[2], "Снизу: 20");
   EXPECT_EQ(t[3], "Шрифт: Liberation Mono, 11, Курсив");
   EXPECT_EQ(t[4], "Стиль Morva: Default_Document");
-}
-
-TEST(CharsetCodePage, RussianOemAnsiAndDefault) {
-  EXPECT_EQ(CodePageOfCharset(204), platform::CodePage::Cp1251);
-  EXPECT_EQ(CodePageOfCharset(1), platform::CodePage::Cp1251);
-  EXPECT_EQ(CodePageOfCharset(255), platform::CodePage::Cp866);
-  EXPECT_EQ(CodePageOfCharset(0), platform::CodePage::Cp1252);
 }
 
 }  // namespace

@@ -33,16 +33,20 @@ void TPrintService::Fire(const NotifyEvent& event, QObject* sender) {
   if (event) event(sender);
 }
 
-DeviceCaps TPrintService::PrinterCaps() const {
+DeviceCaps CapsOf(QPrinter& printer) {
   DeviceCaps caps;
-  caps.horzRes = printer_.width();
-  caps.vertRes = printer_.height();
-  caps.horzSizeMm = printer_.widthMM();
-  caps.vertSizeMm = printer_.heightMM();
-  caps.logPixelsX = printer_.logicalDpiX();
-  caps.logPixelsY = printer_.logicalDpiY();
+  caps.horzRes = printer.width();
+  caps.vertRes = printer.height();
+  caps.horzSizeMm = printer.widthMM();
+  caps.vertSizeMm = printer.heightMM();
+  caps.logPixelsX = printer.logicalDpiX();
+  caps.logPixelsY = printer.logicalDpiY();
   return caps;
 }
+
+DeviceCaps TPrintService::PrinterCaps() const { return CapsOf(printer_); }
+
+TPreviewForm* TPrintService::PreviewForm() const { return form_.data(); }
 
 void TPrintService::SetPageCount(int count) {
   pageCount_ = count < 1 ? 1 : count;

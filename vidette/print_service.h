@@ -20,6 +20,10 @@ class TPreviewForm;
 
 enum TDrawTarget { dtScreen = 0, dtPrinter = 1 };
 
+// The printer's device numbers (printable size in pixels and millimetres,
+// resolution).
+DeviceCaps CapsOf(QPrinter& printer);
+
 class TPrintService : public QObject {
   Q_OBJECT
 
@@ -42,7 +46,7 @@ class TPrintService : public QObject {
   const QString& PreviewerCaption() const { return caption_; }
   void SetPreviewerCaption(const QString& caption);
 
-  TPreviewForm* PreviewForm() const { return form_; }
+  TPreviewForm* PreviewForm() const;
 
   void ShowPreview();
   void PrintAll();

@@ -36,21 +36,21 @@ class ReadPrintStyleTest : public ::testing::Test {
 TEST_F(ReadPrintStyleTest, EmptyStoreGivesPreviewAndSilentDefaults) {
   const PrintLayout p = ReadPrintStyle(*ini_, false);
   EXPECT_EQ(p.styleName, "По умолчанию");
-  EXPECT_EQ(p.fontName, "Courier New");
-  EXPECT_EQ(p.fontSize, 10);
-  EXPECT_EQ(p.fontColor, 0);
-  EXPECT_EQ(p.fontCharset, 1);
+  EXPECT_EQ(p.font.face, "Courier New");
+  EXPECT_EQ(p.font.size, 10);
+  EXPECT_EQ(p.font.color, 0);
+  EXPECT_EQ(p.font.charset, 1);
   EXPECT_EQ(p.margins.left, 10);
   EXPECT_EQ(p.margins.top, 10);
   EXPECT_EQ(p.margins.bottom, 10);
   EXPECT_EQ(p.printer, "");
   EXPECT_EQ(p.orientation, 0);
   EXPECT_EQ(p.copies, 1);
-  EXPECT_EQ(StyleWord(p.style), "Обычный");
+  EXPECT_EQ(StyleWord(p.font), "Обычный");
   const PrintLayout s = ReadPrintStyle(*ini_, true);
-  EXPECT_EQ(s.fontSize, 8);
-  EXPECT_EQ(s.fontColor, 10);
-  EXPECT_EQ(s.fontCharset, 1);
+  EXPECT_EQ(s.font.size, 8);
+  EXPECT_EQ(s.font.color, 10);
+  EXPECT_EQ(s.font.charset, 1);
 }
 
 TEST_F(ReadPrintStyleTest, CurrentStyleValuesWithReadersSpelling) {
@@ -73,14 +73,14 @@ TEST_F(ReadPrintStyleTest, CurrentStyleValuesWithReadersSpelling) {
   Set("DocData\\Other\\Printer_Font\\Font_Size", "30");
   const PrintLayout p = ReadPrintStyle(*ini_, false);
   EXPECT_EQ(p.styleName, "Default_Document");
-  EXPECT_EQ(p.fontName, "Liberation Mono");
-  EXPECT_EQ(p.fontSize, 12);
-  EXPECT_EQ(p.fontCharset, 204);
-  EXPECT_EQ(p.fontColor, 255);
-  EXPECT_TRUE(p.style.bold);
-  EXPECT_FALSE(p.style.italic);
-  EXPECT_TRUE(p.style.underline);
-  EXPECT_FALSE(p.style.strikeOut);
+  EXPECT_EQ(p.font.face, "Liberation Mono");
+  EXPECT_EQ(p.font.size, 12);
+  EXPECT_EQ(p.font.charset, 204);
+  EXPECT_EQ(p.font.color, 255);
+  EXPECT_TRUE(p.font.bold);
+  EXPECT_FALSE(p.font.italic);
+  EXPECT_TRUE(p.font.underline);
+  EXPECT_FALSE(p.font.strikeOut);
   EXPECT_EQ(p.margins.left, 25);
   EXPECT_EQ(p.margins.top, 15);
   EXPECT_EQ(p.margins.bottom, 10);

@@ -1,5 +1,7 @@
 #include "vidette/start_settings.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 
 #include "terminal/print/style_layout.h"
@@ -51,6 +53,25 @@ std::optional<StartSettings> ParseStartArguments(const std::vector<std::string>&
     s.pageBreak = static_cast<char>(*code);
   }
   return s;
+}
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveTextFile(const std::string& arg, const std::string& workingDir) {
+  if (IsFile(arg)) return arg;
+  const std::size_t slash = arg.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? arg : arg.substr(slash + 1);
+  if (name.empty()) return std::nullopt;
+  const std::string inWorkingDir = workingDir + "/" + name;
+  if (IsFile(inWorkingDir)) return inWorkingDir;
+  return std::nullopt;
 }
 
 }  // namespace vidette

@@ -28,4 +28,8 @@ std::optional<StartSettings> ParseStartArguments(const std::vector<std::string>&
 // ("Software\A B\"); nothing or a single blank is no key.
 std::string StyleKeyFromArgument(const std::string& arg);
 
+// The text file to open: argument 1 when it exists, else its file name in
+// the current directory; nullopt when neither exists.
+std::optional<std::string> ResolveTextFile(const std::string& arg, const std::string& workingDir);
+
 }  // namespace vidette

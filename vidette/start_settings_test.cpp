@@ -1,6 +1,10 @@
 #include "vidette/start_settings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace vidette {
 namespace {
@@ -57,6 +61,20 @@ TEST(StyleKeyArgument, TildesBlanksAndBackslash) {
       {"~~", "  \\"},
   };
   for (const auto& c : cases) EXPECT_EQ(StyleKeyFromArgument(c.arg), c.key) << c.arg;
+}
+
+TEST(ResolveTextFile, ArgumentThenNameInWorkingDirectory) {
+  char dir[] = "/tmp/vidette-resolve-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string d = dir;
+  std::ofstream(d + "/prev.txt") << "x";
+  EXPECT_EQ(ResolveTextFile(d + "/prev.txt", "/nonexistent"), d + "/prev.txt");
+  EXPECT_EQ(ResolveTextFile("C:\\TEMP\\prev.txt", d), d + "/prev.txt");
+  EXPECT_EQ(ResolveTextFile("/elsewhere/prev.txt", d), d + "/prev.txt");
+  EXPECT_EQ(ResolveTextFile("missing.txt", d), std::nullopt);
+  EXPECT_EQ(ResolveTextFile("", d), std::nullopt);
+  EXPECT_EQ(ResolveTextFile(d, d), std::nullopt);  // a folder is no text file
+  std::filesystem::remove_all(d);
 }
 
 }  // namespace

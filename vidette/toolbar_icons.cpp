@@ -28,7 +28,16 @@ QIcon ToolbarIcon(int image) {
       "document-print", "printer", "", "zoom-fit-best", "go-previous", "go-next",
       "preferences-system", "help-browser", "x-office-document", "document-save"};
   if (image < 0 || image >= 10 || !*kNames[image]) return {};
-  return QIcon::fromTheme(QString::fromLatin1(kNames[image]));
+  // Every picture at 32 x 32, whatever sizes the theme has.
+  const QIcon themed = QIcon::fromTheme(QString::fromLatin1(kNames[image]));
+  if (themed.isNull()) return {};
+  QIcon icon;
+  for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+    const QPixmap p = themed.pixmap(QSize(32, 32), mode);
+    icon.addPixmap(p.size() == QSize(32, 32) ? p : p.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                   mode);
+  }
+  return icon;
 }
 
 }  // namespace vidette

@@ -1,0 +1,52 @@
+// vidette: shows a print file page by page at printer scale, prints it,
+// saves and exports it; or, with the silent switch, only prints it.
+//
+//   vidette FILE STYLE_KEY PROTOCOL [WATCH [TITLE [SILENT [KEEP [BREAK]]]]]
+#include <QApplication>
+#include <cstdio>
+
+#include "platform/paths.h"
+#include "vidette/messages.h"
+#include "vidette/preview_controller.h"
+#include "vidette/quiet_print.h"
+#include "vidette/start_settings.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vidette"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Vidette"));
+
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto settings = vidette::ParseStartArguments(args, &error);
+  if (!settings) {
+    std::fprintf(stderr, "vidette: %s\n", error.c_str());
+    return 2;
+  }
+  const auto file = vidette::ResolveTextFile(settings->textFile, platform::WorkingDir());
+  if (!file) return 0;  // nothing to show: the terminal may have removed it already
+  settings->textFile = *file;
+  if (!settings->title.empty())
+    QApplication::setApplicationDisplayName(QString::fromStdString(settings->title));
+
+  try {
+    platform::SettingsStore store;
+    terminal::QtPrinterDevice printer;
+    if (settings->silent) return vidette::RunSilentPrint(*settings, store, printer);
+
+    vidette::TPreviewForm window;
+    window.showMaximized();
+    vidette::TextLines lines;
+    if (!vidette::LoadPrintFile(*settings, lines)) {
+      vidette::ShowApplicationError(
+          QStringLiteral("Не удалось прочитать файл %1").arg(QString::fromStdString(settings->textFile)));
+      return 1;
+    }
+    vidette::TfmPreview controller(*settings, std::move(lines), window, store, printer);
+    return QApplication::exec();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vidette: %s\n", e.what());
+    vidette::ShowApplicationError(QString::fromStdString(e.what()));
+    return 1;
+  }
+}
