@@ -4,6 +4,7 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -584,6 +585,29 @@ TEST_F(PavaneFormTest, FileButtonPutsTheChosenNameAndKeepsTheFieldAfterCancel) {
   EXPECT_EQ(Get(st::kFileName), "/tmp/chosen.txt");
 }
 
+TEST_F(PavaneFormTest, StoreFailureOnOkIsShownAndTheDialogStays) {
+  Open();
+  // Another program wrecks the store while the dialog is open.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path + "/registry.sqlite").c_str(), &db), SQLITE_OK);
+  std::vector<std::string> tables;
+  sqlite3_exec(
+      db, "SELECT name FROM sqlite_master WHERE type='table'",
+      [](void* out, int, char** row, char**) {
+        static_cast<std::vector<std::string>*>(out)->push_back(row[0]);
+        return 0;
+      },
+      &tables, nullptr);
+  for (const std::string& t : tables) sqlite3_exec(db, ("DROP TABLE \"" + t + "\"").c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+
+  ClickOk();
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_TRUE(dialogs.errors[0].startsWith("Хранилище настроек")) << dialogs.errors[0].toStdString();
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(PavaneFormTest, NosinhroRunsWithoutTheTimer) {
   Open();
   EXPECT_FALSE(Find<QTimer>("Timer1")->isActive());
@@ -672,6 +696,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests (at build time) needs no display.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
