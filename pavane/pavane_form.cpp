@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,16 +70,6 @@ std::optional<long> ParseInteger(const QString& text) {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
-QColor FromBgr(long bgr) {
-  return QColor(static_cast<int>(bgr & 0xff), static_cast<int>((bgr >> 8) & 0xff),
-                static_cast<int>((bgr >> 16) & 0xff));
-}
-
-bool FontInstalled(const QString& face) {
-  const QStringList families = QFontDatabase().families();
-  return families.contains(face, Qt::CaseInsensitive);
-}
-
 QString CutAtOn(const QString& name) {
   const int at = name.indexOf(QLatin1String(" on "));
   return at < 0 ? name : name.left(at);
@@ -100,8 +89,6 @@ TPForm::TPForm(const PavaneArgs& args, platform::RegIni& ini,
                QWidget* parent)
     : QDialog(parent), args_(args), ini_(ini), watched_(std::move(watched)), dialogs_(dialogs) {
   setObjectName(QStringLiteral("PForm"));
-  canvas_ = QFont(QApplication::font());
-  if (canvas_.pointSize() <= 0) canvas_.setPointSize(10);
   BuildForm();
   setWindowTitle(args_.caption.empty() ? QString::fromUtf8(kDefaultCaption) : Text(args_.caption));
 
@@ -294,28 +281,29 @@ void TPForm::showEvent(QShowEvent* event) {
 void TPForm::FormActivate() {
   // The printers and the one the style names (any case), else the first.
   ComboBox1->clear();
-  ComboBox1->addItems(QPrinterInfo::availablePrinterNames());
-  const PavaneStyle s = LoadPavaneStyle(ini_, canvas_.pointSize());
+  for (const std::string& name : printer_.PrinterNames()) ComboBox1->addItem(Text(name));
+  terminal::PrinterFont font = printer_.Font();
+  const PavaneStyle s = LoadPavaneStyle(ini_, font.size);
   int index = ComboBox1->findText(Text(s.printer), Qt::MatchFixedString);
   if (index < 0 && ComboBox1->count() > 0) index = 0;
   ComboBox1->setCurrentIndex(index);
-  if (index >= 0) printer_.setPrinterName(ComboBox1->itemText(index));
+  if (index >= 0) printer_.SelectPrinter(ComboBox1->itemText(index).toStdString());
 
-  const QString face = Text(s.fontName);
-  if (!face.isEmpty() && FontInstalled(face)) canvas_.setFamily(face);
-  if (s.fontSize > 0 && s.fontSize <= INT_MAX) canvas_.setPointSize(static_cast<int>(s.fontSize));
-  fields_[kFontSize]->setText(QString::number(canvas_.pointSize()));
+  if (!s.fontName.empty() && printer_.HasFont(s.fontName)) font.face = s.fontName;
+  if (s.fontSize > 0 && s.fontSize <= INT_MAX) font.size = s.fontSize;
+  fields_[kFontSize]->setText(QString::number(font.size));
   CheckBox1->setChecked(s.translate);
-  canvasColor_ = s.fontColor;
-  canvasCharset_ = s.fontCharset;
+  font.color = s.fontColor;
+  font.charset = s.fontCharset;
   PrintTTfont->setChecked(!s.fontPrinting);
-  canvas_.setBold(s.bold);
-  canvas_.setItalic(s.italic);
-  canvas_.setUnderline(s.underline);
-  canvas_.setStrikeOut(s.strikeOut);
+  font.bold = s.bold;
+  font.italic = s.italic;
+  font.underline = s.underline;
+  font.strikeOut = s.strikeOut;
+  printer_.SetFont(font);
 
-  printer_.setCopyCount(static_cast<int>(std::clamp<long>(s.copies, INT_MIN, INT_MAX)));
-  fields_[kCopies]->setText(QString::number(printer_.copyCount()));
+  printer_.SetCopies(static_cast<int>(std::clamp<long>(s.copies, INT_MIN, INT_MAX)));
+  fields_[kCopies]->setText(QString::number(printer().copyCount()));
   fields_[kTop]->setText(QString::number(s.upBound));
   fields_[kLeft]->setText(QString::number(s.leftBound));
   fields_[kBottom]->setText(QString::number(s.downBound));
@@ -337,17 +325,20 @@ int TPForm::CurrentDevice() const {
 }
 
 void TPForm::ShowCanvasFont() {
-  Label1->setText(args_.printMode ? canvas_.family() + QStringLiteral(" (размер: ") +
-                                        QString::number(canvas_.pointSize()) + QStringLiteral(")")
+  const terminal::PrinterFont font = printer_.Font();
+  Label1->setText(args_.printMode ? Text(font.face) + QStringLiteral(" (размер: ") +
+                                        QString::number(font.size) + QStringLiteral(")")
                                   : QString());
-  sample_->setFont(canvas_);
+  sample_->setFont(printer_.CanvasFont());
   QPalette palette = sample_->palette();
-  palette.setColor(QPalette::WindowText, FromBgr(canvasColor_));
+  palette.setColor(QPalette::WindowText, printer_.CanvasColor());
   sample_->setPalette(palette);
 }
 
 void TPForm::ApplyFontSize(int size) {
-  canvas_.setPointSize(size);
+  terminal::PrinterFont font = printer_.Font();
+  font.size = size;
+  printer_.SetFont(font);
   ShowCanvasFont();
 }
 
@@ -365,18 +356,28 @@ void TPForm::OutDevsClick(int device) {
 }
 
 void TPForm::ComboBox1Change(int index) {
-  if (index >= 0) printer_.setPrinterName(ComboBox1->itemText(index));
+  if (index >= 0) printer_.SelectPrinter(ComboBox1->itemText(index).toStdString());
 }
 
 void TPForm::Button1Click() {
-  printer_.setPrinterName(CutAtOn(ComboBox1->currentText()));
-  dialogs_.EditPrinterProperties(this, printer_);
+  printer_.SelectPrinter(CutAtOn(ComboBox1->currentText()).toStdString());
+  dialogs_.EditPrinterProperties(this, printer());
 }
 
 void TPForm::Button4Click() {
-  QFont font = canvas_;
-  if (dialogs_.ChooseFont(this, font)) canvas_ = font;
-  fields_[kFontSize]->setText(QString::number(canvas_.pointSize()));
+  QFont chosen = printer_.CanvasFont();
+  if (dialogs_.ChooseFont(this, chosen)) {
+    // The dialog edits face, size and style; colour and charset stay.
+    terminal::PrinterFont font = printer_.Font();
+    font.face = chosen.family().toStdString();
+    if (chosen.pointSize() > 0) font.size = chosen.pointSize();
+    font.bold = chosen.bold();
+    font.italic = chosen.italic();
+    font.underline = chosen.underline();
+    font.strikeOut = chosen.strikeOut();
+    printer_.SetFont(font);
+  }
+  fields_[kFontSize]->setText(QString::number(printer_.Font().size));
   ShowCanvasFont();
 }
 
@@ -458,24 +459,25 @@ void TPForm::StepField(Field field, int delta) {
   if (field == kFontSize && next >= 1) ApplyFontSize(static_cast<int>(next));
 }
 
-PavaneStyle TPForm::CollectStyle() const {
+PavaneStyle TPForm::CollectStyle() {
   auto number = [&](Field field) { return ParseInteger(fields_[field]->text()).value_or(0); };
+  const terminal::PrinterFont font = printer_.Font();
   PavaneStyle s;
-  s.fontName = canvas_.family().toStdString();
+  s.fontName = font.face;
   s.printer = ComboBox1->currentText().toStdString();
-  s.fontSize = canvas_.pointSize();
+  s.fontSize = font.size;
   s.translate = CheckBox1->isChecked();
-  s.fontCharset = canvasCharset_;
-  s.fontColor = canvasColor_;
+  s.fontCharset = font.charset;
+  s.fontColor = font.color;
   s.copies = number(kCopies);
   s.upBound = number(kTop);
   s.leftBound = number(kLeft);
   s.downBound = number(kBottom);
   s.orientation = orientation_->checkedId() == 1 ? 1 : 0;
-  s.bold = canvas_.bold();
-  s.italic = canvas_.italic();
-  s.underline = canvas_.underline();
-  s.strikeOut = canvas_.strikeOut();
+  s.bold = font.bold;
+  s.italic = font.italic;
+  s.underline = font.underline;
+  s.strikeOut = font.strikeOut;
   s.alwaysShowMenu = !AlwaysShownenu->isChecked();
   s.outputDev = CurrentDevice();
   s.fileName = FileName->text().toStdString();

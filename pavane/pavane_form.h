@@ -15,6 +15,7 @@
 #include "pavane/pavane_args.h"
 #include "platform/named_mutex.h"
 #include "platform/settings_store.h"
+#include "terminal/print/qt_printer_device.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -42,8 +43,8 @@ class TPForm : public QDialog {
   ~TPForm() override;
 
   // The printer object: current printer, copies, and its canvas font.
-  QPrinter& printer() { return printer_; }
-  const QFont& canvasFont() const { return canvas_; }
+  QPrinter& printer() { return printer_.qprinter(); }
+  QFont canvasFont() const { return printer_.CanvasFont(); }
 
  signals:
   // OK saved, Cancel, Esc, or the watched mutex was freed: the program ends.
@@ -78,17 +79,14 @@ class TPForm : public QDialog {
   void ApplyFontSize(int size);
   int DeviceCount() const;
   int CurrentDevice() const;
-  PavaneStyle CollectStyle() const;
+  PavaneStyle CollectStyle();
   void EndProgram();
 
   PavaneArgs args_;
   platform::RegIni& ini_;
   std::unique_ptr<platform::NamedMutex> watched_;
   PavaneDialogs& dialogs_;
-  QPrinter printer_;
-  QFont canvas_;
-  long canvasColor_ = 0;  // 0x00BBGGRR
-  long canvasCharset_ = 0;
+  terminal::QtPrinterDevice printer_;
   bool loaded_ = false;
   bool ending_ = false;
   int enteredField_ = -1;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,6 +179,7 @@ TEST_F(PavaneFormTest, LoadsTheStoredStyleAndOkSavesItWhole) {
   EXPECT_EQ(Find<QLabel>("Label1")->text(), "liberation mono (размер: 12)");
   EXPECT_EQ(Find<QLabel>("Sample")->text(), "AaBbCc АаБбВв");
   EXPECT_EQ(Find<QLabel>("Sample")->font().pointSize(), 12);
+  EXPECT_EQ(QFontInfo(Find<QLabel>("Sample")->font()).family(), "Liberation Mono");
   EXPECT_EQ(Text("Edit6"), "3");
   EXPECT_EQ(form->printer().copyCount(), 3);
   EXPECT_EQ(Text("Edit4"), "5");
@@ -221,7 +223,7 @@ TEST_F(PavaneFormTest, EmptyStoreLoadsDefaultsAndTheFirstPrinter) {
   Open();
   EXPECT_EQ(form->windowTitle(), "Печать отчёта");
   EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentText(), CupsServer::kPdfQueue);
-  EXPECT_EQ(Text("Edit1"), QString::number(QApplication::font().pointSize()));
+  EXPECT_EQ(Text("Edit1"), QString::number(terminal::PrinterFont{}.size));
   EXPECT_EQ(Text("Edit6"), "1");
   EXPECT_EQ(Text("Edit4"), "10");
   EXPECT_EQ(Text("Edit3"), "10");
@@ -487,10 +489,12 @@ TEST_F(PavaneFormTest, PreviewDeviceClearsPrintTTfont) {
   }
 }
 
-TEST_F(PavaneFormTest, OutOfRangeDeviceAndOrientationAreClamped) {
+TEST_F(PavaneFormTest, OutOfRangeDeviceOrientationAndCopiesAreClamped) {
   Put(st::kOutputDev, "4");
   Put(Style(st::kOrientation), "7");
+  Put(Style(st::kCopies), "0");
   Open("2", "");  // two devices
+  EXPECT_EQ(Text("Edit6"), "1");  // as the printer object takes it
   EXPECT_TRUE(Device(1)->isChecked());
   EXPECT_FALSE(Find("PrintTTfont")->isEnabled());
   ClickOk();
@@ -568,7 +572,7 @@ TEST_F(PavaneFormTest, QtsOwnDialogsServeTheChosenQueueAndTheFont) {
 TEST_F(PavaneFormTest, UnknownFontFaceKeepsTheCurrentFace) {
   Put(Style(st::kFontName), "No Such Face 123");
   Open();
-  EXPECT_EQ(form->canvasFont().family(), QApplication::font().family());
+  EXPECT_EQ(form->canvasFont().family(), QString::fromStdString(terminal::PrinterFont{}.face));
 }
 
 TEST_F(PavaneFormTest, FileButtonPutsTheChosenNameAndKeepsTheFieldAfterCancel) {
