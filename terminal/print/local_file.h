@@ -45,6 +45,7 @@ class LocalFile {
   const std::string& localName() const { return localName_; }
   char localMode() const { return localMode_; }
   bool IsSerial() const;
+  const platform::HostPathMapper& mapper() const { return mapper_; }
 
   // Opens `hostName` in `mode` (A/a existing for overwriting, R/r existing
   // for reading, C/c serial port, any other: created or truncated for

@@ -121,6 +121,14 @@ TEST_F(LocalFileTest, OpenModes) {
   }
 }
 
+TEST_F(LocalFileTest, PortNamesGetNoTemporaryDirectory) {
+  Put("COM1", "a file, not a port");
+  LocalFile f;
+  const bool opened = f.OpenLocalFile("COM1", 'C');
+  if (opened) EXPECT_EQ(f.localName(), "/dev/ttyS0");
+  EXPECT_NE(f.localName(), Path("COM1"));
+}
+
 TEST_F(LocalFileTest, OpeningAgainClosesTheFirstFile) {
   LocalFile f;
   ASSERT_TRUE(f.OpenLocalFile("ONE.TXT", 'W'));
