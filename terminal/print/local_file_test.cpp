@@ -125,7 +125,9 @@ TEST_F(LocalFileTest, PortNamesGetNoTemporaryDirectory) {
   Put("COM1", "a file, not a port");
   LocalFile f;
   const bool opened = f.OpenLocalFile("COM1", 'C');
-  if (opened) EXPECT_EQ(f.localName(), "/dev/ttyS0");
+  if (opened) {
+    EXPECT_EQ(f.localName(), "/dev/ttyS0");
+  }
   EXPECT_NE(f.localName(), Path("COM1"));
 }
 
