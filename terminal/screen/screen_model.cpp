@@ -13,9 +13,9 @@ constexpr std::size_t kMaxShifts = 64;  // then the whole screen is redrawn inst
 
 const char kCaption[] = "Morva Error";
 
-// The picture, line and extra fields of a cell that clear_cell has reset,
-// with the text fields (Char, Attr, ...) and Dirty at 0: what every cell of a
-// row without rich content holds.
+// The fields of a cell beyond Char and Attr as clear_cell leaves them, with
+// Char, Attr and Dirty at 0: what every cell of a row without rich content
+// holds.
 const FCHAR_INFO& cleared_rich() {
   static const FCHAR_INFO cell = [] {
     FCHAR_INFO c;
@@ -28,10 +28,8 @@ const FCHAR_INFO& cleared_rich() {
 // Only the fields that the packed text cell does not hold.
 FCHAR_INFO rich_part(const FCHAR_INFO& c) {
   FCHAR_INFO r = c;
-  r.IsUnicode = 0;
   r.Char = 0;
   r.Attr = 0;
-  r.PointerShape = 0;
   r.Dirty = 0;
   return r;
 }
@@ -62,6 +60,7 @@ void ScreenModel::allocate(int cols, int rows) {
   dirty_bits_.assign(std::size_t(dirty_words_) * rows_, 0);
   rich_.clear();
   rich_.resize(rows_);
+  rich_row_count_ = 0;
   row_index_.resize(rows_);
   for (int y = 0; y < rows_; ++y) row_index_[y] = y;
   shifts_.clear();
@@ -93,8 +92,6 @@ FCHAR_INFO ScreenModel::cell(int x, int y) const {
   const HotCell h = hot_[std::size_t(s) * cols_ + x];
   c.Char = unpack_char(h);
   c.Attr = unpack_attr(h);
-  c.PointerShape = std::int16_t(std::uint16_t(h >> 32));
-  c.IsUnicode = std::uint8_t(h >> 48);
   c.Dirty = is_dirty(x, y) ? 1 : 0;
   return c;
 }
@@ -102,14 +99,9 @@ FCHAR_INFO ScreenModel::cell(int x, int y) const {
 void ScreenModel::set_cell(int x, int y, const FCHAR_INFO& c) {
   Guard g(lock_);
   const int s = storage_row(y);
-  hot_[std::size_t(s) * cols_ + x] = pack(c.Char, c.Attr) |
-                                     HotCell(std::uint16_t(c.PointerShape)) << 32 |
-                                     HotCell(c.IsUnicode) << 48;
+  hot_[std::size_t(s) * cols_ + x] = pack(c.Char, c.Attr);
   FCHAR_INFO rich = rich_part(c);
-  if (!rich_[s] && !same_drawing(rich, cleared_rich())) {
-    rich_[s].reset(new FCHAR_INFO[cols_]);
-    std::fill(rich_[s].get(), rich_[s].get() + cols_, cleared_rich());
-  }
+  if (!rich_[s] && !same_drawing(rich, cleared_rich())) ensure_rich(s);
   if (rich_[s]) rich_[s][x] = rich;
   if (c.Dirty)
     set_dirty(x, y);
@@ -139,6 +131,13 @@ std::string ScreenModel::row_text(int y, int x, int len) const {
 }
 
 // --- unlocked workers -----------------------------------------------------------
+
+void ScreenModel::ensure_rich(int s) {
+  if (rich_[s]) return;
+  rich_[s].reset(new FCHAR_INFO[cols_]);
+  std::fill(rich_[s].get(), rich_[s].get() + cols_, cleared_rich());
+  ++rich_row_count_;
+}
 
 void ScreenModel::fill_cells(int x1, int y1, int x2, int y2, HotCell value) {
   for (int y = y1; y <= y2; ++y) {
@@ -234,7 +233,8 @@ void ScreenModel::roll_rows(int x1, int y1, int x2, int y2, std::uint16_t attr, 
   bool rich_rows = false;
   const int lo = down ? y1 : std::max(0, y1 - count);
   const int hi = down ? std::min(rows_ - 1, y2 + count) : y2;
-  for (int y = lo; y <= hi && !rich_rows; ++y) rich_rows = rich_[storage_row(y)] != nullptr;
+  if (rich_row_count_ > 0)
+    for (int y = lo; y <= hi && !rich_rows; ++y) rich_rows = rich_[storage_row(y)] != nullptr;
 
   if (x1 == 0 && x2 == cols_ - 1 && count <= height && !rich_rows) {
     // Whole rows: re-link them. The rows that the moved block covers are
@@ -250,36 +250,44 @@ void ScreenModel::roll_rows(int x1, int y1, int x2, int y2, std::uint16_t attr, 
     return;
   }
 
-  // Cell by cell, in the order that never reads a cell already overwritten:
-  // each cell is copied to its target (when on the screen), then reset.
-  auto move_cell = [&](int x, int from, int to) {
+  // Row by row, in the order that never reads a row already overwritten:
+  // the cells of each row are copied to the target row (when on the
+  // screen), then reset.
+  auto move_row = [&](int from, int to) {
     const int s = storage_row(from);
+    HotCell* src = &hot_[std::size_t(s) * cols_];
     if (to >= 0 && to < rows_) {
       const int t = storage_row(to);
-      hot_[std::size_t(t) * cols_ + x] = hot_[std::size_t(s) * cols_ + x];
-      if (is_dirty(x, from))
-        set_dirty(x, to);
-      else
-        clear_dirty(x, to);
+      std::copy(src + x1, src + x2 + 1, &hot_[std::size_t(t) * cols_ + x1]);
+      copy_dirty_bits(s, t, x1, x2);
       if (rich_[s]) {
-        if (!rich_[t]) {
-          rich_[t].reset(new FCHAR_INFO[cols_]);
-          std::fill(rich_[t].get(), rich_[t].get() + cols_, cleared_rich());
-        }
-        rich_[t][x] = rich_[s][x];
+        ensure_rich(t);
+        std::copy(&rich_[s][x1], &rich_[s][x2] + 1, &rich_[t][x1]);
       } else if (rich_[t]) {
-        rich_[t][x] = cleared_rich();
+        std::fill(&rich_[t][x1], &rich_[t][x2] + 1, cleared_rich());
       }
     }
-    hot_[std::size_t(s) * cols_ + x] = blank;
-    if (rich_[s]) clear_cell(rich_[s][x]);
+    std::fill(src + x1, src + x2 + 1, blank);
+    if (rich_[s])
+      for (int x = x1; x <= x2; ++x) clear_cell(rich_[s][x]);
   };
   if (down) {
-    for (int y = y2; y >= y1; --y)
-      for (int x = x1; x <= x2; ++x) move_cell(x, y, y + count);
+    for (int y = y2; y >= y1; --y) move_row(y, y + count);
   } else {
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) move_cell(x, y, y - count);
+    for (int y = y1; y <= y2; ++y) move_row(y, y - count);
+  }
+}
+
+// The Dirty flags of columns x1..x2 of storage row `from` replace those of
+// storage row `to`.
+void ScreenModel::copy_dirty_bits(int from, int to, int x1, int x2) {
+  const std::uint64_t* src = &dirty_bits_[std::size_t(from) * dirty_words_];
+  std::uint64_t* dst = &dirty_bits_[std::size_t(to) * dirty_words_];
+  for (int w = x1 / 64; w <= x2 / 64; ++w) {
+    std::uint64_t mask = ~std::uint64_t(0);
+    if (w == x1 / 64) mask &= ~std::uint64_t(0) << (x1 % 64);
+    if (w == x2 / 64) mask &= ~std::uint64_t(0) >> (63 - x2 % 64);
+    dst[w] = (dst[w] & ~mask) | (src[w] & mask);
   }
 }
 
@@ -298,7 +306,7 @@ void ScreenModel::paint_sim_screen(int x1, int y1, int x2, int y2, std::uint16_t
     report("Ошипка при изменении буфера! (paint_sim_screen)",
            "Опшипка при изменении буфера! (paint_sim_screen)", e);
   }
-  invalidate_rect(x1, y1, x2, y2);
+  invalidate_locked(x1, y1, x2, y2);
 }
 
 void ScreenModel::clear_screen(int last_row, std::uint16_t attr) {
@@ -328,10 +336,10 @@ void ScreenModel::roll_updown_screen(int x1, int y1, int x2, int y2, std::uint16
     const bool console = flavour_ == ScreenFlavour::Console;
     if (down) {
       grow_dirty(x1, console ? y1 : y1 + count, x2, y2 + count);
-      if (!console) invalidate_rect(x1, y1, x2, y1 + count - 1);
+      if (!console) invalidate_locked(x1, y1, x2, y1 + count - 1);
     } else {
       grow_dirty(x1, y1 - count, x2, console ? y2 : y2 - count);
-      if (!console) invalidate_rect(x1, y2 - count + 1, x2, y2);
+      if (!console) invalidate_locked(x1, y2 - count + 1, x2, y2);
     }
     record_shift(RowShift{CellRect{x1, y1, x2, y2}, count, down});
   } catch (const std::exception& e) {
@@ -391,15 +399,28 @@ void ScreenModel::print_string2(const std::uint8_t* text, int len, std::uint16_t
   int wraps = 0;
   try {
     int i = 0;
+    bool blank_rest = false;  // the row was scrolled in and not yet blanked
     while (i < len) {
       const int n = std::min(len - i, cols_ - c);
       write_text(y, c, text + i, n, attr);
       i += n;
       c += n;
+      if (blank_rest && c < cols_) fill_cells(c, y, cols_ - 1, y, pack(' ', current_attr_));
+      blank_rest = false;
       if (c < cols_) continue;
       if (!wrap) break;  // without wrapping the rest of the text is cut off
       if (y == rows_ - 1) {
-        roll_updown_screen(0, 1, cols_ - 1, rows_ - 1, current_attr_, 1, false);
+        if (i < len && rows_ > 1 && rich_row_count_ == 0) {
+          // The scroll of the whole screen, with the new bottom row left to
+          // the text that follows: it is blanked only past that text.
+          std::rotate(row_index_.begin(), row_index_.begin() + 1, row_index_.end());
+          grow_dirty(0, 0, cols_ - 1, rows_ - 2);
+          invalidate_locked(0, rows_ - 1, cols_ - 1, rows_ - 1);
+          record_shift(RowShift{CellRect{0, 1, cols_ - 1, rows_ - 1}, 1, false});
+          blank_rest = true;
+        } else {
+          roll_updown_screen(0, 1, cols_ - 1, rows_ - 1, current_attr_, 1, false);
+        }
       } else {
         ++y;
       }
@@ -411,9 +432,9 @@ void ScreenModel::print_string2(const std::uint8_t* text, int len, std::uint16_t
            "Опшипка при изменении буфера! (print_string2)", e);
   }
   if (wraps > 0)
-    invalidate_rect(0, y - wraps, cols_ - 1, y);
+    invalidate_locked(0, y - wraps, cols_ - 1, y);
   else
-    invalidate_rect(x0, y, x0 + len, y);
+    invalidate_locked(x0, y, x0 + len, y);
   cursor_.x = std::min(c, cols_ - 1);
   cursor_.y = y;
 }
@@ -426,6 +447,11 @@ void ScreenModel::add_dirty_rect(int x1, int y1, int x2, int y2, bool mark) {
 
 void ScreenModel::invalidate_rect(int x1, int y1, int x2, int y2) {
   add_dirty_rect(x1, y1, x2, y2, true);
+}
+
+void ScreenModel::invalidate_locked(int x1, int y1, int x2, int y2) {
+  mark_dirty(x1, y1, x2, y2);
+  grow_dirty(x1, y1, x2, y2);
 }
 
 void ScreenModel::EndScrOut() {
@@ -481,8 +507,7 @@ void ScreenModel::resize(int cols, int rows) {
     const int s = old_index[y];
     std::copy_n(&old_hot[std::size_t(s) * old_cols], keep_cols, &hot_[std::size_t(y) * cols_]);
     if (old_rich[s]) {
-      rich_[y].reset(new FCHAR_INFO[cols_]);
-      std::fill(rich_[y].get(), rich_[y].get() + cols_, cleared_rich());
+      ensure_rich(y);
       std::copy_n(old_rich[s].get(), keep_cols, rich_[y].get());
     }
     for (int x = 0; x < keep_cols; ++x)
@@ -490,7 +515,7 @@ void ScreenModel::resize(int cols, int rows) {
   }
   cursor_.x = std::clamp(cursor_.x, 0, cols_ - 1);
   cursor_.y = std::clamp(cursor_.y, 0, rows_ - 1);
-  invalidate_rect(0, 0, cols_ - 1, rows_ - 1);
+  invalidate_locked(0, 0, cols_ - 1, rows_ - 1);
 }
 
 // --- state ---------------------------------------------------------------------

@@ -8,18 +8,19 @@
 // "unlocked" expect the caller to hold the lock (renderers inside EndScrOut
 // do).
 //
-// Storage: each row keeps its characters, attributes and pointer shapes in
-// 8-byte cells and its Dirty flags as a bit set; the picture, line and extra
-// fields of a row exist only once something other than text has been put
-// into it. Rows are reached through a row index, so a scroll over the whole
+// Storage: each row keeps its characters and attributes in 4-byte cells and
+// its Dirty flags as a bit set; the other fields of a row's cells exist only
+// once something other than text has been put into it. Rows are reached through a row index, so a scroll over the whole
 // width re-links rows instead of copying cells.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "terminal/screen/cell.h"
@@ -33,7 +34,45 @@ namespace terminal::screen {
 // messages slightly differently.
 enum class ScreenFlavour { Window, Console };
 
-using ScreenLock = std::recursive_mutex;
+// screen_lock: a recursive lock whose re-entry by its holder costs no
+// atomic operation, since the reader takes it around long runs of small
+// operations that each take it again.
+class ScreenLock {
+ public:
+  void lock() {
+    const std::thread::id me = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+      ++depth_;
+      return;
+    }
+    mutex_.lock();
+    owner_.store(me, std::memory_order_relaxed);
+    depth_ = 1;
+  }
+  bool try_lock() {
+    const std::thread::id me = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+      ++depth_;
+      return true;
+    }
+    if (!mutex_.try_lock()) return false;
+    owner_.store(me, std::memory_order_relaxed);
+    depth_ = 1;
+    return true;
+  }
+  void unlock() {
+    if (--depth_ > 0) return;
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
+    mutex_.unlock();
+  }
+
+ private:
+  std::mutex mutex_;
+  // Only the holder writes its own id here, so a thread that reads its own
+  // id holds the lock.
+  std::atomic<std::thread::id> owner_{std::thread::id()};
+  int depth_ = 0;
+};
 
 class ScreenModel {
  public:
@@ -108,8 +147,9 @@ class ScreenModel {
   std::string row_text(int y, int x = 0, int len = -1) const;
 
  private:
-  // A text cell packed as Char | Attr << 16 | PointerShape << 32 | IsUnicode << 48.
-  using HotCell = std::uint64_t;
+  // A text cell packed as Char | Attr << 16. PointerShape and IsUnicode,
+  // which only a cell transfer sets, live with the rich fields.
+  using HotCell = std::uint32_t;
   static constexpr HotCell pack(std::uint16_t ch, std::uint16_t attr) {
     return HotCell(ch) | HotCell(attr) << 16;
   }
@@ -124,10 +164,13 @@ class ScreenModel {
   void write_text(int y, int x, const std::uint8_t* text, int len, std::uint16_t attr);
   void roll_rows(int x1, int y1, int x2, int y2, std::uint16_t attr, int count, bool down);
   void grow_dirty(int x1, int y1, int x2, int y2);
+  void invalidate_locked(int x1, int y1, int x2, int y2);
   void mark_dirty(int x1, int y1, int x2, int y2);
+  void copy_dirty_bits(int from, int to, int x1, int x2);
   void reset_dirty_rect();
   void record_shift(const RowShift& shift);
   void allocate(int cols, int rows);
+  void ensure_rich(int storage_row);
   void report(const char* window_prefix, const char* console_prefix, const std::exception& e);
 
   mutable ScreenLock lock_;
@@ -139,6 +182,7 @@ class ScreenModel {
   std::vector<HotCell> hot_;            // storage row r at r * cols_
   std::vector<std::uint64_t> dirty_bits_;  // storage row r at r * dirty_words_
   std::vector<std::unique_ptr<FCHAR_INFO[]>> rich_;  // per storage row, or null
+  int rich_row_count_ = 0;              // rows of rich_ that are not null
   std::vector<int> row_index_;          // screen row -> storage row
   CellRect dirty_rect_;
   CursorState cursor_, drawn_cursor_;
