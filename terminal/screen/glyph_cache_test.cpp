@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <vector>
 
@@ -92,19 +93,28 @@ TEST_F(GlyphCacheTest, ClearAndResetEmptyIt) {
   EXPECT_TRUE(Load(Cell('B')).empty());
 }
 
-// The hash lookup answers exactly what a scan of the slots would, through
-// many rounds of recycling.
-TEST_F(GlyphCacheTest, LookupAgreesWithAScanOfTheSlots) {
+// The hash lookup answers exactly what the slots hold, through many rounds
+// of recycling: a reference ring of the stored cells says what must be found.
+TEST_F(GlyphCacheTest, LookupAgreesWithTheSlotsThroughRecycling) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> pick(0, 6000);
-  for (int step = 0; step < 12000; ++step) {
-    const FCHAR_INFO c = Cell(static_cast<std::uint16_t>(pick(rng)), pick(rng) % 3);
-    int scanned = 0;
-    for (int s = 1; s <= GlyphCache::kSlots && !scanned; ++s)
-      if (cache.slot_used(s) && same_drawing(cache.slot_cell(s), c)) scanned = s;
+  std::vector<std::pair<int, int>> ring(GlyphCache::kSlots, {-1, -1});
+  std::map<std::pair<int, int>, int> live;
+  int next = 0;
+  for (int step = 0; step < 30000; ++step) {
+    const std::pair<int, int> key{pick(rng), pick(rng) % 3};
+    const FCHAR_INFO c = Cell(static_cast<std::uint16_t>(key.first), key.second);
     const int found = cache.find(c);
-    ASSERT_EQ(found != 0, scanned != 0) << "step " << step;
-    if (!found) Save(c, step);
+    ASSERT_EQ(found != 0, live.count(key) != 0) << "step " << step;
+    if (found) {
+      ASSERT_EQ(cache.slot_cell(found).Char, key.first);
+      continue;
+    }
+    ASSERT_EQ(Save(c, step), next + 1);
+    if (ring[next].first >= 0 && --live[ring[next]] == 0) live.erase(ring[next]);
+    ring[next] = key;
+    ++live[key];
+    next = (next + 1) % GlyphCache::kSlots;
   }
 }
 
