@@ -15,21 +15,6 @@ bool Flag(const platform::IniFile& ini, std::string_view section, std::string_vi
   return ini.ReadInteger(section, key, def) != 0;
 }
 
-// Reads an item like an INI integer: optional blanks, sign, then digits.
-// Returns false when the item holds no digits.
-bool ParseItem(std::string_view item, long& value) {
-  std::size_t i = 0;
-  while (i < item.size() && (item[i] == ' ' || item[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < item.size() && (item[i] == '-' || item[i] == '+')) negative = item[i++] == '-';
-  if (i >= item.size() || item[i] < '0' || item[i] > '9') return false;
-  long v = 0;
-  for (; i < item.size() && item[i] >= '0' && item[i] <= '9'; ++i)
-    v = (v * 10 + (item[i] - '0')) % 256;  // only the low eight bits are kept
-  value = negative ? -v : v;
-  return true;
-}
-
 }  // namespace
 
 const std::vector<StartAction>& BuiltInStartActions() {
@@ -50,21 +35,6 @@ std::string ResolveIniPath(const std::vector<std::string>& args, const std::stri
     return arg;
   }
   return workingDir + "/" + arg;
-}
-
-std::string ParseEjectSequence(std::string_view text) {
-  std::string bytes;
-  std::size_t start = 0;
-  while (start <= text.size() && bytes.size() < kMaxEjectBytes) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) comma = text.size();
-    long value = 0;
-    if (ParseItem(text.substr(start, comma - start), value))
-      bytes.push_back(static_cast<char>(static_cast<unsigned char>(value & 0xFF)));
-    start = comma + 1;
-  }
-  if (bytes.empty()) bytes.push_back('\x0C');
-  return bytes;
 }
 
 void ReadMainSettings(const platform::IniFile& ini, SessionSettings& s) {
@@ -93,8 +63,6 @@ void ReadMainSettings(const platform::IniFile& ini, SessionSettings& s) {
   s.readKeyNt = ini.ReadInteger(kDop, "READ_KEY_NT", 0);
   s.inCodePage = ini.ReadInteger(kDop, "IN_CODE_PAGE", 0);
   s.outCodePage = ini.ReadInteger(kDop, "OUT_CODE_PAGE", 0);
-
-  s.ejectBytes = ParseEjectSequence(s.endPageEsc);
 }
 
 void ReadExecString(const platform::IniFile& ini, SessionSettings& s) {

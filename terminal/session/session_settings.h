@@ -78,7 +78,8 @@ struct SessionSettings {
   long reconnectTimeout = 100;  // seconds
   long port = 23;
   std::string server;      // dotted IPv4 text, 19 characters
-  std::string endPageEsc;  // as written, 255 characters
+  std::string endPageEsc;  // as written, 255 characters; the print channel
+                           // makes its page-eject bytes from it
   std::string logFile;     // 255 characters; empty: no traffic log
   long kolTr = 0;
   bool showSocketError = false;
@@ -94,9 +95,6 @@ struct SessionSettings {
   long readKeyNt = 0;
   long inCodePage = 0;
   long outCodePage = 0;
-
-  // Page-eject bytes from END_PAGE_ESC (1 to 20 bytes).
-  std::string ejectBytes = std::string(1, '\x0C');
 
   // Start script (1251 bytes, at most 255): from the SSH path, else from
   // Exec_string of section main.
@@ -120,16 +118,7 @@ constexpr std::size_t kStartScriptMax = 255;
 // otherwise workingDir + "/" + argument.
 std::string ResolveIniPath(const std::vector<std::string>& args, const std::string& workingDir);
 
-// Page-eject bytes from END_PAGE_ESC: comma-separated decimal values, each
-// giving one byte (its low eight bits). An empty text, or one without any
-// number, gives the single byte 12 (form feed). An item is read like an INI
-// integer (leading blanks, optional sign, leading digits: "27x" is 27); an
-// item without digits gives no byte. At most 20 bytes: further items are
-// ignored.
-std::string ParseEjectSequence(std::string_view text);
-constexpr std::size_t kMaxEjectBytes = 20;
-
-// Reads section main, then DOP_PARS, and parses END_PAGE_ESC.
+// Reads section main, then DOP_PARS.
 void ReadMainSettings(const platform::IniFile& ini, SessionSettings& s);
 // Reads Exec_string of section main into the start script when it is empty.
 void ReadExecString(const platform::IniFile& ini, SessionSettings& s);

@@ -22,35 +22,6 @@ TEST(ResolveIniPath, FollowsTheArgumentRule) {
     EXPECT_EQ(ResolveIniPath(c.args, "/work/dir"), c.expected) << c.expected;
 }
 
-TEST(ParseEjectSequence, TurnsDecimalItemsIntoBytes) {
-  struct Case {
-    std::string text;
-    std::string bytes;
-  } cases[] = {
-      {"", "\x0C"},
-      {"12", "\x0C"},
-      {"27,69", "\x1B" "E"},
-      {" 27 , 69 ", "\x1B" "E"},
-      {"300", std::string(1, static_cast<char>(300 & 0xFF))},
-      {"-1", "\xFF"},
-      {"0", std::string(1, '\0')},
-      {"27x,69", "\x1B" "E"},
-      {"x,27", "\x1B"},
-      {"abc", "\x0C"},
-      {",,", "\x0C"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ParseEjectSequence(c.text), c.bytes) << c.text;
-}
-
-TEST(ParseEjectSequence, KeepsAtMostTwentyBytes) {
-  std::string text;
-  for (int i = 1; i <= 25; ++i) text += (i > 1 ? "," : "") + std::to_string(i);
-  const std::string bytes = ParseEjectSequence(text);
-  ASSERT_EQ(bytes.size(), kMaxEjectBytes);
-  EXPECT_EQ(bytes.front(), 1);
-  EXPECT_EQ(bytes.back(), 20);
-}
-
 TEST(ReadMainSettings, GivesTheDefaultsForAnEmptyFile) {
   SessionSettings s;
   ReadMainSettings(platform::IniFile::Parse(""), s);
@@ -64,7 +35,6 @@ TEST(ReadMainSettings, GivesTheDefaultsForAnEmptyFile) {
   EXPECT_EQ(s.port, 23);
   EXPECT_EQ(s.server, "");
   EXPECT_EQ(s.endPageEsc, "12");
-  EXPECT_EQ(s.ejectBytes, "\x0C");
   EXPECT_EQ(s.logFile, "");
   EXPECT_EQ(s.kolTr, 0);
   EXPECT_FALSE(s.showSocketError);
@@ -101,7 +71,7 @@ TEST(ReadMainSettings, ReadsEveryKeyAndCutsLongTexts) {
   EXPECT_EQ(s.reconnectTimeout, 7);
   EXPECT_EQ(s.port, 2300);
   EXPECT_EQ(s.server, "192.168.100.200.and");  // 19 characters
-  EXPECT_EQ(s.ejectBytes, "\x0C");             // present but empty
+  EXPECT_EQ(s.endPageEsc, "");  // present but empty
   EXPECT_EQ(s.logFile, "/tmp/morva.log");
   EXPECT_EQ(s.kolTr, 2);
   EXPECT_TRUE(s.showSocketError);
