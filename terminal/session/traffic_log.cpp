@@ -68,9 +68,8 @@ void TrafficLog::Write(std::string_view head, std::string_view block, std::strin
   std::lock_guard<std::mutex> lock(mutex_);
   if (!file_) return;
   const std::string body = secrets_.empty() ? std::string(block) : Masked(block);
-  std::fwrite(head.data(), 1, head.size(), file_);
-  std::fwrite(body.data(), 1, body.size(), file_);
-  std::fwrite(tail.data(), 1, tail.size(), file_);
+  for (std::string_view part : {head, std::string_view(body), tail})
+    if (!part.empty()) std::fwrite(part.data(), 1, part.size(), file_);
   std::fflush(file_);
 }
 

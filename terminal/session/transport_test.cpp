@@ -261,6 +261,11 @@ struct SendCase {
   int waits;
 };
 
+std::ostream& operator<<(std::ostream& out, const SendCase& c) {
+  return out << "type " << c.serverType << ", KOL_TR " << c.kolTr << ", " << c.failures
+             << " failures";
+}
+
 class SendRetry : public TransportTest, public ::testing::WithParamInterface<SendCase> {};
 
 TEST_P(SendRetry, FollowsTheAttemptRules) {
@@ -314,6 +319,11 @@ struct ReceiveCase {
   bool received;
   int dialogs;
 };
+
+std::ostream& operator<<(std::ostream& out, const ReceiveCase& c) {
+  return out << "type " << c.serverType << ", KOL_TR " << c.kolTr << ", " << c.failures
+             << " failures" << (c.reconnects ? ", reconnects" : "");
+}
 
 class ReceiveRetry : public TransportTest, public ::testing::WithParamInterface<ReceiveCase> {};
 
