@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 #include "platform/named_mutex.h"
+#include "terminal/print/command_io_script.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/print_channel_fakes.h"
@@ -19,25 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The host's bytes after the code byte, and what went back.
-struct ScriptedIo : CommandIo {
-  std::string in, out;
-  std::size_t pos = 0;
-  std::uint8_t ReadByte() override {
-    if (pos >= in.size()) throw std::runtime_error("command read past the host's bytes");
-    return static_cast<std::uint8_t>(in[pos++]);
-  }
-  std::uint8_t ReadText(std::string_view terminators, std::string& text,
-                        std::size_t maxLength) override {
-    text.clear();
-    for (;;) {
-      const std::uint8_t b = ReadByte();
-      if (terminators.find(static_cast<char>(b)) != std::string_view::npos) return b;
-      if (text.size() < maxLength) text.push_back(static_cast<char>(b));
-    }
-  }
-  void Send(std::string_view bytes) override { out.append(bytes); }
-};
+using testing::ScriptedIo;
 
 class OutputCommandsTest : public ::testing::Test {
  protected:

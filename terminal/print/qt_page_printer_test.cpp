@@ -10,11 +10,13 @@
 #include <memory>
 #include <regex>
 
+#include "terminal/print/command_io_script.h"
 #include "terminal/print/cups_test_jobs.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/style_channel_host.h"
 #include "terminal/print/style_layout.h"
 #include "terminal/print/style_test_support.h"
+#include "terminal/print/terminal_outputs.h"
 #include "tests/cups/cups_server.h"
 
 namespace terminal {
@@ -229,6 +231,103 @@ TEST_F(FontPrintingTest, CyrillicTextOnThePdfQueue) {
   const std::string text = CupsServer::PdfText(pdfs[0]);
   EXPECT_NE(text.find("Счет на оплату"), std::string::npos) << text;
   EXPECT_NE(text.find("Total 12"), std::string::npos) << text;
+}
+
+// The host's print commands through the terminal's outputs, into the real
+// queues: code byte and arguments as the host sends them after NUL.
+class HostPrintPathTest : public FontPrintingTest {
+ protected:
+  void MakeOutputs(std::vector<std::string>* previews = nullptr) {
+    ChannelHooks hooks;
+    hooks.startPreview = [previews](const std::string& name) {
+      if (previews) previews->push_back(name);
+      return true;
+    };
+    outputs_ = std::make_unique<TerminalOutputs>(TerminalOutputsSetup{
+        *styles_, *store_, *pages_, ChannelConfigFrom("27,69", false, false),
+        platform::HostPathMapper(), std::move(hooks), nullptr, nullptr, nullptr, nullptr,
+        nullptr});
+  }
+  std::string Command(std::uint8_t code, const std::string& args) {
+    testing::ScriptedIo io;
+    io.in = args;
+    outputs_->commands().Run(code, io);
+    EXPECT_EQ(io.pos, args.size());
+    return io.out;
+  }
+  void Setting(const char* key, long value) {
+    platform::RegIni(*store_, styles_->settingsKey()).WriteInteger(key, "", value);
+  }
+  std::unique_ptr<TerminalOutputs> outputs_;
+};
+
+TEST_F(HostPrintPathTest, RawJobHoldsTheHostsBytesAndTheEjectSequence) {
+  Style(CupsServer::kRawQueue, {{st::kPrintTtFont, "0"}});
+  MakeOutputs();
+  const std::string reply = Command(12, std::string("Raw\x1b" "COPIES=1\0", 13));
+  EXPECT_EQ(reply.substr(0, 12), "1FONT_NAME=#");
+  EXPECT_EQ(reply.back(), '\x1b');
+  // 0x00, 0x01 and ESC escaped as 0x01 + byte + 100; 0xFF as it is.
+  Command(32, std::string("A\x01\x64\x01\x65\xFF\x01\x7F" "B\0", 10));
+  Command(55, "");
+  Command(32, std::string("C\0", 2));
+  Command(13, "");
+  auto jobs = cups_->WaitForRawJobs(CupsServer::kRawQueue, 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], std::string("A\x00\x01\xFF\x1b" "B\x1b" "EC", 9));
+}
+
+TEST_F(HostPrintPathTest, SecondOpenAndCloseWithoutOpen) {
+  Style(CupsServer::kRawQueue, {{st::kPrintTtFont, "0"}});
+  MakeOutputs();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Command(13, ""), "");
+  ASSERT_EQ(Command(12, std::string("One\x1b\0", 5)).substr(0, 1), "1");
+  EXPECT_EQ(Command(12, std::string("Two\x1b\0", 5)), "");
+  Command(32, std::string("kept\0", 5));
+  Command(13, "");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error:Повторное выключение вывода на принтер"), std::string::npos) << err;
+  EXPECT_NE(err.find("Error:Повторное открытие вывода на принтер"), std::string::npos) << err;
+  EXPECT_EQ(cups_->WaitForRawJobs(CupsServer::kRawQueue, 1), std::vector<std::string>{"kept"});
+}
+
+TEST_F(HostPrintPathTest, SinksByTheThreeRules) {
+  std::vector<std::string> previews;
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(cups_->home().c_str()), 0) << "the preview file goes to the working folder";
+  // Preview device chosen earlier, selection not shown, font printing: the
+  // preview file.
+  Style(CupsServer::kRawQueue, {});
+  Setting(st::kOutputDev, 1);
+  MakeOutputs(&previews);
+  ASSERT_EQ(Command(12, std::string("P\x1b\0", 3)).substr(0, 1), "1");
+  EXPECT_EQ(outputs_->channel().state(), PrintChannel::State::PreviewFile);
+  Command(32, std::string("page\0", 5));
+  Command(55, "");
+  Command(13, "");
+  EXPECT_EQ(previews, std::vector<std::string>{"prev.txt"});
+  std::ifstream preview(cups_->home() + "/prev.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(preview), {}), "page\x1b");
+
+  // The same settings with raw printing in the style: a raw job.
+  Style(CupsServer::kRawQueue, {{st::kPrintTtFont, "0"}});
+  ASSERT_EQ(Command(12, std::string("R\x1b\0", 3)).substr(0, 1), "1");
+  EXPECT_EQ(outputs_->channel().state(), PrintChannel::State::RawPrinting);
+  Command(13, "");
+
+  // The printer device: font printing on the style's queue.
+  Setting(st::kOutputDev, 0);
+  Style(CupsServer::kRawQueue, {{st::kPrintTtFont, "1"}});
+  ASSERT_EQ(Command(12, std::string("F\x1b\0", 3)).substr(0, 1), "1");
+  EXPECT_EQ(outputs_->channel().state(), PrintChannel::State::FontPrinting);
+  Command(32, std::string("drawn\0", 6));
+  Command(13, "");
+  ASSERT_EQ(chdir(cwd), 0);
+  auto jobs = cups_->WaitForRawJobs(CupsServer::kRawQueue, 1);
+  ASSERT_EQ(jobs.size(), 1u) << "the empty raw job printed nothing";
+  EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-") << "the font-printing job is Qt's PDF";
 }
 
 }  // namespace
