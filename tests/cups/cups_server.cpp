@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -216,21 +217,41 @@ void CupsServer::WriteConfig() {
 }
 
 void CupsServer::StartDaemon() {
-  std::string cupsd = ::access("/usr/sbin/cupsd", X_OK) == 0 ? "/usr/sbin/cupsd" : "cupsd";
+  std::string cupsd = ::access("/usr/sbin/cupsd", X_OK) == 0 ? "/usr/sbin/cupsd" : "/usr/bin/cupsd";
   std::string conf = root_ + "/cupsd.conf", files = root_ + "/cups-files.conf";
   std::string out = root_ + "/log/cupsd.out";
   std::vector<char*> argv = {cupsd.data(), const_cast<char*>("-f"), const_cast<char*>("-c"),
                              conf.data(), const_cast<char*>("-s"), files.data(), nullptr};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  int rc = posix_spawnp(&pid_, cupsd.c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) {
+  const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int report[2];  // the child reports a failed exec here
+  if (outFd < 0 || nullFd < 0 || ::pipe2(report, O_CLOEXEC) != 0) Fail("cannot prepare cupsd's files");
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // cupsd ends with the test process, even when that one crashes or is
+    // killed. Only async-signal-safe calls from here to exec.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    ::dup2(nullFd, 0);
+    ::dup2(outFd, 1);
+    ::dup2(outFd, 2);
+    ::execv(argv[0], argv.data());
+    const int error = errno;
+    (void)!::write(report[1], &error, sizeof error);
+    ::_exit(127);
+  }
+  ::close(outFd);
+  ::close(nullFd);
+  ::close(report[1]);
+  int error = 0;
+  const bool execFailed = pid_ > 0 && ::read(report[0], &error, sizeof error) == sizeof error;
+  ::close(report[0]);
+  if (pid_ < 0 || execFailed) {
+    const std::string reason = std::strerror(pid_ < 0 ? errno : error);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
-    Fail(std::string("cannot start cupsd: ") + std::strerror(rc));
+    Fail("cannot start " + cupsd + ": " + reason + " (Debian package cups)");
   }
 
   // Ready once the socket accepts connections (cupsd listens only after it

@@ -19,6 +19,10 @@
 // made and puts both variables back. Programs started by the test inherit
 // the variables and so see the same server.
 //
+// cupsd ends with the thread that constructed the server (it gets SIGTERM
+// when that thread's process dies, even by a crash), so construct it on the
+// thread that runs the test.
+//
 // Needs root (cupsd and the cups-pdf backend run as root) and the Debian
 // packages cups and printer-driver-cups-pdf. Every failure throws
 // std::runtime_error with the reason and the end of cupsd's error log.
