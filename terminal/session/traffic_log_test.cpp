@@ -11,13 +11,6 @@
 namespace session {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(TrafficLog, WritesRawRecordsIntoAFreshFile) {
   tests::TempDir dir;
   const std::string path = dir.path() + "/traffic.log";
@@ -30,7 +23,7 @@ TEST(TrafficLog, WritesRawRecordsIntoAFreshFile) {
   log.Out("ab\0c", 4);
   log.In("\xFF\xFD\x01", 3);
   log.Out("", 0);
-  EXPECT_EQ(Slurp(path), std::string(" Out:ab\0c In:\xFF\xFD\x01 # Out:", 23));
+  EXPECT_EQ(tests::ReadFile(path), std::string(" Out:ab\0c In:\xFF\xFD\x01 # Out:", 23));
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -45,7 +38,7 @@ TEST(TrafficLog, MasksEverySecret) {
   log.AddSecret("longpw1");
   log.Out("login\rlongpw1\rpw\r", 17);
   log.In("pwpw", 4);
-  const std::string text = Slurp(path);
+  const std::string text = tests::ReadFile(path);
   EXPECT_EQ(text.find("pw"), std::string::npos) << text;
   EXPECT_EQ(text, " Out:login\r********\r********\r In:**************** #");
 }

@@ -261,7 +261,8 @@ void Transport::CloseConnection() {
 std::string Transport::SocketErrorText(int code) const {
   switch (code) {
     case kErrorConnect:
-      return "Ошибка при попытке подключения к серверу " + ServerText() + " !";
+      return "Ошибка при попытке подключения к серверу " + ServerText() + " !" +
+             (connectDetail_.empty() ? "" : "\n" + connectDetail_);
     case kErrorSilent: return "";
     case kErrorRead: return "Ошибка при чтении из сокета";
     case kErrorWrite: return "Ошибка при попытке записать в сокет";

@@ -85,6 +85,9 @@ class Transport {
   void ReportSocketError(int code);
   // Its text, "" for code 2.
   std::string SocketErrorText(int code) const;
+  // A reason added on its own line to the connect failure message (what
+  // plink said when the SSH tunnel did not open).
+  void SetConnectFailureDetail(std::string detail) { connectDetail_ = std::move(detail); }
 
   // Runs after every successful reconnect, on the window thread, before the
   // reader goes on (closes open outputs, clears the host's busy state).
@@ -119,6 +122,7 @@ class Transport {
   int port_ = 0;
   std::atomic<int> socket_{-1};
   std::string sessionId_;
+  std::string connectDetail_;
   ReconnectState reconnectState_;
   std::function<void()> afterReconnect_;
   std::function<void(int)> sleep_;

@@ -25,13 +25,6 @@ std::string Bytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Real sockets, with the first chosen sends and receives failing.
 class FlakySockets : public SocketApi {
  public:
@@ -99,7 +92,7 @@ TEST_F(TransportTest, PlainConnectSendsAndReceivesAndLogsBoth) {
   EXPECT_EQ(t.socket(), -1);
   ASSERT_TRUE(host.WaitDone(1));
   EXPECT_TRUE(host.results()[0]);
-  EXPECT_EQ(Slurp(dir.File("t.log")), " In:Hello\r\n # Out:key In:bye #");
+  EXPECT_EQ(tests::ReadFile(dir.File("t.log")), " In:Hello\r\n # Out:key In:bye #");
 }
 
 TEST_F(TransportTest, AddressesThatDoNotReachAHostFailWithoutAMessage) {
@@ -190,11 +183,12 @@ TEST_F(DorneTest, LogsInAndMovesToTheSessionPort) {
   const std::string request =
       Bytes("1\0" "2\0" "5\0" "MORVA\0" "secret\0" "USER\0" "4096\0" "60\0" "30");
   ASSERT_EQ(server.loginRequests(), std::vector<std::string>{request});
+  ASSERT_TRUE(server.WaitStartRequests(1));
   const std::string start = Bytes("\x01" "0d ^ZU w $C(0,57,49,0) h\0");
   ASSERT_EQ(server.startRequests(), std::vector<std::string>{start});
   EXPECT_TRUE(frontEnd.messages().empty());
 
-  const std::string logged = Slurp(dir.File("t.log"));
+  const std::string logged = tests::ReadFile(dir.File("t.log"));
   EXPECT_EQ(logged.find("secret"), std::string::npos);
   EXPECT_NE(logged.find(Bytes("MORVA\0********\0USER")), std::string::npos);
 }

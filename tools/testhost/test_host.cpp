@@ -315,8 +315,11 @@ DorneServer::DorneServer(std::string password, SessionHandler session)
         if (index == 0) {
           // The start request: 0x01, then text up to and with one zero byte.
           if (!peer.Expect(std::string(1, '\0'))) return;
-          std::lock_guard<std::mutex> lock(mutex_);
-          starts_.push_back(peer.received().substr(0, peer.received().find('\0') + 1));
+          {
+            std::lock_guard<std::mutex> lock(mutex_);
+            starts_.push_back(peer.received().substr(0, peer.received().find('\0') + 1));
+          }
+          started_.notify_all();
         }
         handler_(peer, index);
       }),
@@ -367,6 +370,11 @@ std::vector<std::string> DorneServer::loginRequests() const {
 std::vector<std::string> DorneServer::startRequests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return starts_;
+}
+
+bool DorneServer::WaitStartRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return started_.wait_for(lock, timeout, [&] { return starts_.size() >= count; });
 }
 
 std::vector<std::string> DorneServer::passwords() const {

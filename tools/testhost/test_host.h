@@ -167,6 +167,9 @@ class DorneServer {
   // The raw login requests and start requests received.
   std::vector<std::string> loginRequests() const;
   std::vector<std::string> startRequests() const;
+  // Waits until `count` start requests have come.
+  bool WaitStartRequests(std::size_t count,
+                         std::chrono::milliseconds timeout = kDefaultTimeout) const;
   // The password field of each login request.
   std::vector<std::string> passwords() const;
 
@@ -180,6 +183,7 @@ class DorneServer {
   std::optional<std::string> portReply_;
   std::vector<std::string> logins_;
   std::vector<std::string> starts_;
+  mutable std::condition_variable started_;
   Listener session_;
   Listener login_;
 };

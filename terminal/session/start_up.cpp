@@ -1,0 +1,141 @@
+#include "terminal/session/start_up.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
+#include "platform/named_mutex.h"
+#include "platform/paths.h"
+#include "terminal/print/probe_local_file.h"
+#include "terminal/session/connect_dialog.h"
+#include "terminal/session/front_end.h"
+
+namespace session {
+namespace {
+
+constexpr std::size_t kWorkingDirMax = 255;
+constexpr int kConnectPauseMs = 250;
+
+std::string Ansi(const std::string& utf8) {
+  return platform::FromUtf8(platform::CodePage::Cp1251, utf8);
+}
+
+}  // namespace
+
+Session::Session(FrontEnd& frontEnd, std::vector<std::string> args, ProgramIdentity identity)
+    : frontEnd_(frontEnd),
+      args_(std::move(args)),
+      identity_(std::move(identity)),
+      transport_(settings_, frontEnd_, log_),
+      sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+
+Session::~Session() {
+  transport_.Stop();
+  tunnel_.Stop();
+}
+
+void Session::SetSleep(std::function<void(int ms)> sleep) {
+  sleep_ = sleep;
+  transport_.SetSleep(std::move(sleep));
+}
+
+void Session::Fail(const std::string& message, const std::string& caption) {
+  if (!message.empty()) frontEnd_.ShowMessage(message, caption);
+  frontEnd_.CloseMainWindow(kCloseWithoutAsking);
+}
+
+std::string Session::WindowTitle() const {
+  std::string title;
+  if (!settings_.morvaTitle.empty()) title = settings_.morvaTitle + "  ";
+  return title + identity_.name + " " + identity_.version + " to " + settings_.server + ":" +
+         std::to_string(settings_.port);
+}
+
+void Session::SetWindowTitle() { frontEnd_.SetTitle(WindowTitle()); }
+
+bool Session::StartUp() {
+  settings_.workingDir = platform::WorkingDir().substr(0, kWorkingDirMax);
+  settings_.iniPath = ResolveIniPath(args_, settings_.workingDir);
+  if (terminal::ProbeLocalFile(settings_.iniPath) != '2') {
+    Fail(transport_.SocketErrorText(kErrorNoIni), kCaptionMorvexError);
+    return false;
+  }
+  const platform::IniFile ini = platform::IniFile::Load(settings_.iniPath);
+
+  ReadMainSettings(ini, settings_);
+  if (!settings_.logFile.empty()) log_.Open(settings_.logFile);
+
+  if (settings_.plinkConn && !RunSshPath(ini)) return false;
+  ReadExecString(ini, settings_);
+  if (settings_.serverType == kServerDorne) settings_.dorne = ReadDorneSettings(ini);
+
+  frontEnd_.PrepareWindow(settings_);
+  frontEnd_.ApplyPrintStyle();
+
+  sinhroName_ = "MM_Sinhro:" + std::to_string(::getpid());
+  sinhro_ = std::make_unique<platform::NamedMutex>(sinhroName_);
+  frontEnd_.BringToForeground();
+
+  transport_.SetServer(settings_.server, static_cast<int>(settings_.port));
+  SetWindowTitle();
+  frontEnd_.ShowBanner(settings_.server);
+  if (!settings_.noDelay) sleep_(kConnectPauseMs);
+
+  if (!transport_.Connect()) {
+    transport_.ReportSocketError(kErrorConnect);
+    Fail("", "");
+    return false;
+  }
+  return true;
+}
+
+bool Session::RunSshPath(const platform::IniFile& ini) {
+  settings_.plink = ReadPlinkSettings(ini);
+  const PlinkSettings& plink = settings_.plink;
+  ConnectDialog dialog(plink, settings_.morvaTitle);
+  localPort_ = std::make_unique<LocalPortReservation>(static_cast<int>(plink.frLocalPort));
+
+  if (!dialog.Complete() && !frontEnd_.ShowConnectDialog(dialog)) {
+    Fail("", "");
+    return false;
+  }
+
+  SshParameters p;
+  p.address = dialog.fields().address;
+  p.sshPort = dialog.sshPort();
+  p.telnetPort = dialog.telnetPort();
+  p.login = dialog.fields().login;
+  p.password = dialog.fields().password;
+  p.hostKey = plink.hostKey;
+  p.localPort = localPort_->port();
+
+  // The start script carries the password to the host; the traffic log
+  // must not.
+  const std::string pass = Ansi(p.password);
+  log_.AddSecret(pass);
+  log_.AddSecret(p.password);
+  settings_.startScript =
+      BuildSshStartScript(plink.execString, Ansi(p.login), pass, dialog.actionScript());
+
+  switch (tunnel_.Start(p, settings_.workingDir)) {
+    case SshTunnel::Outcome::NotFound:
+      Fail("Не удалось SSH соединение: не найден файл plink.exe !", kCaptionMorvaError);
+      return false;
+    case SshTunnel::Outcome::Ended:
+    case SshTunnel::Outcome::TimedOut:
+      // The connect below fails and its message carries plink's reason.
+      transport_.SetConnectFailureDetail(tunnel_.error());
+      break;
+    case SshTunnel::Outcome::Open:
+      break;
+  }
+  settings_.viaSsh = true;
+  settings_.server = "127.0.0.1";
+  settings_.port = p.localPort;
+  return true;
+}
+
+}  // namespace session

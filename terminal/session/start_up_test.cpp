@@ -1,0 +1,135 @@
+#include "terminal/session/start_up.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/named_mutex.h"
+#include "terminal/session/headless_front_end.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
+#include "tools/testhost/test_host.h"
+
+namespace session {
+namespace {
+
+using testhost::Script;
+using Message = HeadlessFrontEnd::Message;
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  tests::TempDir dir;
+  tests::ScopedEnv env{"XDG_RUNTIME_DIR", dir.path()};
+  HeadlessFrontEnd frontEnd;
+  std::vector<int> pauses;
+
+  std::string WriteIni(const std::string& text, const std::string& name = "Morva.ini") {
+    const std::string path = dir.File(name);
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  std::unique_ptr<Session> Make(std::vector<std::string> args) {
+    auto s = std::make_unique<Session>(frontEnd, std::move(args));
+    s->SetSleep([this](int ms) { pauses.push_back(ms); });
+    return s;
+  }
+};
+
+TEST_F(StartUpTest, AMissingIniEndsTheProgramWithItsMessage) {
+  auto s = Make({dir.File("absent.ini")});
+  EXPECT_FALSE(s->StartUp());
+  EXPECT_EQ(frontEnd.messages(), (std::vector<Message>{{"Не найден INI файл!", "Morvex Error"}}));
+  EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
+  EXPECT_TRUE(frontEnd.titles().empty());
+}
+
+TEST_F(StartUpTest, AnIniWithoutMainConnectsNowhereAndSaysSo) {
+  auto s = Make({WriteIni("[other]\nx=1\n")});
+  EXPECT_FALSE(s->StartUp());
+  EXPECT_EQ(s->settings().port, 23);
+  EXPECT_EQ(frontEnd.messages(),
+            (std::vector<Message>{{"Ошибка при попытке подключения к серверу  !", "Morvex Error"}}));
+  EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
+  EXPECT_EQ(pauses, std::vector<int>{250});
+}
+
+TEST_F(StartUpTest, ConnectsToATelnetHostAndPreparesTheSession) {
+  testhost::ScriptedHost host(Script().Send("login:").WaitClosed());
+  const std::string log = dir.File("traffic.log");
+  { std::ofstream(log) << "an old session"; }
+  auto s = Make({WriteIni("[main]\nSERVER=127.0.0.1\nPORT=" + std::to_string(host.port()) +
+                          "\nNO_DALAY=1\nLOG_FILE=" + log +
+                          "\nMORVA_TITLE=Склад\nExec_string=~rlogin:~wuser`\n")});
+  ASSERT_TRUE(s->StartUp()) << (frontEnd.messages().empty() ? "" : frontEnd.messages()[0].text);
+  EXPECT_TRUE(frontEnd.messages().empty());
+  EXPECT_FALSE(frontEnd.closeMark().has_value());
+  EXPECT_EQ(frontEnd.titles(), std::vector<std::string>{"Склад  Morvex 5.4 to 127.0.0.1:" +
+                                                        std::to_string(host.port())});
+  EXPECT_EQ(frontEnd.bannersShown(), 1);
+  EXPECT_TRUE(pauses.empty());
+  EXPECT_EQ(s->settings().startScript, "~rlogin:~wuser`");
+  EXPECT_EQ(s->sinhroName(), "MM_Sinhro:" + std::to_string(::getpid()));
+  EXPECT_TRUE(platform::NamedMutex::Exists(s->sinhroName()));
+
+  char buf[64];
+  std::size_t n = 0;
+  ASSERT_TRUE(s->transport().ReceiveBlock(buf, sizeof buf, n));
+  EXPECT_EQ(std::string(buf, n), "login:");
+  EXPECT_EQ(tests::ReadFile(log), " In:login: #");
+}
+
+TEST_F(StartUpTest, ABareArgumentIsLookedUpInTheWorkingDirectory) {
+  testhost::ScriptedHost host(Script().WaitClosed());
+  WriteIni("[main]\nSERVER=127.0.0.1\nNO_DALAY=1\nPORT=" + std::to_string(host.port()) + "\n",
+           "Other.ini");
+  const std::string before = platform::WorkingDir();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  auto s = Make({"Other.ini"});
+  const bool ok = s->StartUp();
+  ASSERT_EQ(::chdir(before.c_str()), 0);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(s->settings().iniPath, s->settings().workingDir + "/Other.ini");
+}
+
+TEST_F(StartUpTest, ReadsTheDorneSectionForServerTypeTwo) {
+  testhost::DorneServer server("pw", [](testhost::Peer& p, int) { p.WaitClosed(); });
+  auto s = Make({WriteIni("[main]\nSERVER_TYPE=2\nSERVER=127.0.0.1\nNO_DALAY=1\nPORT=" +
+                          std::to_string(server.loginPort()) +
+                          "\n[DORNE]\nPASSWORD=pw\nSTART_PROGRAM=^ZU\n")});
+  ASSERT_TRUE(s->StartUp());
+  EXPECT_EQ(s->transport().port(), server.sessionPort());
+  ASSERT_TRUE(server.WaitStartRequests(1));
+  ASSERT_EQ(server.startRequests().size(), 1u);
+  EXPECT_NE(server.startRequests()[0].find("d ^ZU w"), std::string::npos);
+}
+
+TEST_F(StartUpTest, CancellingTheConnectDialogEndsWithoutConnecting) {
+  auto s = Make({WriteIni("[main]\nPLINK_CONN=1\nMORVA_TITLE=Склад\n[PLINK]\nSERVER=10.0.0.1\n")});
+  frontEnd.QueueConnect({{ConnectDialog::Fields{"10.0.0.1", "ivan", "", "22", "23"}, {}, false},
+                         {std::nullopt, std::nullopt, true}});
+  EXPECT_FALSE(s->StartUp());
+  EXPECT_EQ(frontEnd.connectDialogs(), 1);
+  EXPECT_EQ(frontEnd.messages(), (std::vector<Message>{{"Введите поле 'Password:'", "Morvex"}}));
+  EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
+  EXPECT_TRUE(frontEnd.titles().empty());
+}
+
+TEST_F(StartUpTest, AMissingPlinkEndsTheProgramWithItsMessage) {
+  tests::TempDir emptyBin;
+  tests::ScopedEnv path("PATH", emptyBin.path());
+  auto s = Make({WriteIni("[main]\nPLINK_CONN=1\n[PLINK]\nSERVER=10.0.0.1\nPORT=22\n"
+                          "TELNET_PORT=23\nlogin=ivan\npass=secret\n")});
+  EXPECT_FALSE(s->StartUp());
+  EXPECT_EQ(frontEnd.connectDialogs(), 0);  // every value was configured
+  EXPECT_EQ(frontEnd.messages(),
+            (std::vector<Message>{
+                {"Не удалось SSH соединение: не найден файл plink.exe !", "Morva Error"}}));
+  EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
+  EXPECT_TRUE(frontEnd.titles().empty());
+}
+
+}  // namespace
+}  // namespace session
