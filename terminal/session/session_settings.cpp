@@ -56,6 +56,8 @@ void ReadMainSettings(const platform::IniFile& ini, SessionSettings& s) {
   s.plinkConn = Flag(ini, kMain, "PLINK_CONN", 0);
   s.emulMorva = ini.ReadInteger(kMain, "EMUL_MORVA", 0);
   s.morvaTitle = ini.ReadString(kMain, "MORVA_TITLE", "", kText255);
+  s.screenWidth = ini.ReadInteger(kMain, "SCREEN_WIDTH", 0);
+  s.screenHeight = ini.ReadInteger(kMain, "SCREEN_HEIGHT", 0);
 
   constexpr char kDop[] = "DOP_PARS";
   s.translatePrev = Flag(ini, kDop, "TRANSLATE_PREV", 0);

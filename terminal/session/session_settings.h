@@ -67,6 +67,10 @@ struct SessionSettings {
   // Where things are.
   std::string iniPath;
   std::string workingDir;  // at most 255 characters
+  int processId = 0;
+  // The raw-printing variant for Windows 9x printer drivers never applies
+  // on this system.
+  bool windows9x = false;
 
   // Section main, in the order it is read.
   bool showPicture = true;
@@ -88,6 +92,8 @@ struct SessionSettings {
   bool plinkConn = false;
   long emulMorva = 0;
   std::string morvaTitle;  // UTF-8, 255 characters
+  long screenWidth = 0;    // console terminal: screen buffer size, 0: as it is
+  long screenHeight = 0;
 
   // Section DOP_PARS.
   bool translatePrev = false;

@@ -43,6 +43,7 @@ TEST(ReadMainSettings, GivesTheDefaultsForAnEmptyFile) {
   EXPECT_FALSE(s.plinkConn);
   EXPECT_EQ(s.emulMorva, 0);
   EXPECT_EQ(s.morvaTitle, "");
+  EXPECT_EQ(s.screenWidth, 0);
   EXPECT_FALSE(s.translatePrev);
   EXPECT_FALSE(s.printWin98);
   EXPECT_EQ(s.inCodePage, 0);
@@ -57,7 +58,7 @@ TEST(ReadMainSettings, ReadsEveryKeyAndCutsLongTexts) {
       "END_PAGE_ESC=\n"
       "LOG_FILE=/tmp/morva.log\nKOL_TR=2\nSHOW_SOCKET_ERROR=1\nSHOW_SCRIPT=1\n"
       "CLOSE_HALDEN_AFTER_EXEC=0\nPLINK_CONN=1\nEMUL_MORVA=4\n"
-      "MORVA_TITLE=Склад\n"
+      "MORVA_TITLE=Склад\nSCREEN_WIDTH=132\nSCREEN_HEIGHT=43\n"
       "[dop_pars]\nTRANSLATE_PREV=1\nPRINT_WIN98=1\nREAD_KEY_NT=1\nIN_CODE_PAGE=866\n"
       "OUT_CODE_PAGE=1251\n");
   SessionSettings s;
@@ -80,6 +81,8 @@ TEST(ReadMainSettings, ReadsEveryKeyAndCutsLongTexts) {
   EXPECT_TRUE(s.plinkConn);
   EXPECT_EQ(s.emulMorva, 4);
   EXPECT_EQ(s.morvaTitle, "Склад");
+  EXPECT_EQ(s.screenWidth, 132);
+  EXPECT_EQ(s.screenHeight, 43);
   EXPECT_TRUE(s.translatePrev);
   EXPECT_TRUE(s.printWin98);
   EXPECT_EQ(s.readKeyNt, 1);

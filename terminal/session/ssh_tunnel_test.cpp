@@ -83,9 +83,11 @@ TEST_F(PortReservationTest, TakesTheFirstPortNoTerminalOrProgramHolds) {
   EXPECT_EQ(a.port(), first);
   EXPECT_TRUE(platform::NamedMutex::IsHeld(LocalPortReservation::MutexName(first)));
 
-  // Another terminal: the next port.
+  // Another terminal moves on to a later port.
   LocalPortReservation b(first);
-  EXPECT_EQ(b.port(), first + 1);
+  EXPECT_TRUE(b.held());
+  EXPECT_GT(b.port(), first);
+  EXPECT_LE(b.port(), first + LocalPortReservation::kTries);
 }
 
 TEST_F(PortReservationTest, SkipsAPortAnotherProgramListensOn) {

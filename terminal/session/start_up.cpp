@@ -58,6 +58,7 @@ void Session::SetWindowTitle() { frontEnd_.SetTitle(WindowTitle()); }
 
 bool Session::StartUp() {
   settings_.workingDir = platform::WorkingDir().substr(0, kWorkingDirMax);
+  settings_.processId = static_cast<int>(::getpid());
   settings_.iniPath = ResolveIniPath(args_, settings_.workingDir);
   if (terminal::ProbeLocalFile(settings_.iniPath) != '2') {
     Fail(transport_.SocketErrorText(kErrorNoIni), kCaptionMorvexError);
@@ -66,16 +67,18 @@ bool Session::StartUp() {
   const platform::IniFile ini = platform::IniFile::Load(settings_.iniPath);
 
   ReadMainSettings(ini, settings_);
+  if (settings_.serverType == kServerSession && !identity_.sessionServer)
+    settings_.serverType = kServerTelnet;
   if (!settings_.logFile.empty()) log_.Open(settings_.logFile);
 
-  if (settings_.plinkConn && !RunSshPath(ini)) return false;
+  if (settings_.plinkConn && identity_.sshTunnel && !RunSshPath(ini)) return false;
   ReadExecString(ini, settings_);
   if (settings_.serverType == kServerDorne) settings_.dorne = ReadDorneSettings(ini);
 
   frontEnd_.PrepareWindow(settings_);
   frontEnd_.ApplyPrintStyle();
 
-  sinhroName_ = "MM_Sinhro:" + std::to_string(::getpid());
+  sinhroName_ = "MM_Sinhro:" + std::to_string(settings_.processId);
   sinhro_ = std::make_unique<platform::NamedMutex>(sinhroName_);
   frontEnd_.BringToForeground();
 

@@ -27,10 +27,15 @@ namespace session {
 
 class FrontEnd;
 
-// The program and version that the title shows.
+// The program and version that the title shows, and the connect paths the
+// program offers. The console terminal ("Morva", "3.14") has neither the SSH
+// tunnel nor the session server: PLINK_CONN is not looked at and server
+// type 3 is taken as a Telnet host.
 struct ProgramIdentity {
   std::string name = "Morvex";
   std::string version = "5.4";
+  bool sshTunnel = true;
+  bool sessionServer = true;
 };
 
 class Session {

@@ -133,3 +133,25 @@ TEST_F(StartUpTest, AMissingPlinkEndsTheProgramWithItsMessage) {
 
 }  // namespace
 }  // namespace session
+
+namespace session {
+namespace {
+
+TEST_F(StartUpTest, TheConsoleProfileHasNoTunnelAndNoSessionServer) {
+  testhost::ScriptedHost host(Script().Send("hi").WaitClosed());
+  Session s(frontEnd,
+            {WriteIni("[main]\nSERVER_TYPE=3\nPLINK_CONN=1\nNO_DALAY=1\nSERVER=127.0.0.1\nPORT=" +
+                      std::to_string(host.port()) + "\n")},
+            ProgramIdentity{"Morva", "3.14", false, false});
+  ASSERT_TRUE(s.StartUp());
+  EXPECT_EQ(frontEnd.connectDialogs(), 0);
+  EXPECT_EQ(s.settings().serverType, kServerTelnet);
+  EXPECT_EQ(frontEnd.titles().back(), "Morva 3.14 to 127.0.0.1:" + std::to_string(host.port()));
+  char buf[8];
+  std::size_t n = 0;
+  ASSERT_TRUE(s.transport().ReceiveBlock(buf, sizeof buf, n));
+  EXPECT_EQ(std::string(buf, n), "hi");
+}
+
+}  // namespace
+}  // namespace session
