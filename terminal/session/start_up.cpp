@@ -56,6 +56,11 @@ std::string Session::WindowTitle() const {
 
 void Session::SetWindowTitle() { frontEnd_.SetTitle(WindowTitle()); }
 
+bool Session::ConfirmClose(int closeMark) {
+  return closeMark == kCloseWithoutAsking ||
+         frontEnd_.AskYesNo("Закончить работу " + identity_.name + "?", identity_.name);
+}
+
 bool Session::StartUp() {
   settings_.workingDir = platform::WorkingDir().substr(0, kWorkingDirMax);
   settings_.processId = static_cast<int>(::getpid());

@@ -62,6 +62,11 @@ class Session {
   std::string WindowTitle() const;
   void SetWindowTitle();
 
+  // The main window's close query: a close marked 777 goes ahead at once;
+  // any other asks "Закончить работу Morvex?" (caption "Morvex"). True to
+  // close.
+  bool ConfirmClose(int closeMark);
+
   // "MM_Sinhro:" + pid and its mutex (created at start-up, not owned).
   const std::string& sinhroName() const { return sinhroName_; }
   platform::NamedMutex* sinhroMutex() { return sinhro_.get(); }

@@ -137,6 +137,18 @@ TEST_F(StartUpTest, AMissingPlinkEndsTheProgramWithItsMessage) {
 namespace session {
 namespace {
 
+TEST_F(StartUpTest, OnlyAUsersCloseAsksFirst) {
+  Session s(frontEnd, {});
+  EXPECT_TRUE(s.ConfirmClose(kCloseWithoutAsking));
+  EXPECT_TRUE(frontEnd.questions().empty());
+  frontEnd.QueueYesNo(false);
+  frontEnd.QueueYesNo(true);
+  EXPECT_FALSE(s.ConfirmClose(0));
+  EXPECT_TRUE(s.ConfirmClose(0));
+  EXPECT_EQ(frontEnd.questions(),
+            (std::vector<Message>(2, {"Закончить работу Morvex?", "Morvex"})));
+}
+
 TEST_F(StartUpTest, TheConsoleProfileHasNoTunnelAndNoSessionServer) {
   testhost::ScriptedHost host(Script().Send("hi").WaitClosed());
   Session s(frontEnd,
