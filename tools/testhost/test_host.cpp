@@ -270,7 +270,7 @@ ScriptedHost::ScriptedHost(std::vector<Script> scripts, int port)
                 scripts_[std::min<std::size_t>(index, scripts_.size() - 1)].Play(peer);
             {
               std::lock_guard<std::mutex> lock(mutex_);
-              results_.push_back(ok);
+              results_[index] = ok;
             }
             done_.notify_all();
           },
@@ -278,7 +278,9 @@ ScriptedHost::ScriptedHost(std::vector<Script> scripts, int port)
 
 std::vector<bool> ScriptedHost::results() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return results_;
+  std::vector<bool> out;
+  for (const auto& [index, ok] : results_) out.push_back(ok);
+  return out;
 }
 
 bool ScriptedHost::WaitDone(int count, std::chrono::milliseconds timeout) const {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -132,7 +133,8 @@ class ScriptedHost {
 
   int port() const { return listener_.port(); }
   Listener& listener() { return listener_; }
-  // Results of the scripts played so far (true: every Expect met).
+  // Results of the scripts played so far, in the order of the connections
+  // (true: every Expect met).
   std::vector<bool> results() const;
   bool WaitDone(int count, std::chrono::milliseconds timeout = kDefaultTimeout) const;
 
@@ -140,7 +142,7 @@ class ScriptedHost {
   std::vector<Script> scripts_;
   mutable std::mutex mutex_;
   mutable std::condition_variable done_;
-  std::vector<bool> results_;
+  std::map<int, bool> results_;  // by connection index
   Listener listener_;
 };
 
