@@ -13,3 +13,5 @@ echo "== tests (release)"
 ctest --test-dir "$top/build" -j "$jobs" --output-on-failure --timeout 300
 echo "== tests (address and undefined-behaviour sanitizers)"
 ctest --test-dir "$top/build-asan" -j "$jobs" --output-on-failure --timeout 600
+echo "== fuzzing the host stream interpreter (${FUZZ_SECONDS:-60} s)"
+"$top/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}" 2>&1 | tail -n 5

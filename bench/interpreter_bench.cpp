@@ -1,0 +1,105 @@
+// The reader into the cell model, without drawing: plain text, scrolling
+// lines, and a stream dense with commands. Each benchmark feeds the same
+// kind of 32096-byte blocks a socket would deliver.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal/session/interpreter_fixture.h"
+
+namespace session {
+namespace {
+
+constexpr std::size_t kBlock = TImpThread::kBufferSize;
+
+// Serves consecutive block-sized slices of a stream, over and over, one per
+// benchmark iteration.
+class StreamLink : public HostLink {
+ public:
+  StreamLink(benchmark::State& state, std::string stream) : state_(state), stream_(std::move(stream)) {}
+  bool ReceiveBlock(void* buffer, std::size_t capacity, std::size_t& count) override {
+    if (!state_.KeepRunning()) return false;
+    count = std::min(capacity, kBlock);
+    if (offset_ + count > stream_.size()) offset_ = 0;
+    std::copy_n(stream_.data() + offset_, count, static_cast<char*>(buffer));
+    offset_ += count;
+    bytes_ += count;
+    return true;
+  }
+  bool SendBlock(const void*, std::size_t) override { return true; }
+  void ReportSocketError(int) override {}
+  std::int64_t bytes() const { return bytes_; }
+
+ private:
+  benchmark::State& state_;
+  std::string stream_;
+  std::size_t offset_ = 0;
+  std::int64_t bytes_ = 0;
+};
+
+void RunStream(benchmark::State& state, int cols, int rows, bool extended, std::string stream) {
+  // Whole blocks only, so that no block is cut short at the stream's end.
+  const std::size_t whole = stream.size() / kBlock * kBlock;
+  stream.resize(whole);
+  InterpreterFixture::Options o;
+  o.cols = cols;
+  o.rows = rows;
+  o.extended = extended;
+  o.render = false;
+  InterpreterFixture f(o);
+  StreamLink link(state, std::move(stream));
+  TImpThread reader(TImpThread::Parts{f.screen, link, f.frontEnd, f.settings, f.state, f.commands, &f.ui});
+  reader.Execute();
+  state.SetBytesProcessed(link.bytes());
+}
+
+std::string Repeat(const std::string& unit, std::size_t size) {
+  std::string s;
+  s.reserve(size + unit.size());
+  while (s.size() < size) s += unit;
+  return s;
+}
+
+constexpr std::size_t kStreamSize = 64 * kBlock;
+
+void BM_PlainText(benchmark::State& state) {
+  std::string unit;
+  for (int i = 0; i < 95; ++i) unit.push_back(char(' ' + i));
+  RunStream(state, 80, 25, false, Repeat(unit, kStreamSize));
+}
+BENCHMARK(BM_PlainText);
+
+void BM_ScrollingLines(benchmark::State& state) {
+  std::string stream;
+  for (int line = 0; stream.size() < kStreamSize; ++line) {
+    std::string text(80, ' ');
+    for (int i = 0; i < 80; ++i) text[i] = char('!' + (line + i) % 90);
+    stream += text + "\r\n";
+  }
+  RunStream(state, int(state.range(0)), int(state.range(1)), false, std::move(stream));
+}
+BENCHMARK(BM_ScrollingLines)->Args({80, 25})->Args({200, 60});
+
+// What a host application sends to paint its forms: cursor moves, colour
+// changes, short fields, clears to the end of the row, region scrolls.
+void BM_CommandDense(benchmark::State& state) {
+  std::string stream;
+  for (int n = 0; stream.size() < kStreamSize; ++n) {
+    const char col = char(1 + n % 70), row = char(1 + n % 24);
+    stream += std::string("\0\x07", 2) + col + row;
+    stream += std::string("\0\x04", 2) + char(0x10 + n % 0x60);
+    stream += "Field" + std::to_string(n % 100);
+    if (n % 7 == 0) stream += std::string("\0\x03", 2);
+    if (n % 13 == 0) stream += std::string("\0\x1c\x01\x05\x50\x14\x07\x01", 8);
+    if (n % 17 == 0) stream += std::string("\0\x1d\x0a\x02\x3c\x0a\x1e\x01", 8);
+    if (n % 5 == 0) stream += std::string("\0\x0b", 2);
+  }
+  RunStream(state, 80, 25, true, std::move(stream));
+}
+BENCHMARK(BM_CommandDense);
+
+}  // namespace
+}  // namespace session
+
+BENCHMARK_MAIN();

@@ -1,0 +1,17 @@
+#include "terminal/session/command_table.h"
+
+namespace session {
+
+void CommandTable::Register(std::uint8_t code, CommandMode mode, CommandHandler handler) {
+  entries_[code] = Entry{mode, std::move(handler)};
+}
+
+void CommandTable::Unregister(std::uint8_t code) { entries_[code] = Entry{}; }
+
+CommandTable StandardCommands() {
+  CommandTable table;
+  RegisterHostCommands(table);
+  return table;
+}
+
+}  // namespace session
