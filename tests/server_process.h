@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -126,5 +128,21 @@ class ServerProcess {
   std::string output_;
   pid_t pid_ = -1;
 };
+
+// Starts command(port) on a free loopback port and waits until it accepts;
+// a port that another process took meanwhile is retried with a new one.
+// The last attempt is returned (check `port` with PortAccepts or the
+// server's Output() on failure).
+inline std::unique_ptr<ServerProcess> StartOnFreePort(
+    const std::function<std::vector<std::string>(int port)>& command, const std::string& outputPath,
+    const std::vector<std::string>& extraEnv, int& port) {
+  std::unique_ptr<ServerProcess> server;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port = FreeLoopbackPort();
+    server = std::make_unique<ServerProcess>(command(port), outputPath, extraEnv);
+    if (server->WaitForPort(port)) break;
+  }
+  return server;
+}
 
 }  // namespace tests

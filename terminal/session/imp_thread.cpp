@@ -212,7 +212,6 @@ void TImpThread::Dispatch(std::uint8_t b) {
     return;
   }
   terminal::screen::ScreenModel& screen = parts_.screen;
-  int x = 0, y = 0;
   switch (b) {
     case 0x00: {
       const std::uint8_t code = ReadByte();
@@ -227,27 +226,26 @@ void TImpThread::Dispatch(std::uint8_t b) {
       entry.handler(*this);
       return;
     }
-    case 0x08:  // BS: from column 0 to the last column of the row above
+    case 0x08: {  // BS: from column 0 to the last column of the row above
+      int x = 0, y = 0;
       screen.get_xy_cur(x, y);
       if (x == 0)
         screen.goto_xy_cur(screen.screen_cols() - 1, y - 1);
       else
         screen.goto_xy_cur(x - 1, y);
       return;
+    }
     case 0x09:
-      screen.get_xy_cur(x, y);
-      screen.goto_xy_cur(x + 1, y);
+      MoveCursor(1, 0);
       return;
     case 0x0A:
       LineFeed();
       return;
     case 0x0B:
-      screen.get_xy_cur(x, y);
-      screen.goto_xy_cur(x, y - 1);
+      MoveCursor(0, -1);
       return;
     case 0x0D:
-      screen.get_xy_cur(x, y);
-      screen.goto_xy_cur(0, y);
+      CarriageReturn();
       return;
     case kIac:
       TelnetCommand();
@@ -268,6 +266,18 @@ void TImpThread::PrintRun() {
   const std::size_t first = pos_ - 1;
   pos_ = end;
   parts_.screen.print_string(data + first, int(end - first), parts_.screen.current_attr());
+}
+
+void TImpThread::MoveCursor(int dx, int dy) {
+  int x = 0, y = 0;
+  parts_.screen.get_xy_cur(x, y);
+  parts_.screen.goto_xy_cur(x + dx, y + dy);
+}
+
+void TImpThread::CarriageReturn() {
+  int x = 0, y = 0;
+  parts_.screen.get_xy_cur(x, y);
+  parts_.screen.goto_xy_cur(0, y);
 }
 
 void TImpThread::LineFeed() {
@@ -354,28 +364,21 @@ void TImpThread::AwaitText(const std::string& text) {
   while (matched < text.size()) {
     const std::uint8_t b = ReadByte();
     matched = b == std::uint8_t(text[matched]) ? matched + 1 : 0;
-    int x = 0, y = 0;
     switch (b) {
-      case 0x08:
-        screen.get_xy_cur(x, y);
-        screen.goto_xy_cur(x - 1, y);
+      case 0x08:  // no wrap here
+        MoveCursor(-1, 0);
         break;
       case 0x09:
-        screen.get_xy_cur(x, y);
-        screen.goto_xy_cur(x + 1, y);
+        MoveCursor(1, 0);
         break;
       case 0x0B:
-        screen.get_xy_cur(x, y);
-        screen.goto_xy_cur(x, y - 1);
+        MoveCursor(0, -1);
         break;
       case 0x0A:
         if (show) LineFeed();
         break;
       case 0x0D:
-        if (show) {
-          screen.get_xy_cur(x, y);
-          screen.goto_xy_cur(0, y);
-        }
+        if (show) CarriageReturn();
         break;
       case kIac:
         TelnetCommand();

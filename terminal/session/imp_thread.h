@@ -154,6 +154,8 @@ class TImpThread {
   void TelnetCommand();
   void SendTelnet(std::uint8_t verb, std::uint8_t option);
   void LineFeed();
+  void CarriageReturn();
+  void MoveCursor(int dx, int dy);
   void RunStartScript();
   void AwaitText(const std::string& text);
   bool Printable(std::uint8_t b) const;

@@ -69,13 +69,8 @@ class ReaderEndToEnd : public ::testing::Test {
 
   // A Telnet server on a free port running `command(port)`.
   bool StartServer(const std::function<std::vector<std::string>(int)>& command) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      port = tests::FreeLoopbackPort();
-      server = std::make_unique<tests::ServerProcess>(command(port), dir.File("server.out"),
-                                                      std::vector<std::string>{"TERM=xterm"});
-      if (server->WaitForPort(port)) return true;
-    }
-    return false;
+    server = tests::StartOnFreePort(command, dir.File("server.out"), {"TERM=xterm"}, port);
+    return tests::PortAccepts(port);
   }
 
   // The login program: plain text, then the host application's commands

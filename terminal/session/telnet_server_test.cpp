@@ -37,13 +37,8 @@ class TelnetServerTest : public ::testing::Test {
 
   // Starts the server on a free port; a port taken meanwhile is retried.
   bool Start(const std::function<std::vector<std::string>(int port)>& command) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      port = tests::FreeLoopbackPort();
-      server = std::make_unique<tests::ServerProcess>(command(port), dir.File("server.out"),
-                                                      std::vector<std::string>{"TERM=xterm"});
-      if (server->WaitForPort(port)) return true;
-    }
-    return false;
+    server = tests::StartOnFreePort(command, dir.File("server.out"), {"TERM=xterm"}, port);
+    return tests::PortAccepts(port);
   }
 
   // Reads the session until the login program's marker arrives, answering
