@@ -14,4 +14,9 @@ ctest --test-dir "$top/build" -j "$jobs" --output-on-failure --timeout 300
 echo "== tests (address and undefined-behaviour sanitizers)"
 ctest --test-dir "$top/build-asan" -j "$jobs" --output-on-failure --timeout 600
 echo "== fuzzing the host stream interpreter (${FUZZ_SECONDS:-60} s)"
-"$top/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}" 2>&1 | tail -n 5
+mkdir -p "$top/build-fuzz"
+if ! "$top/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}" > "$top/build-fuzz/fuzz.log" 2>&1; then
+  cat "$top/build-fuzz/fuzz.log"
+  exit 1
+fi
+tail -n 5 "$top/build-fuzz/fuzz.log"
