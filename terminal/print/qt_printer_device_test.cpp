@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <filesystem>
@@ -36,7 +36,7 @@ class QtPrinterDeviceTest : public ::testing::Test {
     static int argc = 1;
     static char arg0[] = "print_qt_tests";
     static char* argv[] = {arg0, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    if (!QApplication::instance()) new QApplication(argc, argv);
     store_ = std::make_unique<platform::SettingsStore>(cups_->home() + "/registry.sqlite");
     device_ = std::make_unique<QtPrinterDevice>();
     styles_ = std::make_unique<PrintStyles>(*store_, *device_, ui_);
