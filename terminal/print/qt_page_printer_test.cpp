@@ -13,6 +13,7 @@
 #include "terminal/print/command_io_script.h"
 #include "terminal/print/cups_test_jobs.h"
 #include "terminal/print/print_channel.h"
+#include "terminal/print/program_starts.h"
 #include "terminal/print/style_channel_host.h"
 #include "terminal/print/style_layout.h"
 #include "terminal/print/style_test_support.h"
@@ -237,16 +238,18 @@ TEST_F(FontPrintingTest, CyrillicTextOnThePdfQueue) {
 // queues: code byte and arguments as the host sends them after NUL.
 class HostPrintPathTest : public FontPrintingTest {
  protected:
-  void MakeOutputs(std::vector<std::string>* previews = nullptr) {
+  TerminalOutputsSetup Setup(std::vector<std::string>* previews = nullptr) {
     ChannelHooks hooks;
     hooks.startPreview = [previews](const std::string& name) {
       if (previews) previews->push_back(name);
       return true;
     };
-    outputs_ = std::make_unique<TerminalOutputs>(TerminalOutputsSetup{
-        *styles_, *store_, *pages_, ChannelConfigFrom("27,69", false, false),
-        platform::HostPathMapper(), std::move(hooks), nullptr, nullptr, nullptr, nullptr,
-        nullptr});
+    return TerminalOutputsSetup{*styles_, *store_, *pages_, ChannelConfigFrom("27,69", false, false),
+                                platform::HostPathMapper(), std::move(hooks), nullptr, nullptr,
+                                nullptr, nullptr, nullptr};
+  }
+  void MakeOutputs(std::vector<std::string>* previews = nullptr) {
+    outputs_ = std::make_unique<TerminalOutputs>(Setup(previews));
   }
   std::string Command(std::uint8_t code, const std::string& args) {
     testing::ScriptedIo io;
@@ -328,6 +331,47 @@ TEST_F(HostPrintPathTest, SinksByTheThreeRules) {
   auto jobs = cups_->WaitForRawJobs(CupsServer::kRawQueue, 1);
   ASSERT_EQ(jobs.size(), 1u) << "the empty raw job printed nothing";
   EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-") << "the font-printing job is Qt's PDF";
+}
+
+TEST_F(HostPrintPathTest, PrinterSelectionOnTheWindowThreadChoosesTheSink) {
+  setenv("VESTREL_REGISTRY", store_->path().c_str(), 1);
+  ProgramStarts starts(*store_, *styles_, ui_);
+  starts.SetProgramWords("print-test-selection", "print-test-selection");
+  TerminalOutputsSetup setup = Setup();
+  int handedOver = 0;
+  UseProgramStarts(setup, starts, [&](const std::function<void()>& call) {
+    ++handedOver;
+    call();
+  });
+  outputs_ = std::make_unique<TerminalOutputs>(std::move(setup));
+  Setting(st::kAlwaysShowMenu, 1);
+  Style(CupsServer::kRawQueue, {{st::kPrintTtFont, "0"}});
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(cups_->home().c_str()), 0);
+
+  struct Case {
+    const char* answer;
+    char reply;
+    PrintChannel::State sink;
+  } cases[] = {
+      {"ok:1", '1', PrintChannel::State::PreviewFile},  // preview chosen, raw style
+      {"ok:0", '1', PrintChannel::State::RawPrinting},
+      {"cancel", '2', PrintChannel::State::Closed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    setenv("HALDEN_TEST_ANSWER", c.answer, 1);
+    const std::string reply = Command(12, std::string("Job\x1b\0", 5));
+    ASSERT_FALSE(reply.empty());
+    EXPECT_EQ(reply[0], c.reply);
+    EXPECT_EQ(outputs_->channel().state(), c.sink);
+    if (c.sink != PrintChannel::State::Closed) Command(13, "");
+  }
+  EXPECT_EQ(handedOver, 3);
+  unsetenv("HALDEN_TEST_ANSWER");
+  unsetenv("VESTREL_REGISTRY");
+  ASSERT_EQ(chdir(cwd), 0);
 }
 
 }  // namespace

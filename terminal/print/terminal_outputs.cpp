@@ -1,5 +1,7 @@
 #include "terminal/print/terminal_outputs.h"
 
+#include "terminal/print/program_starts.h"
+
 namespace terminal {
 
 PrintChannelConfig ChannelConfigFrom(const std::string& endPageEsc, bool translatePrev,
@@ -10,6 +12,23 @@ PrintChannelConfig ChannelConfigFrom(const std::string& endPageEsc, bool transla
   config.translatePreview = translatePrev;
   config.printWin98 = printWin98;
   return config;
+}
+
+void UseProgramStarts(TerminalOutputsSetup& setup, ProgramStarts& starts,
+                      std::function<void(const std::function<void()>&)> onWindowThread) {
+  setup.channelHooks.runPrinterSelection = [&starts, onWindowThread](const std::string& title) {
+    int chosen = 0;
+    std::string caption = title;
+    onWindowThread([&] { chosen = starts.RunPrinterSelection(2, caption); });
+    return chosen;
+  };
+  setup.channelHooks.startPreview = [&starts](const std::string& name) {
+    return starts.StartPreview(name);
+  };
+  setup.runProgram = [](const std::string& commandLine) { return RunProgram(commandLine); };
+  setup.openDocument = [mapper = setup.mapper](const std::string& commandLine) {
+    return OpenDocument(commandLine, &mapper);
+  };
 }
 
 TerminalOutputs::TerminalOutputs(TerminalOutputsSetup setup)

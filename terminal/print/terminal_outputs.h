@@ -40,6 +40,15 @@ struct TerminalOutputsSetup {
 PrintChannelConfig ChannelConfigFrom(const std::string& endPageEsc, bool translatePrev,
                                      bool printWin98, bool* ejectValid = nullptr);
 
+class ProgramStarts;
+
+// Points the setup's hooks at the program starts: the printer selection in
+// mode 2 handed to the window thread (`onWindowThread` runs a call there and
+// waits), the preview program, RunProgram, and OpenDocument with the
+// setup's drive mapping.
+void UseProgramStarts(TerminalOutputsSetup& setup, ProgramStarts& starts,
+                      std::function<void(const std::function<void()>&)> onWindowThread);
+
 class TerminalOutputs {
  public:
   explicit TerminalOutputs(TerminalOutputsSetup setup);
