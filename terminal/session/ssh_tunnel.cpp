@@ -51,13 +51,16 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-std::string ReadText(const std::string& path) {
+// What plink wrote, without its note of the user name it logs in with.
+std::string ReadPlinkMessages(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
+  std::string line, text;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line.rfind("Using username", 0) == 0) continue;
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
   return text;
 }
 
@@ -209,11 +212,11 @@ SshTunnel::Outcome SshTunnel::Start(const SshParameters& p, const std::string& w
     if (LoopbackPortListening(p.localPort)) return Outcome::Open;
     if (!plink_.Running()) {
       started_ = false;
-      error_ = ReadText(errfile);
+      error_ = ReadPlinkMessages(errfile);
       return Outcome::Ended;
     }
     if (std::chrono::steady_clock::now() >= until) {
-      error_ = ReadText(errfile);
+      error_ = ReadPlinkMessages(errfile);
       return Outcome::TimedOut;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -210,6 +210,7 @@ TEST_F(SshPathTest, AWrongPasswordFailsWithPlinksReason) {
   const std::string text = FailureText();
   EXPECT_EQ(text.rfind("Ошибка при попытке подключения к серверу  !\n", 0), 0u) << text;
   EXPECT_NE(text.find("password was not accepted"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Using username"), std::string::npos) << text;
   EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
   EXPECT_EQ(host.listener().connections(), 0);
   EXPECT_TRUE(FilesIn(tmp.path()).empty());

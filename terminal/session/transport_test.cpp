@@ -203,6 +203,15 @@ TEST_F(DorneTest, APortReplyWithTextAfterTheNumberStillMoves) {
   EXPECT_EQ(Receive(t), "s");
 }
 
+TEST_F(DorneTest, AReplyWithoutAPortFailsQuietly) {
+  testhost::DorneServer server("secret", [](Peer& p, int) { p.WaitClosed(); });
+  server.SetPortReply("no port here");
+  settings.dorne.password = "secret";
+  EXPECT_FALSE(Make(kServerDorne, server.loginPort()).Connect());
+  EXPECT_TRUE(frontEnd.messages().empty());
+  EXPECT_EQ(server.sessionListener().connections(), 0);
+}
+
 TEST_F(DorneTest, WrongPasswordAsksAgainWithTheDialog) {
   testhost::DorneServer server("secret", [](Peer& p, int) { p.WaitClosed(); });
   frontEnd.QueuePassword("secret");
