@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: first the plain build, then the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: a bounded fuzz run of the host stream
+# interpreter, the plain build's tests, then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer. CTest's summary of the
+# sanitizer run is the last thing printed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -9,10 +11,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-echo "== tests (release)"
-ctest --test-dir "$top/build" -j "$jobs" --output-on-failure --timeout 300
-echo "== tests (address and undefined-behaviour sanitizers)"
-ctest --test-dir "$top/build-asan" -j "$jobs" --output-on-failure --timeout 600
 echo "== fuzzing the host stream interpreter (${FUZZ_SECONDS:-60} s)"
 mkdir -p "$top/build-fuzz"
 if ! "$top/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}" > "$top/build-fuzz/fuzz.log" 2>&1; then
@@ -20,3 +18,7 @@ if ! "$top/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}" > "$top/build-fuzz/fuzz.log" 2
   exit 1
 fi
 tail -n 5 "$top/build-fuzz/fuzz.log"
+echo "== tests (release)"
+ctest --test-dir "$top/build" -j "$jobs" --output-on-failure --timeout 300
+echo "== tests (address and undefined-behaviour sanitizers)"
+ctest --test-dir "$top/build-asan" -j "$jobs" --output-on-failure --timeout 600
