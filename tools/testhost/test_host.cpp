@@ -79,14 +79,20 @@ bool Peer::Fill(std::chrono::milliseconds timeout) {
 }
 
 bool Peer::Expect(std::string_view bytes, std::chrono::milliseconds timeout) {
+  return ReadUntil(bytes, timeout).has_value();
+}
+
+std::optional<std::string> Peer::ReadUntil(std::string_view bytes,
+                                           std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     const auto at = pending_.find(bytes);
     if (at != std::string::npos) {
+      std::string out = pending_.substr(0, at);
       pending_.erase(0, at + bytes.size());
-      return true;
+      return out;
     }
-    if (!Fill(std::chrono::milliseconds(RemainingMs(deadline)))) return false;
+    if (!Fill(std::chrono::milliseconds(RemainingMs(deadline)))) return std::nullopt;
   }
 }
 

@@ -39,6 +39,12 @@ class Peer {
   // Reads until the bytes have been seen; what came before them and they
   // themselves are consumed. False on timeout or when the terminal closed.
   bool Expect(std::string_view bytes, std::chrono::milliseconds timeout = kDefaultTimeout);
+  // Reads until the bytes have been seen and returns what came before them
+  // (both are consumed); nothing on timeout or when the terminal closed.
+  std::optional<std::string> ReadUntil(std::string_view bytes,
+                                       std::chrono::milliseconds timeout = kDefaultTimeout);
+  // Whether the terminal has closed its side, as far as read so far.
+  bool terminalClosed() const { return peerClosed_; }
   // Reads until `count` bytes are there and returns them.
   std::optional<std::string> Read(std::size_t count,
                                   std::chrono::milliseconds timeout = kDefaultTimeout);

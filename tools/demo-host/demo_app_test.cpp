@@ -1,0 +1,207 @@
+// The demonstration host against the real reader over a loopback socket: the
+// user's keys go in as the terminal sends them, the screen is read back.
+#include "tools/demo-host/demo_app.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "terminal/screen/screen_model.h"
+#include "terminal/session/headless_front_end.h"
+#include "terminal/session/imp_thread.h"
+#include "terminal/session/traffic_log.h"
+#include "terminal/session/transport.h"
+#include "terminal/session/transport_link.h"
+#include "tools/testhost/test_host.h"
+
+namespace demohost {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Cp866(const std::string& utf8) {
+  return platform::FromUtf8(platform::CodePage::Cp866, utf8);
+}
+
+class DemoHostSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.set_report_steps(3);
+    testhost::Script script;
+    script.Call([this](testhost::Peer& peer) { app.Serve(peer, false); });
+    host = std::make_unique<testhost::ScriptedHost>(script);
+    Connect(host->port());
+  }
+  void Connect(int port) {
+    screen.clear_screen(24, 7);
+    transport.SetSleep([](int) {});
+    transport.SetServer("127.0.0.1", port);
+    ASSERT_TRUE(transport.Connect());
+    transport.SetAfterReconnect([this] { reader.ClearHostBusy(); });
+    reader.Start();
+  }
+  void TearDown() override {
+    reader.RequestStop();
+    transport.Stop();
+    transport.CloseConnection();
+  }
+
+  // The row that shows the text, or -1.
+  int RowOf(const std::string& utf8) {
+    const std::string bytes = Cp866(utf8);
+    for (int y = 0; y < screen.screen_rows(); ++y)
+      if (screen.row_text(y).find(bytes) != std::string::npos) return y;
+    return -1;
+  }
+  // Waits until the screen shows the text (the host answers over a socket).
+  bool WaitFor(const std::string& utf8) {
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+      if (RowOf(utf8) >= 0) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    ADD_FAILURE() << "not on the screen: " << utf8;
+    return false;
+  }
+  std::uint16_t AttrAt(const std::string& utf8) {
+    const int y = RowOf(utf8);
+    if (y < 0) return 0;
+    const auto x = screen.row_text(y).find(Cp866(utf8));
+    return screen.cell(int(x), y).Attr;
+  }
+  void Key(const std::string& code) { reader.SendToHost(code + "\x1b"); }
+  void EnterApplication() {
+    ASSERT_TRUE(WaitFor("Нажмите Enter"));
+    reader.SendToHost("\r");  // plain mode: Enter is the byte 13
+    ASSERT_TRUE(WaitFor("Главное меню"));
+  }
+
+  DemoApp app{1};
+  std::unique_ptr<testhost::ScriptedHost> host;
+  session::SessionSettings settings;
+  session::HeadlessFrontEnd frontEnd;
+  session::TrafficLog log;
+  session::Transport transport{settings, frontEnd, log};
+  session::TransportLink link{transport};
+  session::SessionState state;
+  terminal::screen::ScreenModel screen{80, 25};
+  const session::CommandTable commands = session::StandardCommands();
+  session::TImpThread reader{session::TImpThread::Parts{screen, link, frontEnd, settings, state, commands}};
+};
+
+TEST_F(DemoHostSession, GreetsInPlainModeThenShowsTheMenu) {
+  ASSERT_TRUE(WaitFor("Нажмите Enter"));
+  EXPECT_GE(RowOf("эхо - да, без GA - да, размер окна - да"), 0);
+  EXPECT_FALSE(state.extended_mode.load());
+  reader.SendToHost("\r");
+  ASSERT_TRUE(WaitFor("Главное меню"));
+  EXPECT_TRUE(state.extended_mode.load());
+  EXPECT_EQ(AttrAt(" Клиенты"), 0x2F);  // highlighted
+  EXPECT_EQ(AttrAt(" Ввод платежа"), 0x1E);
+  EXPECT_GE(RowOf("╔═"), 0);
+  EXPECT_EQ(screen.row_text(0).substr(74), "80x25 ");
+}
+
+TEST_F(DemoHostSession, ArrowsMoveTheHighlightAndEnterOpensAForm) {
+  EnterApplication();
+  Key("101");  // Down
+  for (auto end = std::chrono::steady_clock::now() + 10s;
+       AttrAt(" Ввод платежа") != 0x2F && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(AttrAt(" Ввод платежа"), 0x2F);
+  EXPECT_EQ(AttrAt(" Клиенты"), 0x1E);
+  Key("13");
+  ASSERT_TRUE(WaitFor("Получатель: ООО Хлебный дом"));
+  Key("+1");
+  Key("+2");
+  Key("+5");
+  Key("13");
+  ASSERT_TRUE(WaitFor("Платёж на сумму 125 руб. проведён."));
+  EXPECT_TRUE(screen.cursor().visible);
+  EXPECT_EQ(screen.cursor().size, 80);
+  Key("-1");  // Esc
+  ASSERT_TRUE(WaitFor("Стрелки - выбор"));
+  EXPECT_FALSE(screen.cursor().visible);
+}
+
+TEST_F(DemoHostSession, TheLongReportRunsInsideTheBusyHandshake) {
+  EnterApplication();
+  Key("100");  // Up three times: round to "Выход", then up to the report
+  Key("100");
+  Key("100");
+  Key("13");
+  ASSERT_TRUE(WaitFor("Готово: 1 284 проводки"));
+  EXPECT_FALSE(state.HostBusy());  // declared busy (50) and done (51)
+  EXPECT_GE(RowOf("███"), 0);
+  Key("13");
+  ASSERT_TRUE(WaitFor("Главное меню"));
+}
+
+TEST_F(DemoHostSession, AResizeReportLaysTheScreenOutAnew) {
+  EnterApplication();
+  screen.resize(100, 30);  // as the window does before it reports "-9"
+  Key("-9");
+  for (auto end = std::chrono::steady_clock::now() + 10s;
+       screen.row_text(0).substr(93) != "100x30 " && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(screen.row_text(0).substr(93), "100x30 ");
+  ASSERT_TRUE(WaitFor("Главное меню"));
+  EXPECT_EQ(screen.row_text(29, 0, 8), Cp866(" Стрелки"));
+}
+
+TEST_F(DemoHostSession, TheClientListScrollsWithRegionScrolls) {
+  EnterApplication();
+  Key("13");
+  ASSERT_TRUE(WaitFor("Клиенты"));
+  ASSERT_TRUE(WaitFor("1001"));
+  // 17 rows are visible on 25 rows; going past them scrolls the list.
+  for (int i = 0; i < 18; ++i) Key("101");
+  ASSERT_TRUE(WaitFor("1019"));
+  EXPECT_EQ(RowOf("1001"), -1);
+  EXPECT_EQ(RowOf("1003"), 4);  // the first list row
+  EXPECT_EQ(AttrAt("1019"), 0x2F);
+  Key("-1");
+  ASSERT_TRUE(WaitFor("Главное меню"));
+}
+
+TEST_F(DemoHostSession, ExitLeavesExtendedModeAndTheHostHangsUp) {
+  EnterApplication();
+  Key("-1");  // Esc selects "Выход"
+  Key("13");
+  EXPECT_TRUE(frontEnd.WaitForClose(10s));
+  EXPECT_FALSE(state.extended_mode.load());
+  EXPECT_GE(RowOf("До свидания!"), 0);
+}
+
+// As the session server (type 3), the host can break the line on purpose;
+// the terminal reconnects and the session goes on where it was.
+class ResumingDemoHost : public DemoHostSession {
+ protected:
+  void SetUp() override {
+    settings.serverType = session::kServerSession;
+    settings.kolTr = 1;
+    server = std::make_unique<testhost::SessionServer>(
+        [this](testhost::Peer& peer, bool reconnected) { resuming.Serve(peer, reconnected); });
+    Connect(server->port());
+  }
+  DemoApp resuming{3};
+  std::unique_ptr<testhost::SessionServer> server;
+};
+
+TEST_F(ResumingDemoHost, ABrokenLineIsResumed) {
+  EnterApplication();
+  frontEnd.QueueReconnect({session::HeadlessFrontEnd::ReconnectStep::DoNow});
+  Key("100");  // Up twice: "Выход", then the broken line
+  Key("100");
+  Key("13");
+  ASSERT_TRUE(WaitFor("Связь восстановлена"));
+  EXPECT_GE(RowOf("Главное меню"), 0);
+  EXPECT_EQ(frontEnd.reconnectDialogs(), 1);
+  ASSERT_EQ(server->requests().size(), 2u);
+  EXPECT_EQ(server->requests()[1].verb, "reconnect");
+  frontEnd.QueueReconnect({session::HeadlessFrontEnd::ReconnectStep::Cancel});
+}
+
+}  // namespace
+}  // namespace demohost

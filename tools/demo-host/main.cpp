@@ -1,0 +1,104 @@
+// halden-demo-host: a small host application on 127.0.0.1 for trying the
+// terminal. Usage:
+//   halden-demo-host [--type 1|2|3] [--port N] [--ini PATH] [--password P]
+// --type   the kind of server to play: 1 Telnet host (default), 2 Dorne
+//          application server (login port, then a session port), 3 session
+//          server that resumes a broken line;
+// --port   the port to listen on (0, the default, picks a free one);
+// --ini    write a Morva.ini there that points the terminal at this host;
+// --password  the Dorne password (type 2), default "demo".
+// It prints the port and runs until it is interrupted.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tools/demo-host/demo_app.h"
+#include "tools/testhost/test_host.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: halden-demo-host [--type 1|2|3] [--port N] [--ini PATH] [--password P]\n");
+  return 2;
+}
+
+bool WriteIni(const std::string& path, int type, int port, const std::string& password) {
+  std::ofstream ini(path);
+  ini << "[main]\nSERVER=127.0.0.1\nPORT=" << port << "\nSERVER_TYPE=" << type
+      << "\nNO_DALAY=1\nKOL_TR=1\nRECONNECT_TIMEOUT=30\n";
+  if (type == 2)
+    ini << "\n[DORNE]\nSERVER_TYPE=1\nVERSION=1\nNAMESPACE=DEMO\nPASSWORD=" << password
+        << "\nSTART_PROGRAM=^DEMO\n";
+  return bool(ini);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int type = 1, port = 0;
+  std::string iniPath, password = "demo";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const std::string value = argv[++i];
+    if (arg == "--type")
+      type = std::atoi(value.c_str());
+    else if (arg == "--port")
+      port = std::atoi(value.c_str());
+    else if (arg == "--ini")
+      iniPath = value;
+    else if (arg == "--password")
+      password = value;
+    else
+      return Usage();
+  }
+  if (type < 1 || type > 3 || port < 0 || port > 65535) return Usage();
+
+  demohost::DemoApp app(type);
+  std::unique_ptr<testhost::ScriptedHost> plain;
+  std::unique_ptr<testhost::DorneServer> dorne;
+  std::unique_ptr<testhost::SessionServer> session;
+  int terminalPort = 0;
+  try {
+    if (type == 1) {
+      // A fresh application per connection.
+      testhost::Script script;
+      script.Call([type](testhost::Peer& peer) { demohost::DemoApp(type).Serve(peer, false); });
+      plain = std::make_unique<testhost::ScriptedHost>(script, port);
+      terminalPort = plain->port();
+    } else if (type == 2) {
+      dorne = std::make_unique<testhost::DorneServer>(
+          password, [&app](testhost::Peer& peer, int index) { app.Serve(peer, index > 0); });
+      terminalPort = dorne->loginPort();
+    } else {
+      session = std::make_unique<testhost::SessionServer>(
+          [&app](testhost::Peer& peer, bool reconnected) { app.Serve(peer, reconnected); });
+      terminalPort = session->port();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "halden-demo-host: %s\n", e.what());
+    return 1;
+  }
+  if (!iniPath.empty() && !WriteIni(iniPath, type, terminalPort, password)) {
+    std::fprintf(stderr, "halden-demo-host: cannot write %s\n", iniPath.c_str());
+    return 1;
+  }
+  std::printf("halden-demo-host: server type %d on 127.0.0.1:%d\n", type, terminalPort);
+  std::fflush(stdout);
+
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  int signal = 0;
+  sigwait(&stop, &signal);
+  return 0;
+}
