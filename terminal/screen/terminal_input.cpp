@@ -24,7 +24,7 @@ std::string arrow_sequence(int key) {
 }  // namespace
 
 TerminalInput::TerminalInput(ScreenModel& screen, InputSession& session, InputWindow& window)
-    : screen_(screen), session_(session), window_(window) {}
+    : screen_(screen), session_(&session), window_(window) {}
 
 void TerminalInput::set_cell_size(int width, int height) {
   cell_width_ = std::max(1, width);
@@ -44,20 +44,20 @@ bool TerminalInput::key_down(int key, unsigned flags, char32_t ch) {
     return true;
   }
   const bool all_three = (flags & kCtrlAltShift) == kCtrlAltShift;
-  if (session_.extended_mode()) {
+  if (session_->extended_mode()) {
     if (all_three) {
-      session_.set_extended_mode(false);
+      session_->set_extended_mode(false);
       return true;
     }
-    const std::string message = encode_key(key, flags, session_.utf8_mode() ? ch : 0,
-                                           session_.utf8_mode());
+    const std::string message = encode_key(key, flags, session_->utf8_mode() ? ch : 0,
+                                           session_->utf8_mode());
     if (!message.empty()) send(message);
     // Tab and Shift+Tab are sent here, with their table codes; their
     // character must not go out a second time.
     return key == vk::kTab;
   }
   if (all_three) {
-    session_.set_extended_mode(true);
+    session_->set_extended_mode(true);
     return true;
   }
   if (const std::string arrow = arrow_sequence(key); !arrow.empty()) {
@@ -74,11 +74,11 @@ void TerminalInput::key_press(unsigned char ch) {
     if (ch == 13) leave_mark_mode(true);
     return;
   }
-  if (session_.extended_mode()) {
+  if (session_->extended_mode()) {
     if (ch == 9) return send(host_message("9"));
     if (ch == 142) return send(host_message("142"));
     const unsigned char c = platform::char_to_dos(ch);
-    if (((c >= 32 && c <= 126) || c >= 128) && !session_.utf8_mode())
+    if (((c >= 32 && c <= 126) || c >= 128) && !session_->utf8_mode())
       send(std::string{'+', static_cast<char>(c), kMessageEnd});
     return;
   }
@@ -100,7 +100,7 @@ MarkRect TerminalInput::marked_cells() const { return mark_; }
 void TerminalInput::leave_mark_mode(bool copy) {
   mark_mode_ = false;
   dragging_ = false;
-  window_.set_pointer_shape(session_.default_pointer_shape());
+  window_.set_pointer_shape(session_->default_pointer_shape());
   window_.repaint_mark();
   window_.set_paste_enabled(true);
   if (copy && mark_.bottom > mark_.top) window_.set_clipboard_text(marked_text());
@@ -112,7 +112,7 @@ void TerminalInput::leave_mark_mode(bool copy) {
 // (DosToWin: box lines become ASCII).
 std::u32string TerminalInput::marked_text() const {
   std::lock_guard<ScreenLock> lock(screen_.screen_lock());
-  const bool utf8 = session_.utf8_mode();
+  const bool utf8 = session_->utf8_mode();
   const int x1 = std::max(mark_.left, 0), x2 = std::min(mark_.right, screen_.screen_cols());
   const int y1 = std::max(mark_.top, 0), y2 = std::min(mark_.bottom, screen_.screen_rows());
   std::u32string text;
@@ -136,7 +136,7 @@ std::u32string TerminalInput::marked_text() const {
 }
 
 void TerminalInput::paste_buf(const std::u32string& clip) {
-  const bool utf8 = session_.utf8_mode();
+  const bool utf8 = session_->utf8_mode();
   for (std::size_t i = 0; i < clip.size(); ++i) {
     char32_t ch = clip[i];
     if (ch == 0) break;
@@ -165,7 +165,7 @@ void TerminalInput::paste_buf(const std::u32string& clip) {
 }
 
 void TerminalInput::pj_list() {
-  if (session_.extended_mode()) send(host_message("141"));
+  if (session_->extended_mode()) send(host_message("141"));
 }
 
 // --- mouse -----------------------------------------------------------------
@@ -185,7 +185,7 @@ void TerminalInput::mouse_down(int x, int y, MouseButton button) {
     return;
   }
   button_held_ = true;
-  if (session_.extended_mode()) {
+  if (session_->extended_mode()) {
     press_x_ = x;
     press_y_ = y;
     const char* prefix = button == MouseButton::Left    ? "-11#1#"
@@ -206,25 +206,25 @@ void TerminalInput::mouse_up(int x, int y) {
     return;
   }
   button_held_ = false;
-  if (session_.extended_mode() && session_.mouse_report_mode() != 0)
+  if (session_->extended_mode() && session_->mouse_report_mode() != 0)
     send(cell_report("-11#0#", x, y));
 }
 
 void TerminalInput::double_click() {
   double_clicked_ = true;
   if (mark_mode_) return;
-  if (session_.extended_mode() && session_.mouse_report_mode() != 0)
+  if (session_->extended_mode() && session_->mouse_report_mode() != 0)
     send(cell_report("-12#", press_x_, press_y_));
 }
 
 void TerminalInput::wheel(bool up) {
-  if (mark_mode_ || !session_.extended_mode() || session_.mouse_report_mode() == 0) return;
+  if (mark_mode_ || !session_->extended_mode() || session_->mouse_report_mode() == 0) return;
   wheel_toggle_ = !wheel_toggle_;
   if (wheel_toggle_) send(host_message(up ? "100" : "101"));
 }
 
 void TerminalInput::mouse_move(int x, int y) {
-  if (!session_.session_started()) return;
+  if (!session_->session_started()) return;
   if (mark_mode_) {
     if (dragging_) {
       mark_.right = x / cell_width_;
@@ -238,14 +238,14 @@ void TerminalInput::mouse_move(int x, int y) {
   {
     std::lock_guard<ScreenLock> lock(screen_.screen_lock());
     if (col >= screen_.screen_cols() || row >= screen_.screen_rows()) return;
-    int shape = session_.default_pointer_shape();
+    int shape = session_->default_pointer_shape();
     if (const int own = screen_.cell(col, row).PointerShape; own != 0) shape = own;
     window_.set_pointer_shape(shape);
   }
   if (col + 1 == reported_col_ && row + 1 == reported_row_) return;
   reported_col_ = col + 1;
   reported_row_ = row + 1;
-  const bool reporting = session_.extended_mode() && session_.mouse_report_mode() != 0;
+  const bool reporting = session_->extended_mode() && session_->mouse_report_mode() != 0;
   if (reporting) {
     if (hover_reported_ && !button_held_) {
       send(host_message("-15"));
@@ -255,13 +255,13 @@ void TerminalInput::mouse_move(int x, int y) {
     hover_x_ = x;
     hover_y_ = y;
   }
-  if (session_.extended_mode() && session_.mouse_report_mode() == '2')
+  if (session_->extended_mode() && session_->mouse_report_mode() == '2')
     send(cell_report("-13#", x, y));
 }
 
 void TerminalInput::hint_timer() {
   window_.stop_hint_timer();
-  if (session_.extended_mode() && !button_held_) {
+  if (session_->extended_mode() && !button_held_) {
     hover_reported_ = true;
     send(cell_report("-14#", hover_x_, hover_y_));
   }

@@ -59,6 +59,7 @@ class TerminalInput {
   TerminalInput(ScreenModel& screen, InputSession& session, InputWindow& window);
 
   void set_cell_size(int width, int height);
+  void set_session(InputSession& session) { session_ = &session; }
 
   // --- keyboard ----------------------------------------------------------
   // A key went down. `ch` is the character the key produces (a Unicode code
@@ -89,13 +90,13 @@ class TerminalInput {
   MarkRect marked_cells() const;
 
  private:
-  void send(const std::string& text) { session_.send_event(text); }
+  void send(const std::string& text) { session_->send_event(text); }
   void leave_mark_mode(bool copy);
   std::u32string marked_text() const;
   std::string cell_report(const char* prefix, int x, int y) const;
 
   ScreenModel& screen_;
-  InputSession& session_;
+  InputSession* session_;
   InputWindow& window_;
   int cell_width_ = 1, cell_height_ = 1;
 

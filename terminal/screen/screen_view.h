@@ -1,0 +1,34 @@
+// The client area of the terminal window: shows the back buffer and the
+// mark frame, and hands keys, mouse and wheel to the terminal's input.
+#pragma once
+
+#include <QWidget>
+
+namespace terminal::screen {
+
+class TFConsol;
+
+class ScreenView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ScreenView(TFConsol& window);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  // Tab and Shift+Tab are keys of the host, not focus moves.
+  bool focusNextPrevChild(bool) override { return false; }
+
+ private:
+  TFConsol& window_;
+  int wheel_units_ = 0;
+};
+
+}  // namespace terminal::screen
