@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "terminal/session/interpreter_fixture.h"
+#include "terminal/session/traffic_log.h"
+#include "terminal/session/transport.h"
+#include "terminal/session/transport_link.h"
+#include "tools/testhost/test_host.h"
 
 namespace session {
 namespace {
@@ -98,6 +102,47 @@ void BM_CommandDense(benchmark::State& state) {
   RunStream(state, 80, 25, true, std::move(stream));
 }
 BENCHMARK(BM_CommandDense);
+
+// End to end: a host on a loopback socket sends 200 MB of 80-column lines;
+// the real reader thread receives them in blocks of up to 32096 bytes and
+// puts them on an 80 x 25 screen. Timed from the connect until the reader
+// has drained the stream (the host then closes and the session ends).
+void BM_LoopbackDrain(benchmark::State& state) {
+  constexpr std::size_t kTotal = 200u << 20;
+  std::string chunk;
+  for (int line = 0; chunk.size() < (1u << 20); ++line) {
+    std::string text(80, ' ');
+    for (int i = 0; i < 80; ++i) text[i] = char('!' + (line + i) % 90);
+    chunk += text + "\r\n";
+  }
+  const std::size_t chunks = (kTotal + chunk.size() - 1) / chunk.size();
+  testhost::Listener host([&](testhost::Peer& peer, int) {
+    for (std::size_t i = 0; i < chunks; ++i)
+      if (!peer.Send(chunk)) return;
+    peer.Close();
+  });
+  for (auto _ : state) {
+    SessionSettings settings;
+    HeadlessFrontEnd frontEnd;
+    TrafficLog log;
+    Transport transport(settings, frontEnd, log);
+    transport.SetServer("127.0.0.1", host.port());
+    if (!transport.Connect()) {
+      state.SkipWithError("no connection");
+      return;
+    }
+    TransportLink link(transport);
+    terminal::screen::ScreenModel screen(80, 25);
+    SessionState sessionState;
+    const CommandTable commands = StandardCommands();
+    TImpThread reader(TImpThread::Parts{screen, link, frontEnd, settings, sessionState, commands});
+    reader.Start();
+    frontEnd.WaitForClose(std::chrono::minutes(2));
+    transport.CloseConnection();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations() * chunks * chunk.size()));
+}
+BENCHMARK(BM_LoopbackDrain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 }  // namespace session
