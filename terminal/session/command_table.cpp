@@ -2,8 +2,9 @@
 
 namespace session {
 
-void CommandTable::Register(std::uint8_t code, CommandMode mode, CommandHandler handler) {
-  entries_[code] = Entry{mode, std::move(handler)};
+void CommandTable::Register(std::uint8_t code, CommandMode mode, CommandHandler handler,
+                            CommandLocking locking) {
+  entries_[code] = Entry{mode, std::move(handler), locking};
 }
 
 void CommandTable::Unregister(std::uint8_t code) { entries_[code] = Entry{}; }

@@ -20,15 +20,24 @@ using CommandHandler = std::function<void(TImpThread&)>;
 
 enum class CommandMode { Always, ExtendedOnly };
 
+// The reader holds screen_lock while it works through received bytes. A
+// handler runs without that hold unless it is registered with KeepScreen,
+// which only handlers may use that do nothing but screen operations, reads
+// of their arguments and replies (no hand-over to the window thread, no
+// waiting on anything but the host).
+enum class CommandLocking { ReleaseScreen, KeepScreen };
+
 class CommandTable {
  public:
   struct Entry {
     CommandMode mode = CommandMode::Always;
     CommandHandler handler;  // empty: not a command
+    CommandLocking locking = CommandLocking::ReleaseScreen;
   };
 
   // Sets (or replaces) the handler of a code.
-  void Register(std::uint8_t code, CommandMode mode, CommandHandler handler);
+  void Register(std::uint8_t code, CommandMode mode, CommandHandler handler,
+                CommandLocking locking = CommandLocking::ReleaseScreen);
   // Removes a code: its byte becomes ordinary data again.
   void Unregister(std::uint8_t code);
 

@@ -49,7 +49,15 @@ void ConfigurationQuery(TImpThread& t) {
 
 }  // namespace
 
-void RegisterHostCommands(CommandTable& table) {
+void RegisterHostCommands(CommandTable& commands) {
+  // These commands touch only the screen and the session state, read their
+  // arguments and reply: they run within the reader's hold of screen_lock.
+  struct {
+    CommandTable& t;
+    void Register(std::uint8_t code, CommandMode mode, CommandHandler handler) {
+      t.Register(code, mode, std::move(handler), CommandLocking::KeepScreen);
+    }
+  } table{commands};
   table.Register(1, kAlways, [](TImpThread& t) {
     t.state().extended_mode.store(true);
     t.state().mouse_report_mode.store(0);

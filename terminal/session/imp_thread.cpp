@@ -121,11 +121,15 @@ std::uint8_t TImpThread::TakeByte() {
 
 std::uint8_t TImpThread::ReadText(std::string_view terminators, std::string& text,
                                   std::size_t maxLength) {
-  text.clear();
+  maxLength = std::min(maxLength, work_.size());
+  std::size_t length = 0;
   for (;;) {
     const std::uint8_t b = ReadByte();
-    if (terminators.find(char(b)) != std::string_view::npos) return b;
-    if (text.size() < maxLength) text.push_back(char(b));
+    if (terminators.find(char(b)) != std::string_view::npos) {
+      text.assign(reinterpret_cast<const char*>(work_.data()), length);
+      return b;
+    }
+    if (length < maxLength) work_[length++] = b;
   }
 }
 
@@ -139,8 +143,9 @@ bool TImpThread::SendToHost(const void* data, std::size_t length) {
   thread_local std::string escaped;
   EscapeForHost(static_cast<const std::uint8_t*>(data), length, parts_.state.extended_mode.load(),
                 parts_.settings.serverType, escaped);
-  if (parts_.link.SendBlock(escaped.data(), escaped.size())) return true;
-  if (std::this_thread::get_id() == readerId_) Fail(kErrorWrite);
+  const bool onReader = std::this_thread::get_id() == readerId_;
+  if (SendBlock(escaped.data(), escaped.size(), onReader)) return true;
+  if (onReader) Fail(kErrorWrite);
   EndSession(kErrorWrite);
   return false;
 }
@@ -155,8 +160,16 @@ void TImpThread::Reply(std::string_view bytes) {
 // extended mode, where SendToHost would double their IAC.
 void TImpThread::SendTelnet(std::uint8_t verb, std::uint8_t option) {
   const std::uint8_t answer[3] = {kIac, verb, option};
-  if (parts_.link.SendBlock(answer, sizeof answer)) return;
+  if (SendBlock(answer, sizeof answer, true)) return;
   Fail(kErrorWrite);
+}
+
+// A send may wait for the host (a full line, the retries of types 2 and 3);
+// the reader does not keep the window from drawing meanwhile.
+bool TImpThread::SendBlock(const void* data, std::size_t length, bool onReader) {
+  if (!onReader) return parts_.link.SendBlock(data, length);
+  ScreenRelease release(screenHold_);
+  return parts_.link.SendBlock(data, length);
 }
 
 void TImpThread::WaitWhileHostBusy() {
@@ -223,7 +236,14 @@ void TImpThread::Dispatch(std::uint8_t b) {
         return;
       }
       if (entry.mode == CommandMode::ExtendedOnly && !parts_.state.extended_mode.load()) return;
-      entry.handler(*this);
+      if (entry.locking == CommandLocking::KeepScreen) {
+        entry.handler(*this);
+      } else {
+        // Handlers of other modules may hand work to the window thread in
+        // their own ways: they run without the reader's hold.
+        ScreenRelease release(screenHold_);
+        entry.handler(*this);
+      }
       return;
     }
     case 0x08: {  // BS: from column 0 to the last column of the row above

@@ -106,12 +106,6 @@ class TImpThread {
   // Set while a picture store or a cell transfer runs and while the window
   // rebuilds the screen: no EndScrOut hand-over then.
   std::atomic<bool> FlushSuppressed{false};
-  // Result of the last reconnect run on the window thread.
-  bool reconnect_result = false;
-  // The printer-selection call run on the window thread (command 12).
-  std::int16_t call_result = 0;
-  std::int16_t call_code = 0;
-  char* call_argument = nullptr;
 
   // --- for command handlers (reader thread) -------------------------------
   // The next byte of the normalised stream; blocks for a new block (drawing
@@ -121,7 +115,8 @@ class TImpThread {
     return NextBlock();
   }
   // A text argument: bytes up to the first byte in `terminators`, which is
-  // read and not kept. Longer texts are cut at maxLength; the rest up to the
+  // read and not kept, collected in the work buffer. Longer texts are cut at
+  // maxLength (at most the work buffer's size); the rest up to the
   // terminator is read and dropped. Returns the terminator.
   std::uint8_t ReadText(std::string_view terminators, std::string& text,
                         std::size_t maxLength = kBufferSize);
@@ -141,8 +136,6 @@ class TImpThread {
   SessionSettings& settings() { return parts_.settings; }
   FrontEnd& frontEnd() { return parts_.frontEnd; }
   SessionUi& ui() { return *ui_; }
-  // The buffer the commands share for arguments and replies.
-  std::vector<std::uint8_t>& work_buffer() { return work_; }
 
  private:
   class ScreenRelease;
@@ -153,6 +146,7 @@ class TImpThread {
   void PrintRun();
   void TelnetCommand();
   void SendTelnet(std::uint8_t verb, std::uint8_t option);
+  bool SendBlock(const void* data, std::size_t length, bool onReader);
   void LineFeed();
   void CarriageReturn();
   void MoveCursor(int dx, int dy);

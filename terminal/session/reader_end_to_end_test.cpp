@@ -143,47 +143,79 @@ TEST_F(ReaderEndToEnd, InetutilsTelnetdUnderSocat) {
   EXPECT_NE(sent.find("\xff\xfc\x18"), std::string::npos);  // WONT TTYPE
 }
 
-// The session server's line breaks while the host is busy; the reconnect
-// dialog brings it back. With KOL_TR 1 the reader reads on; with 0 the
-// resumed session ends at once.
-class BrokenLine : public ReaderEndToEnd {
- protected:
-  void Run(long kolTr) {
-    testhost::SessionServer host([](testhost::Peer& p, bool reconnected) {
-      if (!reconnected) {
-        p.Send(std::string("before\0\x01\0\x32", 10));
-        if (p.Expect("999\x1b")) p.Close();  // busy, then the line breaks
-        return;
-      }
-      p.Send(std::string("\r\nafter\0\x39\x31", 11));
-      p.WaitClosed();
-    });
-    settings.serverType = kServerSession;
-    settings.kolTr = kolTr;
-    settings.showSocketError = true;
-    frontEnd.QueueReconnect({HeadlessFrontEnd::ReconnectStep::DoNow});
-    RunSession(host.port());
-    EXPECT_EQ(screen.row_text(0, 0, 6), "before");
-    EXPECT_FALSE(state.HostBusy());  // cleared by the reconnect
-    ASSERT_GE(host.requests().size(), 2u);
-    EXPECT_EQ(host.requests()[1].verb, "reconnect");
-  }
+// The line breaks while the host is busy; the reconnect dialog brings it
+// back (type 3: "reconnect" with the session's identifier; type 2: a plain
+// connect to the session port). With KOL_TR 1 the reader reads on; with 0
+// the resumed session ends at once.
+struct BrokenLineCase {
+  int serverType;
+  long kolTr;
 };
 
-TEST_F(BrokenLine, WithKolTr1TheReaderReadsOn) {
-  Run(1);
-  EXPECT_EQ(screen.row_text(1, 0, 5), "after");
-  EXPECT_TRUE(frontEnd.messages().empty());
+void PrintTo(const BrokenLineCase& c, std::ostream* os) {
+  *os << "type " << c.serverType << ", KOL_TR " << c.kolTr;
 }
 
-TEST_F(BrokenLine, WithKolTr0TheResumedSessionEnds) {
-  Run(0);
-  EXPECT_EQ(screen.row_text(1, 0, 5), "     ");
-  const auto messages = frontEnd.messages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "Ошибка при чтении из сокета");
+class BrokenLine : public ReaderEndToEnd, public ::testing::WithParamInterface<BrokenLineCase> {};
+
+TEST_P(BrokenLine, IsResumedByTheReconnectDialog) {
+  const BrokenLineCase c = GetParam();
+  auto play = [](testhost::Peer& p, bool resumed) {
+    if (!resumed) {
+      p.Send(std::string("before\0\x01\0\x32", 10));
+      if (p.Expect("999\x1b")) p.Close();  // busy, then the line breaks
+      return;
+    }
+    p.Send(std::string("\r\nafter\0\x39\x31", 11));
+    p.WaitClosed();
+  };
+  std::unique_ptr<testhost::SessionServer> sessionServer;
+  std::unique_ptr<testhost::DorneServer> dorne;
+  int hostPort = 0;
+  if (c.serverType == kServerSession) {
+    sessionServer = std::make_unique<testhost::SessionServer>(play);
+    hostPort = sessionServer->port();
+  } else {
+    dorne = std::make_unique<testhost::DorneServer>(
+        "secret", [play](testhost::Peer& p, int index) { play(p, index > 0); });
+    settings.dorne.password = "secret";
+    hostPort = dorne->loginPort();
+  }
+  settings.serverType = c.serverType;
+  settings.kolTr = c.kolTr;
+  settings.showSocketError = true;
+  frontEnd.QueueReconnect({HeadlessFrontEnd::ReconnectStep::DoNow});
+  RunSession(hostPort);
+  EXPECT_EQ(screen.row_text(0, 0, 6), "before");
+  EXPECT_FALSE(state.HostBusy());  // cleared by the reconnect
+  EXPECT_EQ(frontEnd.reconnectDialogs(), 1);
+  if (sessionServer) {
+    ASSERT_GE(sessionServer->requests().size(), 2u);
+    EXPECT_EQ(sessionServer->requests()[1].verb, "reconnect");
+  } else {
+    EXPECT_TRUE(dorne->sessionListener().WaitConnections(2));  // the reconnect's plain connect
+  }
+  if (c.kolTr > 0) {
+    EXPECT_EQ(screen.row_text(1, 0, 5), "after");
+    EXPECT_TRUE(frontEnd.messages().empty());
+  } else {
+    EXPECT_EQ(screen.row_text(1, 0, 5), "     ");
+    const auto messages = frontEnd.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Ошибка при чтении из сокета");
+  }
   EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
 }
+
+INSTANTIATE_TEST_SUITE_P(ServerTypes, BrokenLine,
+                         ::testing::Values(BrokenLineCase{kServerSession, 1},
+                                           BrokenLineCase{kServerSession, 0},
+                                           BrokenLineCase{kServerDorne, 1},
+                                           BrokenLineCase{kServerDorne, 0}),
+                         [](const ::testing::TestParamInfo<BrokenLineCase>& info) {
+                           return "Type" + std::to_string(info.param.serverType) + "KolTr" +
+                                  std::to_string(info.param.kolTr);
+                         });
 
 }  // namespace
 }  // namespace session
