@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "platform/paths.h"
@@ -18,6 +19,37 @@ InterpreterFixture::Options Extended() {
   InterpreterFixture::Options o;
   o.extended = true;
   return o;
+}
+
+// The command table as the host sees it outside extended mode: the codes
+// that act only in extended mode consume just their code byte, codes that
+// are no command are ordinary stream bytes again.
+TEST(CommandTable, ExtendedOnlyCodesAndNonCommandsOutsideExtendedMode) {
+  const std::set<int> extendedOnly = {2,  3,  4,  7,  8,  9,  10, 11, 28, 29,  34, 36,
+                                      50, 51, 61, 62, 63, 64, 70, 71, 72, 103, 104};
+  const std::set<int> always = {1, 49, 54, 56, 57, 105, 106};
+  const CommandTable table = StandardCommands();
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const CommandTable::Entry& e = table[std::uint8_t(code)];
+    if (always.count(code)) {
+      EXPECT_TRUE(e.handler && e.mode == CommandMode::Always);
+      continue;
+    }
+    if (!extendedOnly.count(code)) {
+      EXPECT_FALSE(e.handler);
+      if (!IsPrintable(std::uint8_t(code), false)) continue;
+    } else {
+      EXPECT_TRUE(e.handler && e.mode == CommandMode::ExtendedOnly);
+    }
+    InterpreterFixture f(InterpreterFixture::Options{});
+    f.link.blocks = {std::string(1, '\0') + char(code) + "z"};
+    f.thread->Execute();
+    EXPECT_EQ(f.screen.row_text(0, 0, 2),
+              extendedOnly.count(code) ? std::string("z ") : std::string(1, char(code)) + "z");
+    EXPECT_EQ(f.link.TakeSent(), "");
+    EXPECT_FALSE(f.state.extended_mode.load());
+  }
 }
 
 TEST(ConfigurationQuery, AnswersTheValueFromMorvaIni) {
