@@ -76,11 +76,18 @@ void TImpThread::EndSessionSilently() {
 }
 
 // Shows the error (once for the session, and not while the program is
-// ending anyway) and closes the main window without a question.
+// ending anyway) on the window thread and closes the main window without a
+// question.
 void TImpThread::EndSession(int errorCode) {
   if (ended_.exchange(true) || stopping_.load()) return;
-  if (errorCode != 0) parts_.link.ReportSocketError(errorCode);
-  parts_.frontEnd.CloseMainWindow(kCloseWithoutAsking);
+  auto end = [this, errorCode] {
+    if (errorCode != 0) parts_.link.ReportSocketError(errorCode);
+    parts_.frontEnd.CloseMainWindow(kCloseWithoutAsking);
+  };
+  if (std::this_thread::get_id() == readerId_)
+    RunOnWindowThread(end);
+  else
+    parts_.frontEnd.RunOnWindowThread(end);
 }
 
 // --- input ----------------------------------------------------------------------
