@@ -213,8 +213,9 @@ void DemoApp::DrawClientRow(int index, int row) {
   const Client& c = kClients[index];
   char code[8];
   std::snprintf(code, sizeof code, "%04d", (1001 + index) % 10000);
-  std::string line = " " + std::string(code) + "  " + Pad(Cp866(c.name), 24) + Pad(Cp866(c.city), 18) +
-                     Money(c.balance);
+  const std::string money = Money(c.balance);
+  std::string line = " " + std::string(code) + "  " + Pad(Cp866(c.name), 24) + Pad(Cp866(c.city), 16) +
+                     std::string(money.size() < 14 ? 14 - money.size() : 0, ' ') + money;
   AtBytes(2, row, index == clientItem_ ? kHighlight : c.balance < 0 ? kDebt : kItem,
           Pad(line, std::size_t(std::max(0, cols_ - 4))));
 }
@@ -222,7 +223,7 @@ void DemoApp::DrawClientRow(int index, int row) {
 void DemoApp::DrawClients() {
   DrawFrame(1, 2, cols_ - 2, rows_ - 4, kFrame, "Клиенты");
   AtBytes(2, 3, kFrame,
-          Pad(Cp866(" Код   Наименование            Город             Сальдо, руб."),
+          Pad(Cp866(" Код   Наименование            Город               Сальдо, руб."),
               std::size_t(std::max(0, cols_ - 4))));
   const int visible = std::max(1, rows_ - 8);
   for (int i = 0; i < visible && firstClient_ + i < kClientCount; ++i)
