@@ -127,6 +127,30 @@ TEST(ReaderThread, EndsWithTheReadErrorWhenTheHostGoesAway) {
   EXPECT_TRUE(f.state.session_started.load());
 }
 
+TEST(FlushSuppressed, KeepsTheReaderFromHandingTheScreenOver) {
+  InterpreterFixture f(InterpreterFixture::Options{});
+  f.thread->FlushSuppressed = true;
+  f.link.blocks = {"abc", "def"};
+  f.thread->Execute();
+  EXPECT_TRUE(f.renderer.TakeRects().empty());
+  EXPECT_EQ(f.screen.row_text(0, 0, 6), "abcdef");
+  EXPECT_FALSE(f.screen.dirty_rect_clean());  // still to be drawn
+}
+
+TEST(UnexpectedFailure, InACommandEndsTheSessionSilently) {
+  InterpreterFixture f(InterpreterFixture::Options{});
+  f.commands.Register(0x41, CommandMode::Always,
+                      [](TImpThread&) { throw std::runtime_error("broken handler"); });
+  f.link.blocks = {std::string("x\0\x41y", 4), "more"};
+  f.thread->Execute();
+  EXPECT_TRUE(f.thread->ended());
+  EXPECT_EQ(f.frontEnd.closeMark(), kCloseWithoutAsking);
+  EXPECT_TRUE(f.link.errors.empty());
+  EXPECT_TRUE(f.frontEnd.messages().empty());
+  EXPECT_EQ(f.screen.row_text(0, 0, 2), "x ");
+  EXPECT_EQ(f.link.next, 1u);  // nothing read after it
+}
+
 class CountingUi : public RecordingUi {
  public:
   void ProcessEvents() override { ++events; }
