@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/screen/cell_image_renderer.h"
 #include "terminal/screen/screen_model.h"
 
 namespace terminal::screen {
@@ -16,50 +17,7 @@ const std::uint8_t* bytes(const std::string& s) {
   return reinterpret_cast<const std::uint8_t*>(s.data());
 }
 
-class ImageRenderer : public ScreenRenderer {
- public:
-  ImageRenderer(int cols, int rows) : cols_(cols), rows_(rows), back_(cols * rows), window_(cols * rows) {
-    for (FCHAR_INFO& c : back_) clear_cell(c);
-    window_ = back_;
-  }
-
-  void shift_drawn_rows(const RowShift& s) override {
-    shifts.push_back(s);
-    const std::vector<FCHAR_INFO> before = back_;
-    for (int y = s.from.y1; y <= s.from.y2; ++y) {
-      const int t = s.down ? y + s.count : y - s.count;
-      if (t < 0 || t >= rows_) continue;
-      for (int x = s.from.x1; x <= s.from.x2; ++x) back_[t * cols_ + x] = before[y * cols_ + x];
-    }
-  }
-  void draw_screen_rect(ScreenModel& m, const CellRect& r) override {
-    rects.push_back(r);
-    ASSERT_TRUE(r.x1 >= 0 && r.y1 >= 0 && r.x2 < cols_ && r.y2 < rows_ && r.x1 <= r.x2 && r.y1 <= r.y2);
-    for (int y = r.y1; y <= r.y2; ++y)
-      for (int x = r.x1; x <= r.x2; ++x) {
-        if (!m.is_dirty(x, y)) continue;
-        back_[y * cols_ + x] = m.cell(x, y);
-        m.clear_dirty(x, y);
-        ++drawn_cells;
-      }
-    for (int y = r.y1; y <= r.y2; ++y)
-      for (int x = r.x1; x <= r.x2; ++x) window_[y * cols_ + x] = back_[y * cols_ + x];
-  }
-  void refresh_cursor(ScreenModel&, const CursorState& cursor, const CursorState& drawn) override {
-    cursors.push_back({cursor, drawn});
-  }
-
-  const FCHAR_INFO& window(int x, int y) const { return window_[y * cols_ + x]; }
-
-  std::vector<RowShift> shifts;
-  std::vector<CellRect> rects;
-  std::vector<std::pair<CursorState, CursorState>> cursors;
-  int drawn_cells = 0;
-
- private:
-  int cols_, rows_;
-  std::vector<FCHAR_INFO> back_, window_;
-};
+using ImageRenderer = CellImageRenderer;
 
 TEST(EndScrOut, DrawsNothingWhenNothingChanged) {
   ScreenModel m(80, 25);
@@ -169,12 +127,11 @@ TEST(EndScrOut, TheDrawnImageAlwaysShowsTheModel) {
         m.paint_sim_screen(rx(), ry(), rx(), ry(), std::uint16_t(rng() % 256), '#');
       } else {
         m.EndScrOut();
-        for (int y = 0; y < rows; ++y)
-          for (int x = 0; x < cols; ++x)
-            if (!same_drawing(r.window(x, y), m.cell(x, y))) {
-              ADD_FAILURE() << "step " << step << " cell " << x << "," << y;
-              return;
-            }
+        const auto [x, y] = r.FirstDifference(m);
+        if (x >= 0) {
+          ADD_FAILURE() << "step " << step << " cell " << x << "," << y;
+          return;
+        }
       }
     }
   }

@@ -102,6 +102,8 @@ struct InterpreterFixture {
     bool closeAfterExec = true;
     bool emulation = true;
     bool render = true;
+    // Draws instead of the recording renderer (when render is on).
+    terminal::screen::ScreenRenderer* renderer = nullptr;
   };
 
   explicit InterpreterFixture(const Options& o) : screen(o.cols, o.rows) {
@@ -112,7 +114,7 @@ struct InterpreterFixture {
     settings.workingDir = "/work/dir";
     state.extended_mode.store(o.extended);
     ui.emulation = o.emulation;
-    if (o.render) screen.set_renderer(&renderer);
+    if (o.render) screen.set_renderer(o.renderer ? o.renderer : &renderer);
     screen.clear_screen(o.rows - 1, 7);
     screen.EndScrOut();
     renderer.TakeRects();
