@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "tests/cups/cups_server.h"
+#include "tests/xvfb/xvfb_server.h"
 
 namespace {
 
@@ -32,62 +33,9 @@ long MsSince(Clock::time_point t) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
-// A private X server on a display number it picks itself.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      freopen("/dev/null", "w", stdout);
-      freopen("/dev/null", "w", stderr);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // Xvfb writes the display number and a newline once it accepts clients.
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
-    display_ = ":" + number;
-  }
-  ~Xvfb() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// Runs an xdotool command line on the private display; its output.
-std::string XdoTool(const std::string& args) {
-  std::string out;
-  if (FILE* p = popen(("xdotool " + args + " 2>/dev/null").c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
-}
-
-// The first visible window with exactly this title, waiting up to 30 s.
-std::string WaitForWindow(const std::string& title) {
-  std::string ids = XdoTool("search --sync --onlyvisible --name '^" + title + "$'");
-  return ids.substr(0, ids.find('\n'));
-}
-
-bool WindowShown(const std::string& title) {
-  return !XdoTool("search --onlyvisible --name '^" + title + "$'").empty();
-}
+using tests::WaitForWindow;
+using tests::WindowShown;
+using tests::XdoTool;
 
 class PavaneProgramTest : public ::testing::Test {
  protected:
@@ -150,7 +98,7 @@ class PavaneProgramTest : public ::testing::Test {
     EXPECT_EQ(Snapshot(), before_);
   }
 
-  Xvfb x_;
+  tests::XvfbServer x_;
   std::string dir_;
   std::unique_ptr<platform::SettingsStore> store_;
   std::string before_;

@@ -13,8 +13,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("vidette"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Vidette"));
+  // The caption of the program's message boxes; window captions stay as
+  // they are unless a title is given.
+  QApplication::setApplicationName(QStringLiteral("Vidette"));
 
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   const auto file = vidette::ResolveTextFile(settings->textFile, platform::WorkingDir());
   if (!file) return 0;  // nothing to show: the terminal may have removed it already
   settings->textFile = *file;
+  // The application title: the desktop shows it after each window caption.
   if (!settings->title.empty())
     QApplication::setApplicationDisplayName(QString::fromStdString(settings->title));
 

@@ -237,7 +237,10 @@ void TPreviewForm::BuildStatusBar() {
     panel->setObjectName(QStringLiteral("Panel%1").arg(i));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setIndent(3);
-    panel->setFixedWidth(50);
+    // Panels that no longer fit are cut at the right edge of the window
+    // rather than drawn over each other.
+    panel->setMinimumWidth(1);
+    panel->setMaximumWidth(50);
     bar->addWidget(panel);
     panels_[i] = panel;
   }
@@ -265,7 +268,7 @@ QString TPreviewForm::StatusText(int panel) const {
 
 void TPreviewForm::FitStatusPanels() {
   const QFontMetrics fm(StatusBar()->font());
-  for (QLabel* panel : panels_) panel->setFixedWidth(fm.horizontalAdvance(panel->text()) + 10);
+  for (QLabel* panel : panels_) panel->setMaximumWidth(fm.horizontalAdvance(panel->text()) + 10);
 }
 
 void TPreviewForm::SetZoom(int index) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QPageLayout>
@@ -11,6 +14,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include "vidette/messages.h"
 #include "vidette/qt_test_support.h"
 
 namespace vidette {
@@ -309,6 +313,76 @@ TEST_F(PreviewFormTest, PanelDrawsThroughOnDrawInPrinterPixels) {
   const int w = image.width(), hgt = image.height();
   EXPECT_EQ(QColor(image.pixel(w / 4, hgt / 4)), QColor(Qt::black));
   EXPECT_EQ(QColor(image.pixel(3 * w / 4, 3 * hgt / 4)), QColor(Qt::white));
+}
+
+TEST_F(PreviewFormTest, StatusPanelsFitTheirTexts) {
+  service_.SetPageCount(2);
+  form_.SetStatusText(4, QStringLiteral("Шрифт: Courier New, 10, Обычный"));
+  form_.FitStatusPanels();
+  const QFontMetrics fm(form_.StatusBar()->font());
+  auto* panel = form_.StatusBar()->findChild<QLabel*>(QStringLiteral("Panel4"));
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->maximumWidth(), fm.horizontalAdvance(panel->text()) + 10);
+}
+
+TEST_F(PreviewFormTest, PrintKeys) {
+  const std::string pdf = std::string(::testing::TempDir()) + "vidette-alt-p.pdf";
+  printer_.setOutputFileName(QString::fromStdString(pdf));
+  int prints = 0, draws = 0;
+  service_.OnPrint = [&prints](QObject*) { ++prints; };
+  service_.OnDraw = [&draws](TPrintService*, QPainter&, int, TDrawTarget target) {
+    if (target == dtPrinter) ++draws;
+  };
+  service_.SetPageCount(3);
+  PressKey(&form_, Qt::Key_P, Qt::AltModifier);
+  EXPECT_EQ(prints, 1);
+  EXPECT_EQ(draws, 3);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(pdf)));
+  std::remove(pdf.c_str());
+
+  bool dialog = false;
+  testing::WhenModal([&dialog](QWidget* w) {
+    dialog = true;
+    static_cast<QDialog*>(w)->reject();
+  });
+  PressKey(&form_, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_TRUE(dialog);
+  EXPECT_EQ(prints, 1);  // cancelled: no job
+}
+
+TEST(PrintService, EventsCaptionAndOwnWindow) {
+  QPrinter printer(QPrinter::HighResolution);
+  MakeTestPrinter(printer);
+  QStringList events, errors;
+  SetMessageHandler([&errors](MessageKind, const QString& text) { errors << text; });
+  {
+    TPrintService service(printer, nullptr, [&events](QObject*) {
+      events << QStringLiteral("create");
+      throw std::runtime_error("handler error");  // goes to the error box, no further
+    });
+    EXPECT_EQ(errors, QStringList{QStringLiteral("handler error")});
+    EXPECT_EQ(service.PreviewerCaption(), QStringLiteral("Предварительный просмотр"));
+    service.OnPreviewOpen = [&events](QObject*) { events << QStringLiteral("open"); };
+    service.OnPreviewClose = [&events](QObject*) { events << QStringLiteral("close"); };
+    service.OnDestroy = [&events](QObject*) { events << QStringLiteral("destroy"); };
+    service.SetPageCount(4);
+    service.ShowPreview();
+    TPreviewForm* form = service.PreviewForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->PageTotal(), 4);
+    service.SetPreviewerCaption(QStringLiteral("Счет"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Счет"));
+    service.ShowPreview();  // attached: only brought to the front
+    EXPECT_EQ(service.PreviewForm(), form);
+    form->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(service.PreviewForm(), nullptr);
+    service.AttachPreviewForm(nullptr);  // already detached: nothing
+  }
+  EXPECT_EQ(events, (QStringList{QStringLiteral("create"), QStringLiteral("open"),
+                                 QStringLiteral("close"), QStringLiteral("destroy")}));
+  SetMessageHandler({});
 }
 
 TEST_F(PreviewFormTest, CloseDetachesFromService) {

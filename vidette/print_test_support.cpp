@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QApplication>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,6 +17,7 @@ tests::CupsServer* g_cups = nullptr;
 }  // namespace
 
 tests::CupsServer& Cups() { return *g_cups; }
+void SetCups(tests::CupsServer* server) { g_cups = server; }
 
 std::string StyleKey() { return terminal::style::SettingsKey(terminal::style::kGuiVersion); }
 
@@ -78,16 +78,3 @@ std::string PrintTest::NextPdf() {
 }
 
 }  // namespace vidette::testing
-
-// The CUPS server comes first, then the application; listing the tests
-// (CTest's discovery) needs neither.
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  tests::CupsServer cups;
-  vidette::testing::g_cups = &cups;
-  QApplication app(argc, argv);
-  const int rc = RUN_ALL_TESTS();
-  vidette::testing::g_cups = nullptr;
-  return rc;
-}

@@ -17,6 +17,8 @@
 namespace vidette::testing {
 
 tests::CupsServer& Cups();
+// Set by the test binary's main, which starts the server.
+void SetCups(tests::CupsServer* server);
 
 // The GUI terminal's settings key, where the tests put their style.
 std::string StyleKey();

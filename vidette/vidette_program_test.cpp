@@ -1,0 +1,186 @@
+// The vidette executable as the terminals start it, on a private X server
+// and a private CUPS server: the terminal's preview command line (the file
+// is loaded and deleted, the pages show and turn), the watch of the
+// terminal's mutex with its message boxes, the silent print, and the start
+// rules for a missing file and a bad page-break argument.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/named_mutex.h"
+#include "platform/process.h"
+#include "platform/settings_store.h"
+#include "terminal/print/style_layout.h"
+#include "terminal/print/style_test_support.h"
+#include "tests/cups/cups_server.h"
+#include "tests/xvfb/xvfb_server.h"
+#include "vidette/print_test_support.h"
+
+namespace vidette {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tests::CupsServer;
+using tests::WaitForWindow;
+using tests::XdoTool;
+
+const char* const kPreviewTitle = "Предварительный просмотр";
+
+long MsSince(Clock::time_point t) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+bool WaitUntil(const std::function<bool()>& done, int limitMs = 30000) {
+  const auto start = Clock::now();
+  while (!done()) {
+    if (MsSince(start) > limitMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The window's picture as the X server shows it.
+QImage Grab(const std::string& windowId) {
+  return QGuiApplication::primaryScreen()->grabWindow(std::stoul(windowId)).toImage();
+}
+
+// Dark pixels (text) inside the rectangle.
+int DarkPixels(const QImage& image, const QRect& area) {
+  int dark = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) ++dark;
+  return dark;
+}
+
+class VidetteProgramTest : public testing::PrintTest {
+ protected:
+  VidetteProgramTest() {
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    setenv("VESTREL_REGISTRY", (dir_ + "registry.sqlite").c_str(), 1);
+    WriteStyle({{"Printer_Font\\Font_Name", "Liberation Mono"}, {"Printer_Font\\Font_Size", "11"}});
+  }
+  ~VidetteProgramTest() override {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+    if (vidette_.pid() > 0 && vidette_.Running()) vidette_.Terminate(500);
+  }
+
+  void StartVidette(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{platform::ExecutableDir() + "vidette"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    platform::LaunchResult result;
+    platform::LaunchOptions options;
+    options.workingDir = dir_;
+    vidette_ = platform::Process::Start(argv, options, result);
+    ASSERT_TRUE(result.started) << result.message;
+  }
+  int WaitForEnd(int limitMs) {
+    if (!WaitUntil([this] { return !vidette_.Running(); }, limitMs)) return -1;
+    return vidette_.Wait();
+  }
+
+  pid_t pid_ = -1;  // a preview started through the launcher
+  platform::Process vidette_;
+};
+
+TEST_F(VidetteProgramTest, StartedByTheTerminalsPreviewCommandLine) {
+  std::vector<std::string> text{"Счет № 17 от 21.12.2026", "",
+                                "Покупатель: АО \"Северный ветер\", г. Санкт-Петербург", ""};
+  for (int i = 1; i <= 40; ++i)
+    text.push_back("| " + std::to_string(i) + " | Бумага офисная А4, пачка | " +
+                   std::to_string(i * 3) + " шт. |");
+  text.push_back("\x1b");
+  text.push_back("Итого к оплате: сто двадцать три рубля");
+  text.push_back("\x1b");
+  text.push_back("Третья страница: подписи");
+  text.push_back("Руководитель ____________   Главный бухгалтер ____________");
+  const std::string file = WriteFile("prev.txt", testing::Cp1251(text));
+
+  // The GUI terminal's line, trailing blank included.
+  platform::LaunchOptions options;
+  options.workingDir = dir_;
+  const platform::LaunchResult started =
+      platform::Launch("Vidette.exe prev.txt " + testing::StyleKey() + " 3.7 ", options);
+  ASSERT_TRUE(started.started) << started.message;
+  pid_ = started.pid;
+
+  const std::string window = WaitForWindow(kPreviewTitle);
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(file); })) << "the file stays";
+
+  // The page: a white sheet with text on it; the next pages differ.
+  QImage first;
+  ASSERT_TRUE(WaitUntil([&] {
+    first = Grab(window);
+    return DarkPixels(first, QRect(20, 100, first.width() / 2, 200)) > 200;
+  }, 10000));
+  XdoTool("windowfocus --sync " + window + " key shift+End");
+  QImage last;
+  EXPECT_TRUE(WaitUntil([&] { return (last = Grab(window)) != first; }, 10000));
+  XdoTool("windowfocus --sync " + window + " key shift+Home");
+  EXPECT_TRUE(WaitUntil([&] { return Grab(window) == first; }, 10000));
+  if (const char* shot = std::getenv("VIDETTE_SCREENSHOT")) first.save(QString::fromLocal8Bit(shot));
+}
+
+TEST_F(VidetteProgramTest, WatchOfTheConsoleTerminalsMutex) {
+  const std::string name = "Morva:" + std::to_string(getpid());
+  auto terminal = std::make_unique<platform::NamedMutex>(name);
+  ASSERT_EQ(terminal->Wait(0), platform::MutexWait::Obtained);
+  WriteFile("prev.txt", testing::Cp1251({"Строка"}));
+  StartVidette({"prev.txt", testing::StyleKey(), "3.7", name});
+
+  // First the mutex name in a plain box, then the preview.
+  std::string box = WaitForWindow("Vidette");
+  ASSERT_FALSE(box.empty());
+  XdoTool("windowfocus --sync " + box + " key Return");
+  ASSERT_FALSE(WaitForWindow(kPreviewTitle).empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_TRUE(vidette_.Running());
+
+  terminal.reset();  // the terminal ends
+  box = WaitForWindow("Vidette");
+  ASSERT_FALSE(box.empty());
+  XdoTool("windowfocus --sync " + box + " key Return");
+  EXPECT_EQ(WaitForEnd(30000), 0);
+}
+
+TEST_F(VidetteProgramTest, SilentPrintFromTheCommandLine) {
+  const std::string file = WriteFile("job.txt", testing::FourPageText());
+  StartVidette({"job.txt", testing::StyleKey(), "3.7", "NoMorva", "Печать счета", "1"});
+  EXPECT_EQ(WaitForEnd(60000), 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  const std::string pdf = NextPdf();
+  EXPECT_EQ(testing::PdfPageCount(pdf), 4);
+  EXPECT_NE(CupsServer::PdfText(pdf).find("Третья страница"), std::string::npos);
+  // "0" keeps the file; form feed as the break character.
+  const std::string kept = WriteFile("kept.txt", testing::Cp1251({"a", "\f", "b"}));
+  StartVidette({"kept.txt", testing::StyleKey(), "3.7", "", "", "1", "0", "12"});
+  EXPECT_EQ(WaitForEnd(60000), 0);
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  EXPECT_EQ(testing::PdfPageCount(NextPdf()), 2);
+}
+
+TEST_F(VidetteProgramTest, MissingFileEndsAtOnceWithoutAMessage) {
+  StartVidette({"no-such-file.txt", testing::StyleKey(), "3.7"});
+  EXPECT_EQ(WaitForEnd(30000), 0);
+  EXPECT_FALSE(tests::WindowShown("Vidette"));
+}
+
+TEST_F(VidetteProgramTest, BadPageBreakArgumentKeepsTheFile) {
+  const std::string file = WriteFile("prev.txt", {"x"});
+  StartVidette({"prev.txt", testing::StyleKey(), "3.7", "", "", "", "", "ESC"});
+  EXPECT_EQ(WaitForEnd(30000), 2);
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+}  // namespace
+}  // namespace vidette
