@@ -117,18 +117,28 @@ TEST_F(VidetteProgramTest, StartedByTheTerminalsPreviewCommandLine) {
   ASSERT_FALSE(window.empty());
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(file); })) << "the file stays";
 
-  // The page: a white sheet with text on it; the next pages differ.
-  QImage first;
+  // The page: a white sheet with text on it, drawn to the end (two equal
+  // pictures in a row); the last page differs, the first comes back.
+  const QRect sheet(12, 80, 600, 400);
+  QImage window1, first;
   ASSERT_TRUE(WaitUntil([&] {
-    first = Grab(window);
-    return DarkPixels(first, QRect(20, 100, first.width() / 2, 200)) > 200;
+    const QImage previous = first;
+    window1 = Grab(window);
+    first = window1.copy(sheet);
+    return first == previous && DarkPixels(first, first.rect()) > 200;
   }, 10000));
-  XdoTool("windowfocus --sync " + window + " key shift+End");
-  QImage last;
-  EXPECT_TRUE(WaitUntil([&] { return (last = Grab(window)) != first; }, 10000));
-  XdoTool("windowfocus --sync " + window + " key shift+Home");
-  EXPECT_TRUE(WaitUntil([&] { return Grab(window) == first; }, 10000));
-  if (const char* shot = std::getenv("VIDETTE_SCREENSHOT")) first.save(QString::fromLocal8Bit(shot));
+  // The page keys turn to a fixed page, so a key the server loses under
+  // load is simply sent again.
+  auto pressUntil = [&](const std::string& key, const std::function<bool(const QImage&)>& shown) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      XdoTool("windowfocus --sync " + window + " key " + key);
+      if (WaitUntil([&] { return shown(Grab(window).copy(sheet)); }, 1000)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(pressUntil("shift+End", [&](const QImage& page) { return page != first; }));
+  EXPECT_TRUE(pressUntil("shift+Home", [&](const QImage& page) { return page == first; }));
+  if (const char* shot = std::getenv("VIDETTE_SCREENSHOT")) window1.save(QString::fromLocal8Bit(shot));
 }
 
 TEST_F(VidetteProgramTest, WatchOfTheConsoleTerminalsMutex) {
