@@ -11,8 +11,8 @@
 
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "terminal/print/document_association.h"
 #include "terminal/print/style_layout.h"
-#include "vidette/desktop_open.h"
 #include "vidette/dialix.h"
 #include "vidette/messages.h"
 #include "vidette/odt_export.h"
@@ -144,15 +144,31 @@ void TfmPreview::Save(QObject*) {
   if (!path.isEmpty()) SaveTo(path);
 }
 
+namespace {
+
+// Opens the file with the desktop's application for its type; a message
+// when there is none (noApplication) or it does not start.
+void OpenWithDesktop(const QString& path, const QString& noApplication) {
+  switch (terminal::OpenWithAssociatedApplication(path.toStdString())) {
+    case terminal::OpenResult::Opened:
+      return;
+    case terminal::OpenResult::NoApplication:
+      ShowPlainMessage(noApplication);
+      return;
+    case terminal::OpenResult::StartFailed:
+      ShowPlainMessage(QStringLiteral("Не удалось запустить приложение для файла %1").arg(path));
+      return;
+  }
+}
+
+}  // namespace
+
 QString TfmPreview::ExportDocument() {
   const QString path = NewExportFolder() + QStringLiteral("Morva.odt");
   WriteOdt(text_, path);
-  const QString problem = OpenWithDesktop(
-      path, QStringLiteral("application/vnd.oasis.opendocument.text"),
-      QStringLiteral("Не найдено приложение для открытия документов OpenDocument (.odt). "
-                     "Документ сохранён в файле %1")
-          .arg(path));
-  if (!problem.isEmpty()) ShowPlainMessage(problem);
+  OpenWithDesktop(path, QStringLiteral("Не найдено приложение для открытия документов "
+                                       "OpenDocument (.odt). Документ сохранён в файле %1")
+                            .arg(path));
   return path;
 }
 
@@ -163,11 +179,9 @@ void TfmPreview::Help(QObject*) {
     ShowPlainMessage(QStringLiteral("Не найден файл справки %1").arg(helpPage));
     return;
   }
-  const QString problem = OpenWithDesktop(
-      helpPage, QStringLiteral("text/html"),
-      QStringLiteral("Не найдено приложение для просмотра страниц HTML. Справка находится в файле %1")
-          .arg(helpPage));
-  if (!problem.isEmpty()) ShowPlainMessage(problem);
+  OpenWithDesktop(helpPage, QStringLiteral("Не найдено приложение для просмотра страниц HTML. "
+                                           "Справка находится в файле %1")
+                                .arg(helpPage));
 }
 
 void TfmPreview::Timer1Timer() {

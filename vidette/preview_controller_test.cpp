@@ -55,17 +55,17 @@ class ControllerTest : public testing::PrintTest {
     SetMessageHandler([this](MessageKind, const QString& text) { messages_ << text; });
     // A desktop of our own: no association but those a test makes.
     for (const char* var :
-         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "DISPLAY", "TMPDIR"})
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "TMPDIR"})
       saved_.emplace_back(var, std::getenv(var) ? std::getenv(var) : "");
     std::filesystem::create_directories(dir_ + "data/applications");
     std::filesystem::create_directories(dir_ + "config");
+    // The system's MIME types, but none of its applications.
+    std::filesystem::create_directories(dir_ + "system");
+    std::filesystem::create_directory_symlink("/usr/share/mime", dir_ + "system/mime");
     setenv("XDG_DATA_HOME", (dir_ + "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir_ + "config").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (dir_ + "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (dir_ + "data:" + dir_ + "system").c_str(), 1);
     setenv("XDG_CONFIG_DIRS", (dir_ + "config").c_str(), 1);
-    // xdg-open looks at associations only on a desktop, which it knows by
-    // DISPLAY; the widgets here stay on the offscreen platform.
-    if (!std::getenv("DISPLAY")) setenv("DISPLAY", ":0", 1);
     setenv("TMPDIR", dir_.c_str(), 1);  // exported documents go here
   }
   ~ControllerTest() override {

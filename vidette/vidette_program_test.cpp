@@ -5,12 +5,14 @@
 // rules for a missing file and a bad page-break argument.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -18,8 +20,9 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
+#include "terminal/print/program_starts.h"
+#include "terminal/print/qt_printer_device.h"
 #include "terminal/print/style_layout.h"
-#include "terminal/print/style_test_support.h"
 #include "tests/cups/cups_server.h"
 #include "tests/xvfb/xvfb_server.h"
 #include "vidette/print_test_support.h"
@@ -33,6 +36,21 @@ using tests::WaitForWindow;
 using tests::XdoTool;
 
 const char* const kPreviewTitle = "Предварительный просмотр";
+
+// Whether the child pid has ended; its exit code (-1 when another reaped it).
+bool Ended(pid_t pid, int* code) {
+  int status = 0;
+  const pid_t r = waitpid(pid, &status, WNOHANG);
+  if (r == pid) {
+    *code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+  if (r < 0 && errno == ECHILD) {
+    *code = -1;
+    return kill(pid, 0) != 0;
+  }
+  return false;
+}
 
 long MsSince(Clock::time_point t) {
   return static_cast<long>(
@@ -62,16 +80,45 @@ int DarkPixels(const QImage& image, const QRect& area) {
   return dark;
 }
 
+// The terminal's side: its style operations answer nothing on their own.
+class QuietStyleUi : public terminal::StyleUi {
+ public:
+  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  void ShowMessage(const std::string&) override {}
+};
+
 class VidetteProgramTest : public testing::PrintTest {
  protected:
   VidetteProgramTest() {
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     setenv("VESTREL_REGISTRY", (dir_ + "registry.sqlite").c_str(), 1);
     WriteStyle({{"Printer_Font\\Font_Name", "Liberation Mono"}, {"Printer_Font\\Font_Size", "11"}});
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) cwd_ = cwd;
+    EXPECT_EQ(chdir(dir_.c_str()), 0);  // the terminal's working directory
   }
   ~VidetteProgramTest() override {
     if (pid_ > 0) kill(pid_, SIGTERM);
     if (vidette_.pid() > 0 && vidette_.Running()) vidette_.Terminate(500);
+    if (!cwd_.empty()) {
+      EXPECT_EQ(chdir(cwd_.c_str()), 0);
+    }
+  }
+
+  // The terminal's preview start (the console terminal passes its mutex);
+  // the started program's window, found by its caption.
+  void StartPreview(const std::string& previewName, const std::string& watchMutex = "") {
+    terminal::QtPrinterDevice printer;
+    QuietStyleUi ui;
+    terminal::PrintStyles styles(*store_, printer, ui);
+    terminal::ProgramStarts starts(*store_, styles, ui);
+    EXPECT_TRUE(starts.StartPreview(previewName, watchMutex));
+  }
+  // The preview window, and the program's pid to end it afterwards.
+  std::string PreviewWindow() {
+    const std::string window = WaitForWindow(kPreviewTitle);
+    if (!window.empty()) pid_ = std::atoi(XdoTool("getwindowpid " + window).c_str());
+    return window;
   }
 
   void StartVidette(const std::vector<std::string>& args) {
@@ -88,7 +135,8 @@ class VidetteProgramTest : public testing::PrintTest {
     return vidette_.Wait();
   }
 
-  pid_t pid_ = -1;  // a preview started through the launcher
+  std::string cwd_;
+  pid_t pid_ = -1;  // a preview started by the terminal
   platform::Process vidette_;
 };
 
@@ -105,15 +153,8 @@ TEST_F(VidetteProgramTest, StartedByTheTerminalsPreviewCommandLine) {
   text.push_back("Руководитель ____________   Главный бухгалтер ____________");
   const std::string file = WriteFile("prev.txt", testing::Cp1251(text));
 
-  // The GUI terminal's line, trailing blank included.
-  platform::LaunchOptions options;
-  options.workingDir = dir_;
-  const platform::LaunchResult started =
-      platform::Launch("Vidette.exe prev.txt " + testing::StyleKey() + " 3.7 ", options);
-  ASSERT_TRUE(started.started) << started.message;
-  pid_ = started.pid;
-
-  const std::string window = WaitForWindow(kPreviewTitle);
+  StartPreview("prev.txt");
+  const std::string window = PreviewWindow();
   ASSERT_FALSE(window.empty());
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(file); })) << "the file stays";
 
@@ -146,21 +187,25 @@ TEST_F(VidetteProgramTest, WatchOfTheConsoleTerminalsMutex) {
   auto terminal = std::make_unique<platform::NamedMutex>(name);
   ASSERT_EQ(terminal->Wait(0), platform::MutexWait::Obtained);
   WriteFile("prev.txt", testing::Cp1251({"Строка"}));
-  StartVidette({"prev.txt", testing::StyleKey(), "3.7", name});
+  StartPreview("prev.txt", name);
 
   // First the mutex name in a plain box, then the preview.
   std::string box = WaitForWindow("Vidette");
   ASSERT_FALSE(box.empty());
   XdoTool("windowfocus --sync " + box + " key Return");
-  ASSERT_FALSE(WaitForWindow(kPreviewTitle).empty());
+  ASSERT_FALSE(PreviewWindow().empty());
+  ASSERT_GT(pid_, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  EXPECT_TRUE(vidette_.Running());
+  int code = 0;
+  EXPECT_FALSE(Ended(pid_, &code)) << "ended while the terminal runs";
 
   terminal.reset();  // the terminal ends
   box = WaitForWindow("Vidette");
   ASSERT_FALSE(box.empty());
   XdoTool("windowfocus --sync " + box + " key Return");
-  EXPECT_EQ(WaitForEnd(30000), 0);
+  EXPECT_TRUE(WaitUntil([&] { return Ended(pid_, &code); })) << "still runs";
+  EXPECT_TRUE(code == 0 || code == -1) << code;
+  pid_ = -1;
 }
 
 TEST_F(VidetteProgramTest, SilentPrintFromTheCommandLine) {
