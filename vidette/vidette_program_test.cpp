@@ -71,13 +71,17 @@ QImage Grab(const std::string& windowId) {
   return QGuiApplication::primaryScreen()->grabWindow(std::stoul(windowId)).toImage();
 }
 
-// Dark pixels (text) inside the rectangle.
-int DarkPixels(const QImage& image, const QRect& area) {
-  int dark = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x)
-      if (qGray(image.pixel(x, y)) < 100) ++dark;
-  return dark;
+// A white sheet with text: mostly white pixels, some dark ones. A window
+// not drawn yet is black.
+bool ShowsTextOnPaper(const QImage& image) {
+  int dark = 0, white = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int gray = qGray(image.pixel(x, y));
+      if (gray < 100) ++dark;
+      if (gray > 240) ++white;
+    }
+  return dark > 200 && white > image.width() * image.height() / 2;
 }
 
 // The terminal's side: its style operations answer nothing on their own.
@@ -166,7 +170,7 @@ TEST_F(VidetteProgramTest, StartedByTheTerminalsPreviewCommandLine) {
     const QImage previous = first;
     window1 = Grab(window);
     first = window1.copy(sheet);
-    return first == previous && DarkPixels(first, first.rect()) > 200;
+    return first == previous && ShowsTextOnPaper(first);
   }, 10000));
   // The page keys turn to a fixed page, so a key the server loses under
   // load is simply sent again.
