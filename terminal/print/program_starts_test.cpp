@@ -135,6 +135,12 @@ TEST_F(ProgramStartsTest, PrintJobPassesTitleWithTildesAndGivesThemBackAsBlanks)
   EXPECT_EQ(Args()[3], "Печать~:~Счёт~17~за~март");
   EXPECT_EQ(Args()[4], "2");
   EXPECT_EQ(title, "Счёт 17 за март");
+
+  // A quote in the title stays inside the caption: the mode still arrives.
+  title = "Акт \"Север 2";
+  EXPECT_EQ(starts_->RunPrinterSelection(2, title), 2);
+  EXPECT_EQ(Args(), (std::vector<std::string>{"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
+                                              "Печать~:~Акт~\"Север~2", "2", "held=1"}));
 }
 
 TEST_F(ProgramStartsTest, ResultsOfEachOutcome) {
