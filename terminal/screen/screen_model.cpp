@@ -8,6 +8,14 @@ namespace {
 
 using Guard = std::lock_guard<ScreenLock>;
 
+// The loops that write rows of cells get a second, AVX2 build, chosen when
+// the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define HOT_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define HOT_LOOP
+#endif
+
 constexpr int kMaxSide = 32767;    // screen sizes are 16-bit
 constexpr std::size_t kMaxShifts = 64;  // then the whole screen is redrawn instead
 
@@ -139,7 +147,7 @@ void ScreenModel::ensure_rich(int s) {
   ++rich_row_count_;
 }
 
-void ScreenModel::fill_cells(int x1, int y1, int x2, int y2, HotCell value) {
+HOT_LOOP void ScreenModel::fill_cells(int x1, int y1, int x2, int y2, HotCell value) {
   for (int y = y1; y <= y2; ++y) {
     const int s = storage_row(y);
     HotCell* row = &hot_[std::size_t(s) * cols_];
@@ -149,7 +157,8 @@ void ScreenModel::fill_cells(int x1, int y1, int x2, int y2, HotCell value) {
   }
 }
 
-void ScreenModel::write_text(int y, int x, const std::uint8_t* text, int len, std::uint16_t attr) {
+HOT_LOOP void ScreenModel::write_text(int y, int x, const std::uint8_t* text, int len,
+                                      std::uint16_t attr) {
   const int s = storage_row(y);
   HotCell* dst = &hot_[std::size_t(s) * cols_ + x];
   const HotCell base = pack(0, attr);

@@ -20,7 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "terminal/screen/cell.h"
@@ -40,7 +39,7 @@ enum class ScreenFlavour { Window, Console };
 class ScreenLock {
  public:
   void lock() {
-    const std::thread::id me = std::this_thread::get_id();
+    const void* me = ThreadMark();
     if (owner_.load(std::memory_order_relaxed) == me) {
       ++depth_;
       return;
@@ -50,7 +49,7 @@ class ScreenLock {
     depth_ = 1;
   }
   bool try_lock() {
-    const std::thread::id me = std::this_thread::get_id();
+    const void* me = ThreadMark();
     if (owner_.load(std::memory_order_relaxed) == me) {
       ++depth_;
       return true;
@@ -62,15 +61,21 @@ class ScreenLock {
   }
   void unlock() {
     if (--depth_ > 0) return;
-    owner_.store(std::thread::id(), std::memory_order_relaxed);
+    owner_.store(nullptr, std::memory_order_relaxed);
     mutex_.unlock();
   }
 
  private:
+  // A per-thread address: cheaper to find than the thread's id.
+  static const void* ThreadMark() {
+    static thread_local const char mark = 0;
+    return &mark;
+  }
+
   std::mutex mutex_;
-  // Only the holder writes its own id here, so a thread that reads its own
-  // id holds the lock.
-  std::atomic<std::thread::id> owner_{std::thread::id()};
+  // Only the holder writes its own mark here, so a thread that reads its
+  // own mark holds the lock.
+  std::atomic<const void*> owner_{nullptr};
   int depth_ = 0;
 };
 
