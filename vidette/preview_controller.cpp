@@ -102,18 +102,22 @@ void TfmPreview::UpdateStatusPanels() {
   window_.FitStatusPanels();
 }
 
-std::string TfmPreview::StylesCommandLine() const {
-  std::string program = pavaneProgram;
-  if (program.find(' ') != std::string::npos) program = '"' + program + '"';
-  return program + " NOSINHRO " + settings_.protocolVersion + " " +
-         terminal::style::BlanksToTildes(settings_.styleKey) + " \"Параметры печати\" 2";
+std::vector<std::string> TfmPreview::StylesArguments() const {
+  return {pavaneProgram,
+          "NOSINHRO",
+          settings_.protocolVersion,
+          terminal::style::BlanksToTildes(settings_.styleKey),
+          "Параметры печати",
+          "2"};
 }
 
 void TfmPreview::MorvaStyles(QObject*) {
   platform::LaunchOptions options;
   options.workingDir = platform::WorkingDir();
   options.wait = true;
-  platform::Launch(StylesCommandLine(), options);  // a failure to start is not reported
+  platform::LaunchResult result;
+  // Waits for the end; a failure to start is not reported.
+  platform::Process::Start(StylesArguments(), options, result);
   ReadStyle();
   metricsStale_ = true;
   window_.ApplyZoom();

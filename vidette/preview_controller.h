@@ -57,8 +57,11 @@ class TfmPreview : public QObject {
   // Writes the export document and opens it; returns its path.
   QString ExportDocument();
   void UpdateStatusPanels();
-  // The command line that MorvaStyles starts.
-  std::string StylesCommandLine() const;
+  // The printer-selection program's arguments, as its command line
+  // "Pavane.exe NOSINHRO <version> <key with '~'> "Параметры печати" 2"
+  // gives them; MorvaStyles starts it with exactly these, so nothing in the
+  // version or the key can split into further arguments.
+  std::vector<std::string> StylesArguments() const;
 
   // What a test or a different installation puts in place of the defaults:
   // the printer-selection program word, the help page path, and the save

@@ -223,8 +223,9 @@ TEST_F(ControllerTest, StylesRunThePrinterSelectionAndReadTheStyleAgain) {
                               dir_ + "registry.sqlite' set '" + section + "' @ 16\n");
   TfmPreview& c = Start({"x"});
   c.pavaneProgram = pavane;
-  EXPECT_EQ(c.StylesCommandLine(),
-            pavane + " NOSINHRO 3.7 Software\\Vestrel\\Morva\\ver_5.4\\ \"Параметры печати\" 2");
+  EXPECT_EQ(c.StylesArguments(),
+            (std::vector<std::string>{pavane, "NOSINHRO", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
+                                      "Параметры печати", "2"}));
   testing::PressKey(window_.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_EQ(ReadAll(args), "NOSINHRO\n3.7\nSoftware\\Vestrel\\Morva\\ver_5.4\\\nПараметры печати\n2\n" +
                                platform::WorkingDir() + "\n");

@@ -158,7 +158,7 @@ TPreviewForm::TPreviewForm(QWidget* parent) : QMainWindow(parent) {
   BuildZoomMenu();
   BuildToolbar();
   BuildStatusBar();
-  resize(800, 553 + statusBar()->sizeHint().height());
+  resize(800, 553);
   SetPageTotal(1);
   qApp->installEventFilter(this);
 }

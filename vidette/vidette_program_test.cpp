@@ -118,6 +118,17 @@ class VidetteProgramTest : public testing::PrintTest {
     terminal::ProgramStarts starts(*store_, styles, ui);
     EXPECT_TRUE(starts.StartPreview(previewName, watchMutex));
   }
+  // Answers the message box of that caption with Return, again when the
+  // key was lost; false when no box came or it stayed.
+  bool AnswerBox(const std::string& caption) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      const std::string box = WaitForWindow(caption);
+      if (box.empty()) return false;
+      XdoTool("windowfocus --sync " + box + " key Return");
+      if (WaitUntil([&] { return !tests::WindowShown(caption); }, 1000)) return true;
+    }
+    return false;
+  }
   // The preview window, and the program's pid to end it afterwards.
   std::string PreviewWindow() {
     const std::string window = WaitForWindow(kPreviewTitle);
@@ -194,19 +205,15 @@ TEST_F(VidetteProgramTest, WatchOfTheConsoleTerminalsMutex) {
   StartPreview("prev.txt", name);
 
   // First the mutex name in a plain box, then the preview.
-  std::string box = WaitForWindow("Vidette");
-  ASSERT_FALSE(box.empty());
-  XdoTool("windowfocus --sync " + box + " key Return");
+  ASSERT_TRUE(AnswerBox("Vidette"));
   ASSERT_FALSE(PreviewWindow().empty());
   ASSERT_GT(pid_, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   int code = 0;
   EXPECT_FALSE(Ended(pid_, &code)) << "ended while the terminal runs";
 
-  terminal.reset();  // the terminal ends
-  box = WaitForWindow("Vidette");
-  ASSERT_FALSE(box.empty());
-  XdoTool("windowfocus --sync " + box + " key Return");
+  terminal.reset();  // the terminal ends: "With Morva", then the end
+  ASSERT_TRUE(AnswerBox("Vidette"));
   EXPECT_TRUE(WaitUntil([&] { return Ended(pid_, &code); })) << "still runs";
   EXPECT_TRUE(code == 0 || code == -1) << code;
   pid_ = -1;
