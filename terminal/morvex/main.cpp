@@ -1,0 +1,25 @@
+// Morvex, the GUI terminal: morvex [Morva.ini]
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/settings_store.h"
+#include "terminal/morvex/morvex_app.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::unique_ptr<platform::SettingsStore> store;
+  try {
+    store = std::make_unique<platform::SettingsStore>();
+  } catch (const platform::SettingsStoreError& e) {
+    std::fprintf(stderr, "morvex: %s\n", e.what());
+    return 1;
+  }
+  morvex::MorvexApp terminal(*store, args);
+  terminal.start();
+  const int rc = app.exec();
+  terminal.shut_down();
+  return rc;
+}

@@ -1,0 +1,100 @@
+#include "terminal/morvex/morvex_app.h"
+
+#include <QApplication>
+
+#include "platform/settings_store.h"
+#include "terminal/print/print_styles.h"
+#include "terminal/print/program_starts.h"
+#include "terminal/print/qt_printer_device.h"
+#include "terminal/print/qt_style_ui.h"
+
+namespace morvex {
+
+using terminal::screen::TFConsol;
+
+MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> args)
+    : store_(store),
+      window_(store),
+      front_(window_),
+      sounds_([] { QApplication::beep(); }),
+      session_(front_, std::move(args)),
+      commands_(session::StandardCommands()),
+      link_(session_.transport()) {
+  window_.set_session(this);
+  printer_ = std::make_unique<terminal::QtPrinterDevice>();
+  style_ui_ = std::make_unique<terminal::QtStyleUi>(&window_, QStringLiteral("Morvex"));
+  style_ui_->screenFont = [this](const std::string& face, long size, long) {
+    window_.set_screen_font(QFont(QString::fromStdString(face), size > 0 ? int(size) : 10));
+  };
+  styles_ = std::make_unique<terminal::PrintStyles>(store_, *printer_, *style_ui_);
+  starts_ = std::make_unique<terminal::ProgramStarts>(store_, *styles_, *style_ui_);
+  front_.set_apply_print_style([this] { styles_->ApplyCurrentStyle(true); });
+  session_.transport().SetAfterReconnect([this] {
+    if (reader_) reader_->ClearHostBusy();
+  });
+}
+
+MorvexApp::~MorvexApp() {
+  shut_down();
+  window_.set_session(nullptr);
+}
+
+void MorvexApp::start() {
+  window_.set_first_show([this] { StartUp(); });
+  window_.show();
+}
+
+void MorvexApp::StartUp() {
+  if (!session_.StartUp()) return;
+  {
+    terminal::screen::ScreenModel& screen = window_.screen();
+    std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
+    screen.clear_screen(screen.screen_rows() - 1, screen.current_attr());
+  }
+  reader_ = std::make_unique<session::TImpThread>(session::TImpThread::Parts{
+      window_.screen(), link_, front_, session_.settings(), state_, commands_, this});
+  reader_->Start();
+}
+
+void MorvexApp::shut_down() {
+  ending_ = true;
+  front_.window_thread().shut_down();
+  if (reader_) {
+    reader_->RequestStop();
+    session_.transport().Stop();
+    session_.transport().CloseConnection();
+    reader_.reset();
+  }
+}
+
+void MorvexApp::send_event(const std::string& bytes) {
+  if (!reader_ || reader_->ended()) return;
+  reader_->WaitWhileHostBusy();
+  reader_->SendToHost(bytes);
+}
+
+void MorvexApp::set_flush_suppressed(bool on) {
+  if (reader_) reader_->FlushSuppressed = on;
+}
+
+void MorvexApp::run_printer_selection() {
+  std::string title;
+  starts_->RunPrinterSelection(1, title);
+}
+
+void MorvexApp::window_closing() {
+  ending_ = true;
+  if (reader_) reader_->RequestStop();
+}
+
+void MorvexApp::SetEmulationItemEnabled(bool enabled) {
+  front_.window_thread().post([this, enabled] { window_.set_emulation_item_enabled(enabled); });
+}
+
+void MorvexApp::PlaySound(session::SystemSound sound) {
+  front_.window_thread().post([this, sound] { sounds_.play(static_cast<int>(sound)); });
+}
+
+void MorvexApp::ProcessEvents() { QApplication::processEvents(); }
+
+}  // namespace morvex

@@ -1,0 +1,88 @@
+// The GUI terminal put together: its window and front end, the session
+// core's start-up and reader thread, the host's commands, print styles and
+// the printer selection. Construct on the window thread; start() shows the
+// window, whose first show runs StartUp.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "terminal/screen/fconsol.h"
+#include "terminal/screen/qt_front_end.h"
+#include "terminal/screen/system_sound.h"
+#include "terminal/session/command_table.h"
+#include "terminal/session/imp_thread.h"
+#include "terminal/session/session_ui.h"
+#include "terminal/session/start_up.h"
+#include "terminal/session/transport_link.h"
+
+namespace platform {
+class SettingsStore;
+}
+
+namespace terminal {
+class PrintStyles;
+class ProgramStarts;
+class QtPrinterDevice;
+class QtStyleUi;
+}  // namespace terminal
+
+namespace morvex {
+
+class MorvexApp : private terminal::screen::WindowSession, private session::SessionUi {
+ public:
+  // args: the command line after the program name (the Morva.ini path).
+  MorvexApp(platform::SettingsStore& store, std::vector<std::string> args);
+  ~MorvexApp() override;
+
+  void start();
+  // After the window's event loop: stops the reader and waits for it.
+  void shut_down();
+
+  terminal::screen::TFConsol& window() { return window_; }
+  session::Session& session() { return session_; }
+  session::SessionState& state() { return state_; }
+  session::TImpThread* reader() { return reader_.get(); }
+
+ private:
+  void StartUp();
+
+  // WindowSession
+  bool extended_mode() const override { return state_.extended_mode; }
+  void set_extended_mode(bool on) override { state_.extended_mode = on; }
+  bool utf8_mode() const override { return state_.utf8_mode; }
+  int mouse_report_mode() const override { return state_.mouse_report_mode; }
+  int default_pointer_shape() const override { return state_.default_pointer_shape; }
+  bool session_started() const override { return state_.session_started; }
+  void send_event(const std::string& bytes) override;
+  void set_flush_suppressed(bool on) override;
+  void run_printer_selection() override;
+  void set_window_title() override { session_.SetWindowTitle(); }
+  void window_closing() override;
+
+  // SessionUi
+  void SetEmulationItemEnabled(bool enabled) override;
+  bool EmulationOn() const override { return window_.emulation(); }
+  void PlaySound(session::SystemSound sound) override;
+  void ProcessEvents() override;
+  bool ApplicationEnding() const override { return ending_; }
+
+  platform::SettingsStore& store_;
+  terminal::screen::TFConsol window_;
+  terminal::screen::QtFrontEnd front_;
+  terminal::screen::SystemSounds sounds_;
+  session::Session session_;
+  session::SessionState state_;
+  session::CommandTable commands_;
+  session::TransportLink link_;
+  std::unique_ptr<terminal::QtPrinterDevice> printer_;
+  std::unique_ptr<terminal::QtStyleUi> style_ui_;
+  std::unique_ptr<terminal::PrintStyles> styles_;
+  std::unique_ptr<terminal::ProgramStarts> starts_;
+  std::unique_ptr<session::TImpThread> reader_;
+  std::atomic<bool> ending_{false};
+};
+
+}  // namespace morvex

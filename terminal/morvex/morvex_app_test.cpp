@@ -1,0 +1,173 @@
+// The whole GUI terminal under the offscreen platform against a scriptable
+// test host: start-up on the first show, the host's text on the screen, the
+// user's keys and pastes through the reader's SendToHost, the resize report,
+// the end of the session.
+#include "terminal/morvex/morvex_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "platform/settings_store.h"
+#include "terminal/screen/screen_view.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
+#include "tools/testhost/test_host.h"
+
+namespace morvex {
+namespace {
+
+using namespace std::chrono_literals;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "morvex_app_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// Waits on the window thread (its events keep running) until `done`.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+class MorvexAppTest : public ::testing::Test {
+ protected:
+  MorvexAppTest()
+      : host([this](testhost::Peer& peer, int) {
+          peer_ = &peer;
+          while (!done_) std::this_thread::sleep_for(5ms);
+        }) {
+    App();
+    env.Set("XDG_RUNTIME_DIR", dir.path());
+    env.Set("VESTREL_REGISTRY", dir.File("registry.sqlite"));
+    store = std::make_unique<platform::SettingsStore>(dir.File("registry.sqlite"));
+    // Message boxes are answered as they come up, and remembered.
+    boxes.setInterval(20);
+    QObject::connect(&boxes, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown.push_back(box->windowTitle() + ": " + box->text());
+        box->done(QMessageBox::Yes);
+      }
+    });
+    boxes.start();
+  }
+  ~MorvexAppTest() override {
+    if (app) {
+      app->window().set_close_mark(777);
+      app->shut_down();
+      app.reset();
+    }
+    done_ = true;
+  }
+
+  void Start(const std::string& ini_text) {
+    const std::string ini = dir.File("Morva.ini");
+    std::ofstream(ini) << ini_text;
+    app = std::make_unique<MorvexApp>(*store, std::vector<std::string>{ini});
+    app->start();
+  }
+  void StartConnected() {
+    Start("[main]\nSERVER=127.0.0.1\nNO_DALAY=1\nPORT=" + std::to_string(host.port()) + "\n");
+    ASSERT_TRUE(WaitFor([this] { return peer_.load() != nullptr; }));
+    ASSERT_TRUE(WaitFor([this] { return app->reader() && app->state().session_started; }));
+  }
+  testhost::Peer& peer() { return *peer_.load(); }
+  // Waits (keeping the window's events going) until the host has `bytes`.
+  bool HostGets(const std::string& bytes) {
+    return WaitFor([&] {
+             peer().ReadSome(5ms);
+             return peer().received().find(bytes, seen_) != std::string::npos;
+           }) &&
+           (seen_ = peer().received().find(bytes, seen_) + bytes.size(), true);
+  }
+  void Key(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(app->window().view(), &press);
+  }
+  std::string Row(int y, int n) {
+    return app->window().screen().row_text(y, 0, n);
+  }
+
+  std::atomic<testhost::Peer*> peer_{nullptr};
+  std::atomic<bool> done_{false};
+  tests::TempDir dir;
+  tests::ScopedEnv env;
+  testhost::Listener host;
+  std::unique_ptr<platform::SettingsStore> store;
+  std::unique_ptr<MorvexApp> app;
+  QTimer boxes;
+  std::vector<QString> shown;
+  std::size_t seen_ = 0;
+};
+
+TEST_F(MorvexAppTest, AMissingIniClosesTheWindowAfterItsMessage) {
+  Start("");
+  std::remove(dir.File("Morva.ini").c_str());
+  EXPECT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
+  EXPECT_EQ(shown, (std::vector<QString>{"Morvex Error: Не найден INI файл!"}));
+  EXPECT_EQ(app->window().close_mark(), 777);
+}
+
+TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {
+  StartConnected();
+  EXPECT_EQ(app->window().windowTitle().toStdString(),
+            "Morvex 5.4 to 127.0.0.1:" + std::to_string(host.port()));
+  peer().Send("Hello, \x8F\xE0\xA8\xA2\xA5\xE2");  // Привет in code page 866
+  ASSERT_TRUE(WaitFor([this] { return Row(0, 13) == "Hello, \x8F\xE0\xA8\xA2\xA5\xE2"; }));
+
+  // Plain mode: a key is one byte.
+  Key(Qt::Key_A, Qt::NoModifier, "a");
+  EXPECT_TRUE(HostGets("a"));
+  // Extended mode from the host, then the key messages; utf8_mode on: the
+  // pasted CR goes out as CR NUL, as SendToHost escapes it.
+  peer().Send(std::string("\0\x01\0\x6A" "1", 5));
+  ASSERT_TRUE(WaitFor([this] { return app->state().extended_mode && app->state().utf8_mode; }));
+  Key(Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier, "");
+  EXPECT_TRUE(HostGets("108\x1b"));
+  Key(0x42F, Qt::NoModifier, QStringLiteral("я"));
+  EXPECT_TRUE(HostGets("+\xD1\x8F\x1b"));
+  QApplication::clipboard()->setText(QStringLiteral("a\rb"));
+  app->window().PasteBuf->trigger();
+  EXPECT_TRUE(HostGets(std::string("+a\x1b+\r\0\x1b" "13\x1b+b\x1b", 13)))
+      << ::testing::PrintToString(peer().received());
+}
+
+TEST_F(MorvexAppTest, TheRebuildReportsMinus9InExtendedMode) {
+  StartConnected();
+  peer().Send(std::string("\0\x01", 2));
+  ASSERT_TRUE(WaitFor([this] { return app->state().extended_mode.load(); }));
+  app->window().MorvaEmul->trigger();
+  EXPECT_TRUE(HostGets("-9\x1b"));
+  // The host asks for the new size.
+  peer().Send(std::string("\0\x3D", 2));
+  const std::string size = std::to_string(app->window().screen().screen_cols()) + "," +
+                           std::to_string(app->window().screen().screen_rows()) + "\x1b";
+  EXPECT_TRUE(HostGets(size));
+}
+
+TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
+  StartConnected();
+  peer().Send(std::string("\0\x39" "1", 3));
+  EXPECT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
+  EXPECT_EQ(app->window().close_mark(), 777);
+  EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace
+}  // namespace morvex
