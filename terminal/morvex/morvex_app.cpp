@@ -6,7 +6,7 @@
 #include "terminal/print/print_styles.h"
 #include "terminal/print/program_starts.h"
 #include "terminal/print/qt_printer_device.h"
-#include "terminal/print/qt_style_ui.h"
+#include "terminal/print/front_end_style_ui.h"
 
 namespace morvex {
 
@@ -22,9 +22,21 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
       link_(session_.transport()) {
   window_.set_session(this);
   printer_ = std::make_unique<terminal::QtPrinterDevice>();
-  style_ui_ = std::make_unique<terminal::QtStyleUi>(&window_, QStringLiteral("Morvex"));
+  style_ui_ = std::make_unique<terminal::FrontEndStyleUi>(front_, "Morvex");
+  // A copy of an older version's settings brings its screen font and
+  // window placement along.
   style_ui_->screenFont = [this](const std::string& face, long size, long) {
     window_.set_screen_font(QFont(QString::fromStdString(face), size > 0 ? int(size) : 10));
+  };
+  style_ui_->placement = [this] {
+    const terminal::screen::WindowPlacement p = window_.placement();
+    return terminal::WindowPlacement{p.flags, p.showCmd, p.left, p.top, p.right, p.bottom,
+                                     p.minX, p.minY, p.maxX, p.maxY};
+  };
+  style_ui_->applyPlacement = [this](const terminal::WindowPlacement& p) {
+    window_.apply_placement(terminal::screen::WindowPlacement{
+        int(p.flags), int(p.showCmd), int(p.left), int(p.top), int(p.right), int(p.bottom),
+        int(p.minX), int(p.minY), int(p.maxX), int(p.maxY)});
   };
   styles_ = std::make_unique<terminal::PrintStyles>(store_, *printer_, *style_ui_);
   starts_ = std::make_unique<terminal::ProgramStarts>(store_, *styles_, *style_ui_);

@@ -26,7 +26,7 @@ namespace terminal {
 class PrintStyles;
 class ProgramStarts;
 class QtPrinterDevice;
-class QtStyleUi;
+class FrontEndStyleUi;
 }  // namespace terminal
 
 namespace morvex {
@@ -78,7 +78,7 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   session::CommandTable commands_;
   session::TransportLink link_;
   std::unique_ptr<terminal::QtPrinterDevice> printer_;
-  std::unique_ptr<terminal::QtStyleUi> style_ui_;
+  std::unique_ptr<terminal::FrontEndStyleUi> style_ui_;
   std::unique_ptr<terminal::PrintStyles> styles_;
   std::unique_ptr<terminal::ProgramStarts> starts_;
   std::unique_ptr<session::TImpThread> reader_;
