@@ -65,6 +65,8 @@ void ScreenModel::allocate(int cols, int rows) {
   rows_ = std::clamp(rows, 1, kMaxSide);
   dirty_words_ = (cols_ + 63) / 64;
   hot_.assign(std::size_t(cols_) * rows_, pack(0, 0));
+  blank_from_.assign(rows_, cols_);
+  blank_value_.assign(rows_, pack(0, 0));
   dirty_bits_.assign(std::size_t(dirty_words_) * rows_, 0);
   rich_.clear();
   rich_.resize(rows_);
@@ -90,14 +92,15 @@ void ScreenModel::report(const char* window_prefix, const char* console_prefix,
 // --- cells -------------------------------------------------------------------
 
 ScreenModel::HotCell ScreenModel::hot(int x, int y) const {
-  return hot_[std::size_t(storage_row(y)) * cols_ + x];
+  const int s = storage_row(y);
+  return x >= blank_from_[s] ? blank_value_[s] : hot_[std::size_t(s) * cols_ + x];
 }
 
 FCHAR_INFO ScreenModel::cell(int x, int y) const {
   Guard g(lock_);
   const int s = storage_row(y);
   FCHAR_INFO c = rich_[s] ? rich_[s][x] : cleared_rich();
-  const HotCell h = hot_[std::size_t(s) * cols_ + x];
+  const HotCell h = hot(x, y);
   c.Char = unpack_char(h);
   c.Attr = unpack_attr(h);
   c.Dirty = is_dirty(x, y) ? 1 : 0;
@@ -107,6 +110,7 @@ FCHAR_INFO ScreenModel::cell(int x, int y) const {
 void ScreenModel::set_cell(int x, int y, const FCHAR_INFO& c) {
   Guard g(lock_);
   const int s = storage_row(y);
+  settle(s);
   hot_[std::size_t(s) * cols_ + x] = pack(c.Char, c.Attr);
   FCHAR_INFO rich = rich_part(c);
   if (!rich_[s] && !same_drawing(rich, cleared_rich())) ensure_rich(s);
@@ -142,14 +146,35 @@ std::string ScreenModel::row_text(int y, int x, int len) const {
 
 void ScreenModel::ensure_rich(int s) {
   if (rich_[s]) return;
+  settle(s);  // rows with rich content keep every cell written out
   rich_[s].reset(new FCHAR_INFO[cols_]);
   std::fill(rich_[s].get(), rich_[s].get() + cols_, cleared_rich());
   ++rich_row_count_;
 }
 
+// Writes out the pending blank tail of storage row s from its start up to
+// (not including) column `to`.
+HOT_LOOP void ScreenModel::settle_to(int s, int to) {
+  const int from = blank_from_[s];
+  to = std::min(to, cols_);
+  if (from >= to) return;
+  HotCell* row = &hot_[std::size_t(s) * cols_];
+  std::fill(row + from, row + to, blank_value_[s]);
+  blank_from_[s] = to;
+}
+
 HOT_LOOP void ScreenModel::fill_cells(int x1, int y1, int x2, int y2, HotCell value) {
   for (int y = y1; y <= y2; ++y) {
     const int s = storage_row(y);
+    if (x2 == cols_ - 1 && !rich_[s]) {
+      // A fill to the end of the row stays pending until the row is read
+      // or written there.
+      settle_to(s, x1);
+      blank_from_[s] = x1;
+      blank_value_[s] = value;
+      continue;
+    }
+    settle(s);
     HotCell* row = &hot_[std::size_t(s) * cols_];
     std::fill(row + x1, row + x2 + 1, value);
     if (rich_[s])
@@ -160,9 +185,11 @@ HOT_LOOP void ScreenModel::fill_cells(int x1, int y1, int x2, int y2, HotCell va
 HOT_LOOP void ScreenModel::write_text(int y, int x, const std::uint8_t* text, int len,
                                       std::uint16_t attr) {
   const int s = storage_row(y);
+  if (blank_from_[s] < x) settle_to(s, x);
   HotCell* dst = &hot_[std::size_t(s) * cols_ + x];
   const HotCell base = pack(0, attr);
   for (int i = 0; i < len; ++i) dst[i] = base | text[i];
+  if (blank_from_[s] < x + len) blank_from_[s] = x + len;
   if (rich_[s])
     for (int i = 0; i < len; ++i) clear_cell(rich_[s][x + i]);
 }
@@ -264,9 +291,11 @@ void ScreenModel::roll_rows(int x1, int y1, int x2, int y2, std::uint16_t attr, 
   // screen), then reset.
   auto move_row = [&](int from, int to) {
     const int s = storage_row(from);
+    settle(s);
     HotCell* src = &hot_[std::size_t(s) * cols_];
     if (to >= 0 && to < rows_) {
       const int t = storage_row(to);
+      settle(t);
       std::copy(src + x1, src + x2 + 1, &hot_[std::size_t(t) * cols_ + x1]);
       copy_dirty_bits(s, t, x1, x2);
       if (rich_[s]) {
@@ -499,6 +528,7 @@ void ScreenModel::EndScrOut() {
 
 void ScreenModel::resize(int cols, int rows) {
   Guard g(lock_);
+  for (int s = 0; s < rows_; ++s) settle(s);
   const int old_cols = cols_, old_rows = rows_;
   std::vector<HotCell> old_hot;
   old_hot.swap(hot_);
@@ -514,11 +544,12 @@ void ScreenModel::resize(int cols, int rows) {
   const int keep_cols = std::min(old_cols, cols_);
   for (int y = 0; y < std::min(old_rows, rows_); ++y) {
     const int s = old_index[y];
-    std::copy_n(&old_hot[std::size_t(s) * old_cols], keep_cols, &hot_[std::size_t(y) * cols_]);
     if (old_rich[s]) {
-      ensure_rich(y);
+      ensure_rich(y);  // the row written out first, then its kept cells
       std::copy_n(old_rich[s].get(), keep_cols, rich_[y].get());
     }
+    std::copy_n(&old_hot[std::size_t(s) * old_cols], keep_cols, &hot_[std::size_t(y) * cols_]);
+    if (!rich_[y]) blank_from_[y] = keep_cols;  // the rest stays the blank fill
     for (int x = 0; x < keep_cols; ++x)
       if (old_dirty[std::size_t(s) * old_words + x / 64] >> (x % 64) & 1) set_dirty(x, y);
   }

@@ -10,7 +10,9 @@
 //
 // Storage: each row keeps its characters and attributes in 4-byte cells and
 // its Dirty flags as a bit set; the other fields of a row's cells exist only
-// once something other than text has been put into it. Rows are reached through a row index, so a scroll over the whole
+// once something other than text has been put into it. A fill up to the end
+// of a row (the blank row a scroll leaves) is only noted, and written out
+// when something is put before or into it. Rows are reached through a row index, so a scroll over the whole
 // width re-links rows instead of copying cells.
 #pragma once
 
@@ -176,6 +178,8 @@ class ScreenModel {
   void record_shift(const RowShift& shift);
   void allocate(int cols, int rows);
   void ensure_rich(int storage_row);
+  void settle_to(int storage_row, int to);
+  void settle(int storage_row) { settle_to(storage_row, cols_); }
   void report(const char* window_prefix, const char* console_prefix, const std::exception& e);
 
   mutable ScreenLock lock_;
@@ -185,6 +189,11 @@ class ScreenModel {
   int cols_ = 0, rows_ = 0;
   int dirty_words_ = 0;                 // 64-bit words of Dirty flags per row
   std::vector<HotCell> hot_;            // storage row r at r * cols_
+  // Per storage row: its cells from blank_from_ on hold blank_value_ (a
+  // fill to the end of the row not yet written out); cols_ when none. Only
+  // rows without rich content have such a tail.
+  std::vector<int> blank_from_;
+  std::vector<HotCell> blank_value_;
   std::vector<std::uint64_t> dirty_bits_;  // storage row r at r * dirty_words_
   std::vector<std::unique_ptr<FCHAR_INFO[]>> rich_;  // per storage row, or null
   int rich_row_count_ = 0;              // rows of rich_ that are not null

@@ -327,6 +327,24 @@ struct Reference {
       mark(x1, y2 - count + 1, x2, y2);
     }
   }
+  void resize(int c, int r) {
+    Reference bigger(c, r);
+    for (int y = 0; y < r; ++y)
+      for (int x = 0; x < c; ++x) {
+        FCHAR_INFO& cell = bigger.at(x, y);
+        if (x < cols && y < rows) {
+          cell = at(x, y);
+        } else {
+          cell.Char = ' ';
+          cell.Attr = 7;
+        }
+        cell.Dirty = 1;
+      }
+    bigger.cx = std::min(cx, c - 1);
+    bigger.cy = std::min(cy, r - 1);
+    bigger.current_attr = current_attr;
+    *this = bigger;
+  }
   void print(const std::string& s, std::uint16_t attr) {
     const int x0 = cx;
     int y = cy, c = cx, w = 0;
@@ -385,7 +403,7 @@ TEST(ScreenModelAgainstReference, RandomOperationsGiveTheSameCells) {
   for (int seed = 1; seed <= 8; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
-    const int cols = 3 + int(rng() % 40), rows = 2 + int(rng() % 20);
+    int cols = 3 + int(rng() % 40), rows = 2 + int(rng() % 20);
     ScreenModel m(cols, rows);
     Reference r(cols, rows);
     const bool with_rich = seed % 3 == 0;
@@ -425,13 +443,18 @@ TEST(ScreenModelAgainstReference, RandomOperationsGiveTheSameCells) {
         c.Dirty = rng() % 2;
         m.set_cell(x, y, c);
         r.at(x, y) = c;
-      } else if (op == 9) {
+      } else if (op == 9 && rng() % 4) {
         const std::uint16_t attr = std::uint16_t(rng() % 256);
         m.set_current_attr(attr);
         r.current_attr = attr;
         const int x = int(rng() % cols), y = int(rng() % rows);
         m.clear_dirty(x, y);
         r.at(x, y).Dirty = 0;
+      } else if (op == 9) {
+        cols = 3 + int(rng() % 40);
+        rows = 2 + int(rng() % 20);
+        m.resize(cols, rows);
+        r.resize(cols, rows);
       }
       expect_same(m, r, step);
       if (HasFailure()) return;
