@@ -174,22 +174,32 @@ TEST_F(DemoHostSession, ExitLeavesExtendedModeAndTheHostHangsUp) {
   EXPECT_GE(RowOf("До свидания!"), 0);
 }
 
-// As the session server (type 3), the host can break the line on purpose;
-// the terminal reconnects and the session goes on where it was.
-class ResumingDemoHost : public DemoHostSession {
+// As the Dorne server (type 2) or the session server (type 3), the host can
+// break the line on purpose; the terminal reconnects and the session goes on
+// where it was.
+class ResumingDemoHost : public DemoHostSession, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    settings.serverType = session::kServerSession;
+    settings.serverType = GetParam();
     settings.kolTr = 1;
-    server = std::make_unique<testhost::SessionServer>(
-        [this](testhost::Peer& peer, bool reconnected) { resuming.Serve(peer, reconnected); });
-    Connect(server->port());
+    resuming = std::make_unique<DemoApp>(GetParam());
+    if (GetParam() == session::kServerSession) {
+      sessionServer = std::make_unique<testhost::SessionServer>(
+          [this](testhost::Peer& peer, bool reconnected) { resuming->Serve(peer, reconnected); });
+      Connect(sessionServer->port());
+    } else {
+      settings.dorne.password = "demo";
+      dorne = std::make_unique<testhost::DorneServer>(
+          "demo", [this](testhost::Peer& peer, int index) { resuming->Serve(peer, index > 0); });
+      Connect(dorne->loginPort());
+    }
   }
-  DemoApp resuming{3};
-  std::unique_ptr<testhost::SessionServer> server;
+  std::unique_ptr<DemoApp> resuming;
+  std::unique_ptr<testhost::SessionServer> sessionServer;
+  std::unique_ptr<testhost::DorneServer> dorne;
 };
 
-TEST_F(ResumingDemoHost, ABrokenLineIsResumed) {
+TEST_P(ResumingDemoHost, ABrokenLineIsResumed) {
   EnterApplication();
   frontEnd.QueueReconnect({session::HeadlessFrontEnd::ReconnectStep::DoNow});
   Key("100");  // Up twice: "Выход", then the broken line
@@ -198,10 +208,19 @@ TEST_F(ResumingDemoHost, ABrokenLineIsResumed) {
   ASSERT_TRUE(WaitFor("Связь восстановлена"));
   EXPECT_GE(RowOf("Главное меню"), 0);
   EXPECT_EQ(frontEnd.reconnectDialogs(), 1);
-  ASSERT_EQ(server->requests().size(), 2u);
-  EXPECT_EQ(server->requests()[1].verb, "reconnect");
+  if (sessionServer) {
+    ASSERT_EQ(sessionServer->requests().size(), 2u);
+    EXPECT_EQ(sessionServer->requests()[1].verb, "reconnect");
+  } else {
+    EXPECT_EQ(dorne->sessionListener().connections(), 2);
+  }
   frontEnd.QueueReconnect({session::HeadlessFrontEnd::ReconnectStep::Cancel});
 }
+
+INSTANTIATE_TEST_SUITE_P(ServerTypes, ResumingDemoHost, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Type" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace demohost
