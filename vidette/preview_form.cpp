@@ -232,19 +232,34 @@ void TPreviewForm::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("stbMain"));
   bar->setSizeGripEnabled(false);
+  // The panels stand side by side at their own widths; what no longer fits
+  // is cut at the right edge of the window.
+  panelRow_ = new QWidget(bar);
+  panelRow_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  bar->addWidget(panelRow_, 1);
   for (int i = 0; i < kStatusPanels; ++i) {
-    auto* panel = new QLabel(bar);
+    auto* panel = new QLabel(panelRow_);
     panel->setObjectName(QStringLiteral("Panel%1").arg(i));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setIndent(3);
-    // Panels that no longer fit are cut at the right edge of the window
-    // rather than drawn over each other.
-    panel->setMinimumWidth(1);
-    panel->setMaximumWidth(50);
-    bar->addWidget(panel);
     panels_[i] = panel;
+    panelWidths_[i] = 50;
   }
   panels_[0]->setText(QStringLiteral("стр. 1 из 1"));
+  panelRow_->setFixedHeight(panels_[0]->sizeHint().height());
+  PlaceStatusPanels();
+}
+
+void TPreviewForm::PlaceStatusPanels() {
+  int left = 0;
+  for (int i = 0; i < kStatusPanels; ++i) {
+    panels_[i]->setGeometry(left, 0, panelWidths_[i], panelRow_->height());
+    left += panelWidths_[i] + 2;
+  }
+}
+
+int TPreviewForm::StatusPanelWidth(int panel) const {
+  return panel >= 0 && panel < kStatusPanels ? panelWidths_[panel] : 0;
 }
 
 QAction* TPreviewForm::ToolAction(const char* objectName) const {
@@ -268,7 +283,9 @@ QString TPreviewForm::StatusText(int panel) const {
 
 void TPreviewForm::FitStatusPanels() {
   const QFontMetrics fm(StatusBar()->font());
-  for (QLabel* panel : panels_) panel->setMaximumWidth(fm.horizontalAdvance(panel->text()) + 10);
+  for (int i = 0; i < kStatusPanels; ++i)
+    panelWidths_[i] = fm.horizontalAdvance(panels_[i]->text()) + 10;
+  PlaceStatusPanels();
 }
 
 void TPreviewForm::SetZoom(int index) {

@@ -86,6 +86,7 @@ class TPreviewForm : public QMainWindow {
   void SetStatusText(int panel, const QString& text);
   QString StatusText(int panel) const;
   void FitStatusPanels();
+  int StatusPanelWidth(int panel) const;
 
   // Handles a key as the window's key table says; false when it has no use.
   bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
@@ -109,6 +110,7 @@ class TPreviewForm : public QMainWindow {
   void BuildToolbar();
   void BuildZoomMenu();
   void BuildStatusBar();
+  void PlaceStatusPanels();
   void UpdatePageControls();
   void FireServiceEvent(TPrintService::NotifyEvent TPrintService::*event);
   void PrintAllClick();
@@ -128,7 +130,9 @@ class TPreviewForm : public QMainWindow {
   QMenu* zoomMenu_ = nullptr;
   std::array<QAction*, kZoomCount> zoomItems_{};
   QToolButton* scaleButton_ = nullptr;
+  QWidget* panelRow_ = nullptr;
   std::array<QLabel*, kStatusPanels> panels_{};
+  std::array<int, kStatusPanels> panelWidths_{};
 };
 
 }  // namespace vidette

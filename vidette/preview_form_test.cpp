@@ -318,11 +318,17 @@ TEST_F(PreviewFormTest, PanelDrawsThroughOnDrawInPrinterPixels) {
 TEST_F(PreviewFormTest, StatusPanelsFitTheirTexts) {
   service_.SetPageCount(2);
   form_.SetStatusText(4, QStringLiteral("Шрифт: Courier New, 10, Обычный"));
+  EXPECT_EQ(form_.StatusPanelWidth(4), 50);  // each 50 wide at first
   form_.FitStatusPanels();
   const QFontMetrics fm(form_.StatusBar()->font());
   auto* panel = form_.StatusBar()->findChild<QLabel*>(QStringLiteral("Panel4"));
   ASSERT_TRUE(panel);
-  EXPECT_EQ(panel->maximumWidth(), fm.horizontalAdvance(panel->text()) + 10);
+  EXPECT_EQ(form_.StatusPanelWidth(4), fm.horizontalAdvance(panel->text()) + 10);
+  EXPECT_EQ(panel->width(), form_.StatusPanelWidth(4));
+  int left = 0;  // side by side, whatever the window's width
+  for (int i = 0; i < 4; ++i) left += form_.StatusPanelWidth(i) + 2;
+  EXPECT_EQ(panel->x(), left);
+  EXPECT_EQ(form_.StatusPanelWidth(1), 10);  // an empty panel: 10
 }
 
 TEST_F(PreviewFormTest, PrintKeys) {
