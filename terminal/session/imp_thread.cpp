@@ -118,14 +118,6 @@ std::uint8_t TImpThread::NextBlock() {
   }
 }
 
-std::uint8_t TImpThread::TakeByte() {
-  if (pushback_) {
-    pushback_ = false;
-    return lastCode_;
-  }
-  return ReadByte();
-}
-
 std::uint8_t TImpThread::ReadText(std::string_view terminators, std::string& text,
                                   std::size_t maxLength) {
   maxLength = std::min(maxLength, work_.size());
@@ -227,7 +219,7 @@ void TImpThread::Loop() {
 }
 
 void TImpThread::Dispatch(std::uint8_t b) {
-  if (Printable(b)) {
+  if (kPrintable[parts_.state.extended_mode.load(std::memory_order_relaxed)][b]) {
     PrintRun();
     return;
   }

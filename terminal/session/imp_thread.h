@@ -140,7 +140,14 @@ class TImpThread {
  private:
   class ScreenRelease;
   std::uint8_t NextBlock();
-  std::uint8_t TakeByte();
+  // The byte taken again after an unknown command code, else the next one.
+  std::uint8_t TakeByte() {
+    if (pushback_) {
+      pushback_ = false;
+      return lastCode_;
+    }
+    return ReadByte();
+  }
   void Loop();
   void Dispatch(std::uint8_t b);
   void PrintRun();
