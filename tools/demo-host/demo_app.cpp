@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "tools/demo-host/demo_outputs.h"
 #include "tools/testhost/test_host.h"
 
 namespace demohost {
@@ -25,9 +26,15 @@ constexpr int kField = 0x0F;      // white on black
 constexpr int kBar = 0x1A;        // light green on blue
 constexpr int kDebt = 0x1C;       // light red on blue
 
-const char* const kMenu[] = {"Клиенты", "Ввод платежа", "Отчёт за месяц (долгая работа)",
-                             "Обрыв связи (переподключение)", "Выход"};
-constexpr int kMenuItems = 5;
+const char* const kMenu[] = {"Клиенты",
+                             "Ввод платежа",
+                             "Печать счёта",
+                             "Локальный файл: запись и чтение",
+                             "Запуск программы",
+                             "Отчёт за месяц (долгая работа)",
+                             "Обрыв связи (переподключение)",
+                             "Выход"};
+constexpr int kMenuItems = 8;
 constexpr int kMenuWidth = 40;
 
 struct Client {
@@ -266,6 +273,44 @@ void DemoApp::RunReport() {
   DrawStatus("Нажмите любую клавишу");
 }
 
+// Printing, the local file and the program start, each on the workstation
+// through the terminal; the result in a frame.
+void DemoApp::RunOutputs(int item) {
+  DemoLink link{[this](const std::string& bytes) { Send(bytes); },
+                [this](const std::function<bool(const std::string&)>& accept, int seconds) {
+                  return Reply(accept, seconds);
+                }};
+  std::string status;
+  std::vector<std::string> lines;
+  if (item == 2) {
+    DrawStatus("Открывается печать: выберите принтер или просмотр в окне терминала...");
+    status = PrintInvoice(link);
+  } else if (item == 3) {
+    FileRoundTrip trip = LocalFileRoundTrip(link);
+    status = trip.status;
+    lines = trip.lines;
+  } else {
+    status = StartProgram(link);
+  }
+  const int w = std::min(cols_ - 2, 70), x = (cols_ - w) / 2, y = std::max(2, rows_ / 2 - 4);
+  DrawFrame(x, y, w, 4 + int(lines.size()) + 2, kFrame, kMenu[item]);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    AtBytes(x + 3, y + 2 + int(i), kItem, Pad(Cp866("\"" + lines[i] + "\""), std::size_t(w - 6)));
+  AtBytes(x + 3, y + 3 + int(lines.size()), kItem, Pad(Cp866(status), std::size_t(w - 6)));
+  DrawStatus("Нажмите любую клавишу");
+}
+
+std::optional<std::string> DemoApp::Reply(const std::function<bool(const std::string&)>& accept,
+                                          int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    const std::optional<std::string> reply = peer_->ReadUntil("\x1b", 500ms);
+    if (reply && accept(*reply)) return reply;
+    if (!reply && (peer_->terminalClosed() || peer_->closed())) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 bool DemoApp::HandleKey(const std::string& key) {
   if (key == "-9") {  // the window was resized: lay the screen out anew
     if (!AskScreenSize()) return false;
@@ -313,10 +358,16 @@ bool DemoApp::MenuKey(const std::string& key) {
       Draw();
       return true;
     case 2:
+    case 3:
+    case 4:
+      screen_ = Screen::Report;  // any key goes back to the menu
+      RunOutputs(menuItem_);
+      return true;
+    case 5:
       screen_ = Screen::Report;
       RunReport();
       return true;
-    case 3:
+    case 6:
       if (serverType_ == 2 || serverType_ == 3) {
         DrawStatus("Связь прервана сервером...");
         peer_->Close();  // the terminal reconnects and the session goes on

@@ -3,12 +3,15 @@
 // negotiation, then the terminal's extended mode: a menu in code page 866
 // with frames and colours, a highlight moved with the arrow keys, screens
 // behind it (a client list scrolled with region scrolls, an input form with
-// the cursor, a long report inside the busy handshake), the screen laid out
-// anew for the size the terminal reports, and a deliberately broken line
-// for the server types that resume.
+// the cursor, a print job, a local file written and read back, a program
+// started on the workstation, a long report inside the busy handshake), the
+// screen laid out anew for the size the terminal reports, and a deliberately
+// broken line for the server types that resume.
 #pragma once
 
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace testhost {
@@ -45,6 +48,11 @@ class DemoApp {
   void DrawFrame(int x, int y, int w, int h, int attr, const std::string& title);
   void DrawStatus(const std::string& text);
   void RunReport();
+  void RunOutputs(int item);
+  // The next reply that `accept` takes, keys passed over; nothing after
+  // `seconds` or when the line is gone.
+  std::optional<std::string> Reply(const std::function<bool(const std::string&)>& accept,
+                                   int seconds);
   // Returns false when the session is over.
   bool HandleKey(const std::string& key);
   bool MenuKey(const std::string& key);

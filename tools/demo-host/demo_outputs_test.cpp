@@ -1,0 +1,147 @@
+// The demo host's print job, local file and program start against the real
+// reader with the terminal's output commands, over a loopback socket.
+#include "tools/demo-host/demo_outputs.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "terminal/print/local_file.h"
+#include "terminal/print/print_channel.h"
+#include "terminal/print/print_channel_fakes.h"
+#include "terminal/print/reader_output_commands.h"
+#include "terminal/screen/screen_model.h"
+#include "terminal/session/headless_front_end.h"
+#include "terminal/session/imp_thread.h"
+#include "terminal/session/traffic_log.h"
+#include "terminal/session/transport.h"
+#include "terminal/session/transport_link.h"
+#include "tools/demo-host/demo_app.h"
+#include "tools/testhost/test_host.h"
+
+namespace demohost {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class DemoOutputsSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/demo-outputs-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    setenv("TMPDIR", dir_.c_str(), 1);
+    terminal::RegisterOutputCommands(commands_, outputCommands_);
+    testhost::Script script;
+    script.Call([this](testhost::Peer& peer) { app_.Serve(peer, false); });
+    host_ = std::make_unique<testhost::ScriptedHost>(script);
+    screen_.clear_screen(24, 7);
+    transport_.SetSleep([](int) {});
+    transport_.SetServer("127.0.0.1", host_->port());
+    ASSERT_TRUE(transport_.Connect());
+    reader_.Start();
+    ASSERT_TRUE(WaitFor("Нажмите Enter"));
+    reader_.SendToHost("\r");
+    ASSERT_TRUE(WaitFor("Главное меню"));
+  }
+  void TearDown() override {
+    reader_.RequestStop();
+    transport_.Stop();
+    transport_.CloseConnection();
+    unsetenv("TMPDIR");
+    fs::remove_all(dir_);
+  }
+
+  bool WaitFor(const std::string& utf8) {
+    const std::string bytes = platform::FromUtf8(platform::CodePage::Cp866, utf8);
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+      for (int y = 0; y < screen_.screen_rows(); ++y)
+        if (screen_.row_text(y).find(bytes) != std::string::npos) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    std::string rows;
+    for (int y = 0; y < screen_.screen_rows(); ++y)
+      rows += platform::ToUtf8(platform::CodePage::Cp866, screen_.row_text(y)) + "\n";
+    ADD_FAILURE() << "not on the screen: " << utf8 << "\n" << rows;
+    return false;
+  }
+  // Opens menu item `item` (0 is the first).
+  void Open(int item) {
+    for (int i = 0; i < item; ++i) reader_.SendToHost("101\x1b");
+    reader_.SendToHost("13\x1b");
+  }
+
+  std::string dir_;
+  terminal::PrintChannelConfig config_;
+  terminal::testing::FakeHost printHost_;
+  terminal::testing::FakePages pages_;
+  terminal::testing::FakeRaw raw_;
+  terminal::PrintChannel channel_{printHost_, pages_, raw_, config_};
+  terminal::LocalFile localFile_;
+  std::vector<std::string> started_;
+  terminal::OutputCommands outputCommands_{terminal::OutputCommandParts{
+      channel_, localFile_, nullptr, nullptr,
+      [this](const std::string& commandLine) {
+        started_.push_back(commandLine);
+        return true;
+      },
+      nullptr, nullptr, nullptr, nullptr}};
+  session::CommandTable commands_ = session::StandardCommands();
+
+  DemoApp app_{1};
+  std::unique_ptr<testhost::ScriptedHost> host_;
+  session::SessionSettings settings_;
+  session::HeadlessFrontEnd frontEnd_;
+  session::TrafficLog log_;
+  session::Transport transport_{settings_, frontEnd_, log_};
+  session::TransportLink link_{transport_};
+  session::SessionState state_;
+  terminal::screen::ScreenModel screen_{80, 25};
+  session::TImpThread reader_{
+      session::TImpThread::Parts{screen_, link_, frontEnd_, settings_, state_, commands_}};
+};
+
+TEST_F(DemoOutputsSession, PrintsTheInvoiceOnTwoPages) {
+  printHost_.settings.translate = true;  // as the style's TRANSLATE_PRINTING says
+  Open(2);
+  ASSERT_TRUE(WaitFor("Счёт отправлен на печать"));
+  EXPECT_EQ(printHost_.stored, std::vector<std::string>{kInvoiceStyle});
+  EXPECT_EQ(pages_.title, "Счёт 1284");
+  EXPECT_EQ(pages_.pages, 2);
+  ASSERT_GE(pages_.lines.size(), 3u);
+  EXPECT_NE(pages_.lines[0].text.find("СЧЁТ № 1284"), std::string::npos) << pages_.lines[0].text;
+  bool boxLine = false;
+  for (const auto& l : pages_.lines) boxLine = boxLine || l.text.find("|====|") != std::string::npos;
+  EXPECT_FALSE(boxLine) << "double lines become '='";
+  EXPECT_EQ(pages_.lines.back().page, 2);
+  EXPECT_FALSE(pages_.printing) << "the job was closed";
+}
+
+TEST_F(DemoOutputsSession, WritesAndReadsBackALocalFile) {
+  Open(3);
+  ASSERT_TRUE(WaitFor("прочитано строк: 2"));
+  EXPECT_TRUE(WaitFor("Записи выровнены; файл найден"));
+  EXPECT_TRUE(WaitFor("\"Строка, записанная хостом\""));
+  std::ifstream in(dir_ + "/halden-demo.txt", std::ios::binary);
+  const std::string content(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(platform::ToUtf8(platform::CodePage::Cp866, content),
+            "Строка, записанная хостом\r\n       Итогоруб.    ");
+  EXPECT_FALSE(localFile_.IsOpen());
+}
+
+TEST_F(DemoOutputsSession, StartsAProgramWithTheSinhroName) {
+  Open(4);
+  ASSERT_TRUE(WaitFor("Запущена программа xmessage"));
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0], "xmessage Программа~запущена~хостом " + outputCommands_.SinhroName());
+}
+
+}  // namespace
+}  // namespace demohost
