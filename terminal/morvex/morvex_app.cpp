@@ -3,10 +3,14 @@
 #include <QApplication>
 
 #include "platform/settings_store.h"
+#include "terminal/print/front_end_style_ui.h"
 #include "terminal/print/print_styles.h"
 #include "terminal/print/program_starts.h"
+#include "terminal/print/qt_page_printer.h"
 #include "terminal/print/qt_printer_device.h"
-#include "terminal/print/front_end_style_ui.h"
+#include "terminal/print/reader_output_commands.h"
+#include "terminal/print/screen_output_error.h"
+#include "terminal/print/terminal_outputs.h"
 
 namespace morvex {
 
@@ -41,8 +45,15 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
   styles_ = std::make_unique<terminal::PrintStyles>(store_, *printer_, *style_ui_);
   starts_ = std::make_unique<terminal::ProgramStarts>(store_, *styles_, *style_ui_);
   front_.set_apply_print_style([this] { styles_->ApplyCurrentStyle(true); });
+  // After a reconnect the host is no longer busy and every output closes.
   session_.transport().SetAfterReconnect([this] {
-    if (reader_) reader_->ClearHostBusy();
+    auto clearBusy = [this] {
+      if (reader_) reader_->ClearHostBusy();
+    };
+    if (outputs_)
+      outputs_->CloseAllOutputs(clearBusy);
+    else
+      clearBusy();
   });
 }
 
@@ -63,9 +74,37 @@ void MorvexApp::StartUp() {
     std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
     screen.clear_screen(screen.screen_rows() - 1, screen.current_attr());
   }
+  MakeOutputs();
   reader_ = std::make_unique<session::TImpThread>(session::TImpThread::Parts{
       window_.screen(), link_, front_, session_.settings(), state_, commands_, this});
   reader_->Start();
+}
+
+void MorvexApp::MakeOutputs() {
+  const session::SessionSettings& s = session_.settings();
+  pages_ = std::make_unique<terminal::QtPagePrinter>(*printer_, *styles_);
+  // Out-of-order commands flash on the bottom row; the reader draws it.
+  flash_ = std::make_unique<terminal::ScreenOutputError>(window_.screen(), [this] {
+    if (reader_) reader_->FlushScreen();
+  });
+  terminal::TerminalOutputsSetup setup{
+      *styles_, store_, *pages_,
+      terminal::ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
+      platform::HostPathMapper::FromIni(s.iniPath), {}, nullptr, nullptr, nullptr,
+      session_.sinhroMutex(), nullptr};
+  setup.channelHooks.screen = flash_.get();
+  setup.channelHooks.showMessage = [this](const std::string& text, const std::string& caption) {
+    front_.ShowMessage(text, caption);
+  };
+  setup.channelHooks.bringToForeground = [this] {
+    front_.RunOnWindowThread([this] { front_.BringToForeground(); });
+  };
+  setup.showMessage = setup.channelHooks.showMessage;
+  terminal::UseProgramStarts(setup, *starts_, [this](const std::function<void()>& call) {
+    if (reader_) reader_->RunOnWindowThread(call);
+  });
+  outputs_ = std::make_unique<terminal::TerminalOutputs>(std::move(setup));
+  terminal::RegisterOutputCommands(commands_, outputs_->commands());
 }
 
 void MorvexApp::shut_down() {

@@ -25,8 +25,11 @@ class SettingsStore;
 namespace terminal {
 class PrintStyles;
 class ProgramStarts;
+class QtPagePrinter;
 class QtPrinterDevice;
 class FrontEndStyleUi;
+class ScreenOutputError;
+class TerminalOutputs;
 }  // namespace terminal
 
 namespace morvex {
@@ -48,6 +51,9 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
 
  private:
   void StartUp();
+  // The host's printing, local file and program commands, made once the
+  // configuration has been read.
+  void MakeOutputs();
 
   // WindowSession
   bool extended_mode() const override { return state_.extended_mode; }
@@ -81,6 +87,9 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   std::unique_ptr<terminal::FrontEndStyleUi> style_ui_;
   std::unique_ptr<terminal::PrintStyles> styles_;
   std::unique_ptr<terminal::ProgramStarts> starts_;
+  std::unique_ptr<terminal::QtPagePrinter> pages_;
+  std::unique_ptr<terminal::ScreenOutputError> flash_;
+  std::unique_ptr<terminal::TerminalOutputs> outputs_;
   std::unique_ptr<session::TImpThread> reader_;
   std::atomic<bool> ending_{false};
 };

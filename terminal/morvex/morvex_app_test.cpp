@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/settings_store.h"
@@ -159,6 +160,21 @@ TEST_F(MorvexAppTest, TheRebuildReportsMinus9InExtendedMode) {
   const std::string size = std::to_string(app->window().screen().screen_cols()) + "," +
                            std::to_string(app->window().screen().screen_rows()) + "\x1b";
   EXPECT_TRUE(HostGets(size));
+}
+
+TEST_F(MorvexAppTest, TheHostWritesAndReadsALocalFile) {
+  env.Set("TMPDIR", dir.path());
+  StartConnected();
+  peer().Send(std::string("\0\x01", 2));
+  peer().Send(std::string("\0\x29" "WHOST.TXT\0", 12));  // open for writing
+  EXPECT_TRUE(HostGets("1\x1b"));
+  peer().Send(std::string("\0\x2b" "line\0" "\0\x2a\x01\x01" "\0\x2c", 13));
+  peer().Send(std::string("\0\x28" "HOST.TXT\0", 11));  // probe
+  EXPECT_TRUE(HostGets("2\x1b"));
+  peer().Send(std::string("\0\x29" "RHOST.TXT\0" "\0\x2d" "80\0", 17));
+  EXPECT_TRUE(HostGets("1line\x1b"));
+  std::ifstream in(dir.File("HOST.TXT"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\r\n");
 }
 
 TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
