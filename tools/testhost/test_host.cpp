@@ -316,7 +316,8 @@ constexpr std::size_t kPasswordField = 4;
 
 }  // namespace
 
-DorneServer::DorneServer(std::string password, SessionHandler session)
+DorneServer::DorneServer(std::string password, SessionHandler session, int loginPort,
+                         int sessionPort)
     : password_(std::move(password)),
       handler_(std::move(session)),
       session_([this](Peer& peer, int index) {
@@ -330,8 +331,8 @@ DorneServer::DorneServer(std::string password, SessionHandler session)
           started_.notify_all();
         }
         handler_(peer, index);
-      }),
-      login_([this](Peer& peer, int) { ServeLogin(peer); }) {}
+      }, sessionPort),
+      login_([this](Peer& peer, int) { ServeLogin(peer); }, loginPort) {}
 
 void DorneServer::ServeLogin(Peer& peer) {
   // The request is one send: read until its eight separators are in, then
@@ -397,7 +398,7 @@ std::vector<std::string> DorneServer::passwords() const {
 
 // --- SessionServer ----------------------------------------------------------
 
-SessionServer::SessionServer(SessionHandler session, std::string sessionId)
+SessionServer::SessionServer(SessionHandler session, std::string sessionId, int port)
     : handler_(std::move(session)),
       sessionId_(std::move(sessionId)),
       listener_([this](Peer& peer, int) {
@@ -428,7 +429,7 @@ SessionServer::SessionServer(SessionHandler session, std::string sessionId)
         peer.Send(reply);
         if (accepted) handler_(peer, request.verb == "reconnect");
         else peer.WaitClosed(2s);
-      }) {}
+      }, port) {}
 
 void SessionServer::SetConnectReply(std::string reply) {
   std::lock_guard<std::mutex> lock(mutex_);

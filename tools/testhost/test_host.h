@@ -161,7 +161,9 @@ class DorneServer {
   // session(peer, index): index 0 is the first session connection.
   using SessionHandler = std::function<void(Peer&, int index)>;
 
-  DorneServer(std::string password, SessionHandler session);
+  // Ports 0: free ones.
+  DorneServer(std::string password, SessionHandler session, int loginPort = 0,
+              int sessionPort = 0);
 
   int loginPort() const { return login_.port(); }
   int sessionPort() const { return session_.port(); }
@@ -204,7 +206,7 @@ class SessionServer {
  public:
   using SessionHandler = std::function<void(Peer&, bool reconnected)>;
 
-  explicit SessionServer(SessionHandler session, std::string sessionId = "42");
+  explicit SessionServer(SessionHandler session, std::string sessionId = "42", int port = 0);
 
   int port() const { return listener_.port(); }
   Listener& listener() { return listener_; }

@@ -60,3 +60,26 @@ TEST(Listener, DropsEveryConnectionOnCue) {
 
 }  // namespace
 }  // namespace testhost
+
+namespace testhost {
+namespace {
+
+TEST(Servers, ListenOnTheirGivenPorts) {
+  // Three distinct free ports: held together, then let go.
+  int ports[3];
+  {
+    std::vector<std::unique_ptr<Listener>> probes;
+    for (int& p : ports) {
+      probes.push_back(std::make_unique<Listener>([](Peer&, int) {}));
+      p = probes.back()->port();
+    }
+  }
+  DorneServer dorne("pw", [](Peer&, int) {}, ports[0], ports[1]);
+  SessionServer session([](Peer&, bool) {}, "7", ports[2]);
+  EXPECT_EQ(dorne.loginPort(), ports[0]);
+  EXPECT_EQ(dorne.sessionPort(), ports[1]);
+  EXPECT_EQ(session.port(), ports[2]);
+}
+
+}  // namespace
+}  // namespace testhost
