@@ -20,6 +20,9 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
+#include "platform/codepage.h"
+#include "terminal/print/print_channel.h"
+#include "terminal/print/print_channel_fakes.h"
 #include "terminal/print/program_starts.h"
 #include "terminal/print/qt_printer_device.h"
 #include "terminal/print/style_layout.h"
@@ -118,6 +121,31 @@ class VidetteProgramTest : public testing::PrintTest {
     terminal::ProgramStarts starts(*store_, styles, ui);
     EXPECT_TRUE(starts.StartPreview(previewName, watchMutex));
   }
+  // The window shows a white sheet with text, drawn to the end (two equal
+  // pictures in a row); Shift+End shows another page, Shift+Home the first
+  // again. *window1 gets the whole window as first drawn.
+  void ExpectPagesTurn(const std::string& window, QImage* window1) {
+    const QRect sheet(12, 80, 600, 400);
+    QImage first;
+    ASSERT_TRUE(WaitUntil([&] {
+      const QImage previous = first;
+      *window1 = Grab(window);
+      first = window1->copy(sheet);
+      return first == previous && ShowsTextOnPaper(first);
+    }, 10000));
+    // The page keys turn to a fixed page, so a key the server loses under
+    // load is simply sent again.
+    auto pressUntil = [&](const std::string& key, const std::function<bool(const QImage&)>& done) {
+      for (int attempt = 0; attempt < 10; ++attempt) {
+        XdoTool("windowfocus --sync " + window + " key " + key);
+        if (WaitUntil([&] { return done(Grab(window).copy(sheet)); }, 1000)) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(pressUntil("shift+End", [&](const QImage& page) { return page != first; }));
+    EXPECT_TRUE(pressUntil("shift+Home", [&](const QImage& page) { return page == first; }));
+  }
+
   // Answers the message box of that caption with Return, again when the
   // key was lost; false when no box came or it stayed.
   bool AnswerBox(const std::string& caption) {
@@ -173,28 +201,53 @@ TEST_F(VidetteProgramTest, StartedByTheTerminalsPreviewCommandLine) {
   ASSERT_FALSE(window.empty());
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(file); })) << "the file stays";
 
-  // The page: a white sheet with text on it, drawn to the end (two equal
-  // pictures in a row); the last page differs, the first comes back.
-  const QRect sheet(12, 80, 600, 400);
-  QImage window1, first;
-  ASSERT_TRUE(WaitUntil([&] {
-    const QImage previous = first;
-    window1 = Grab(window);
-    first = window1.copy(sheet);
-    return first == previous && ShowsTextOnPaper(first);
-  }, 10000));
-  // The page keys turn to a fixed page, so a key the server loses under
-  // load is simply sent again.
-  auto pressUntil = [&](const std::string& key, const std::function<bool(const QImage&)>& shown) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      XdoTool("windowfocus --sync " + window + " key " + key);
-      if (WaitUntil([&] { return shown(Grab(window).copy(sheet)); }, 1000)) return true;
-    }
-    return false;
+  QImage shown;
+  ExpectPagesTurn(window, &shown);
+  if (const char* shot = std::getenv("VIDETTE_SCREENSHOT")) shown.save(QString::fromLocal8Bit(shot));
+}
+
+// The host's print job to the preview device: the terminal's print channel
+// writes the preview file (code page 866 turned into 1251, ESC between
+// pages) and starts the preview on it when the host closes the channel.
+TEST_F(VidetteProgramTest, HostPrintJobToThePreviewDevice) {
+  struct PreviewHost : terminal::testing::FakeHost {
+    std::function<bool(const std::string&)> start;
+    bool StartPreview(const std::string& name) override { return start(name); }
+  } host;
+  host.outputDev = terminal::style::kDevicePreview;
+  host.settings.fontPrinting = true;
+  host.start = [this](const std::string& name) {
+    StartPreview(name);
+    return true;
   };
-  EXPECT_TRUE(pressUntil("shift+End", [&](const QImage& page) { return page != first; }));
-  EXPECT_TRUE(pressUntil("shift+Home", [&](const QImage& page) { return page == first; }));
-  if (const char* shot = std::getenv("VIDETTE_SCREENSHOT")) window1.save(QString::fromLocal8Bit(shot));
+  terminal::testing::FakePages pages;
+  terminal::testing::FakeRaw raw;
+  terminal::PrintChannelConfig config;
+  config.translatePreview = true;
+  terminal::PrintChannel channel(host, pages, raw, config);
+
+  const auto reply = channel.OpenPrintChannel(platform::FromUtf8(platform::CodePage::Cp866, "Счет"), "");
+  ASSERT_TRUE(reply.has_value());
+  ASSERT_EQ(reply->substr(0, 1), "1");
+  ASSERT_EQ(channel.state(), terminal::PrintChannel::State::PreviewFile);
+  auto send = [&channel](const std::string& utf8) {
+    std::string bytes = platform::FromUtf8(platform::CodePage::Cp866, utf8);
+    channel.PrintText(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+  };
+  send("Накладная № 5 от 21.12.2026\r\n\r\n");
+  for (int i = 1; i <= 30; ++i) send("Позиция " + std::to_string(i) + ": конверты почтовые, 100 шт.\r\n");
+  channel.EjectPageCommand();
+  send("Итого: тридцать позиций\r\nОтпустил ________  Получил ________\r\n");
+  const std::string file = dir_ + channel.previewName();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  channel.ClosePrintChannel();
+
+  const std::string window = PreviewWindow();
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(file); })) << "the file stays";
+  QImage shown;
+  ExpectPagesTurn(window, &shown);
+  if (const char* shot = std::getenv("VIDETTE_HOST_JOB_SCREENSHOT")) shown.save(QString::fromLocal8Bit(shot));
 }
 
 TEST_F(VidetteProgramTest, WatchOfTheConsoleTerminalsMutex) {
