@@ -19,7 +19,10 @@
 #include <thread>
 
 #include "platform/settings_store.h"
+#include "terminal/print/style_layout.h"
+#include "terminal/print/style_test_support.h"
 #include "terminal/screen/screen_view.h"
+#include "tests/cups/cups_server.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
@@ -175,6 +178,29 @@ TEST_F(MorvexAppTest, TheHostWritesAndReadsALocalFile) {
   EXPECT_TRUE(HostGets("1line\x1b"));
   std::ifstream in(dir.File("HOST.TXT"), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\r\n");
+}
+
+TEST_F(MorvexAppTest, AHostPrintJobReachesTheStylesQueue) {
+  tests::CupsServer cups;  // before the terminal asks CUPS anything
+  namespace st = terminal::style;
+  terminal::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
+                                       {{st::kPrintTtFont, "0"}});
+  platform::RegIni(*store, st::SettingsKey(st::kGuiVersion))
+      .WriteInteger(st::kAlwaysShowMenu, "", 0);
+  StartConnected();
+  peer().Send(std::string("\0\x01" "\0\x0c" "Job\x1b" "COPIES=1\0", 17));
+  EXPECT_TRUE(HostGets("1FONT_NAME="));
+  EXPECT_TRUE(HostGets("\x1b"));
+  // Data with 0x00 escaped, a page eject, the close (CR and Telnet's NUL).
+  peer().Send(std::string("\0\x20" "abc\x01\x64\xff\xff\0" "\0\x37" "\0\x0d\0", 15));
+  // The window thread keeps drawing for the reader while the test waits.
+  std::vector<std::string> jobs;
+  EXPECT_TRUE(WaitFor([&] {
+    jobs = cups.RawJobs(tests::CupsServer::kRawQueue);
+    return !jobs.empty();
+  }));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], std::string("abc\0\xff\x0c", 6));
 }
 
 TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
