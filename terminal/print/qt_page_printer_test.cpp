@@ -19,6 +19,8 @@
 #include "terminal/print/style_test_support.h"
 #include "terminal/print/terminal_outputs.h"
 #include "tests/cups/cups_server.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
 
 namespace terminal {
 namespace {
@@ -334,6 +336,10 @@ TEST_F(HostPrintPathTest, SinksByTheThreeRules) {
 }
 
 TEST_F(HostPrintPathTest, PrinterSelectionOnTheWindowThreadChoosesTheSink) {
+  // The selection mutex "Print_Menu1" lives in a private folder, so that
+  // parallel tests never take each other's.
+  tests::TempDir runtime;
+  tests::ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path()};
   setenv("VESTREL_REGISTRY", store_->path().c_str(), 1);
   ProgramStarts starts(*store_, *styles_, ui_);
   starts.SetProgramWords("print-test-selection", "print-test-selection");
