@@ -81,11 +81,15 @@ class PavaneProgramTest : public ::testing::Test {
     return pavane_.Wait();
   }
   void HoldInAnotherProcess(const std::string& name) {
+    // A handle opened first keeps the holder from being the only one: the
+    // only handle locks the mutex for a moment while it opens, which would
+    // look like a holder before the holder really has it.
+    platform::NamedMutex probe(name);
     holder_ = Start({platform::ExecutableDir() + "pavane_test_mutex_holder", name});
     const auto start = Clock::now();
-    while (!platform::NamedMutex::IsHeld(name) && MsSince(start) < 10000)
+    while (!probe.HeldByAnother() && MsSince(start) < 30000)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(platform::NamedMutex::IsHeld(name));
+    ASSERT_TRUE(probe.HeldByAnother());
   }
   // The error box of a start check: shown instead of the dialog; answering
   // it ends the program with exit code 0, having written nothing.
