@@ -80,14 +80,19 @@ inline std::optional<std::string> EnsureTestAccount(std::string& reason) {
   const std::string passFile = dir + "/password";
   std::string password;
   std::ifstream(passFile) >> password;
-  if (password.empty()) {
+  const bool fresh = password.empty();
+  if (fresh) {
     std::random_device rd;
     const char* digits = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     for (int i = 0; i < 20; ++i) password += digits[rd() % 56];
-    if (RunQuiet({"chpasswd"}, out, std::string(kTestAccount) + ":" + password + "\n") != 0) {
-      reason = "chpasswd failed";
-      return std::nullopt;
-    }
+  }
+  // Set every time: an account made or changed since the password was
+  // stored would otherwise refuse it.
+  if (RunQuiet({"chpasswd"}, out, std::string(kTestAccount) + ":" + password + "\n") != 0) {
+    reason = "chpasswd failed";
+    return std::nullopt;
+  }
+  if (fresh) {
     const std::string tmp = passFile + ".new";
     { std::ofstream(tmp) << password << "\n"; }
     ::chmod(tmp.c_str(), 0600);
