@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -46,7 +47,8 @@ TEST_F(PathsTest, HostNamesMapToLocalPaths) {
 }
 
 TEST_F(PathsTest, DrivesSectionOfIni) {
-  const std::string ini = "/tmp/halden-paths-test.ini";
+  // One name per process: test runs side by side never share the file.
+  const std::string ini = "/tmp/halden-paths-test-" + std::to_string(getpid()) + ".ini";
   std::ofstream(ini) << "[main]\nPORT=23\n[drives]\nC = /home/u/c\nQ=\nLONG=/x\n";
   HostPathMapper mapper = HostPathMapper::FromIni(ini);
   EXPECT_EQ(mapper.Map("C:\\TEMP\\A.TXT"), "/home/u/c/TEMP/A.TXT");
