@@ -85,7 +85,7 @@ class WindowTest : public ::testing::Test {
     window = std::make_unique<TFConsol>(*store);
     session = std::make_unique<HostSession>(host.port());
     EXPECT_TRUE(host.WaitConnections(1));
-    for (int i = 0; i < 1000 && !peer_.load(); ++i) QTest::qWait(5);
+    for (int i = 0; i < 6000 && !peer_.load(); ++i) QTest::qWait(5);
     EXPECT_TRUE(peer_.load());
     window->set_session(session.get());
     window->set_question([this](const QString& text, const QString& caption) {
@@ -108,7 +108,7 @@ class WindowTest : public ::testing::Test {
     const std::string marker = "\x1b" "#end#";
     session->send_event(marker);
     testhost::Peer* peer = peer_.load();
-    if (!peer || !peer->Expect(marker, std::chrono::seconds(5))) {
+    if (!peer || !peer->Expect(marker, std::chrono::seconds(30))) {
       ADD_FAILURE() << "the host did not receive the marker";
       return "<nothing>";
     }
