@@ -180,27 +180,47 @@ TEST_F(MorvexAppTest, TheHostWritesAndReadsALocalFile) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\r\n");
 }
 
-TEST_F(MorvexAppTest, AHostPrintJobReachesTheStylesQueue) {
+class MorvexPrintTest : public MorvexAppTest {
+ protected:
+  // The style on the raw queue, no selection program; the job's reply read.
+  void OpenJob(const char* printTtFont) {
+    namespace st = terminal::style;
+    terminal::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
+                                         {{st::kPrintTtFont, printTtFont}});
+    platform::RegIni(*store, st::SettingsKey(st::kGuiVersion))
+        .WriteInteger(st::kAlwaysShowMenu, "", 0);
+    StartConnected();
+    peer().Send(std::string("\0\x01" "\0\x0c" "Job\x1b" "COPIES=1\0", 17));
+    EXPECT_TRUE(HostGets("1FONT_NAME="));
+    EXPECT_TRUE(HostGets("\x1b"));
+  }
+  // The window thread keeps drawing for the reader while the test waits.
+  std::vector<std::string> Jobs() {
+    std::vector<std::string> jobs;
+    EXPECT_TRUE(WaitFor([&] {
+      jobs = cups.RawJobs(tests::CupsServer::kRawQueue);
+      return !jobs.empty();
+    }));
+    return jobs;
+  }
   tests::CupsServer cups;  // before the terminal asks CUPS anything
-  namespace st = terminal::style;
-  terminal::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
-                                       {{st::kPrintTtFont, "0"}});
-  platform::RegIni(*store, st::SettingsKey(st::kGuiVersion))
-      .WriteInteger(st::kAlwaysShowMenu, "", 0);
-  StartConnected();
-  peer().Send(std::string("\0\x01" "\0\x0c" "Job\x1b" "COPIES=1\0", 17));
-  EXPECT_TRUE(HostGets("1FONT_NAME="));
-  EXPECT_TRUE(HostGets("\x1b"));
+};
+
+TEST_F(MorvexPrintTest, ARawJobHoldsTheHostsBytes) {
+  OpenJob("0");
   // Data with 0x00 escaped, a page eject, the close (CR and Telnet's NUL).
   peer().Send(std::string("\0\x20" "abc\x01\x64\xff\xff\0" "\0\x37" "\0\x0d\0", 15));
-  // The window thread keeps drawing for the reader while the test waits.
-  std::vector<std::string> jobs;
-  EXPECT_TRUE(WaitFor([&] {
-    jobs = cups.RawJobs(tests::CupsServer::kRawQueue);
-    return !jobs.empty();
-  }));
+  const std::vector<std::string> jobs = Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0], std::string("abc\0\xff\x0c", 6));
+}
+
+TEST_F(MorvexPrintTest, FontPrintingDrawsOnTheReaderThread) {
+  OpenJob("1");
+  peer().Send(std::string("\0\x20" "Total\r\n12\0" "\0\x0d\0", 15));
+  const std::vector<std::string> jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-") << "Qt's document on the style's queue";
 }
 
 TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
