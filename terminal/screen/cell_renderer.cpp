@@ -54,6 +54,7 @@ void CellRenderer::reset(const QFont& font, const CellGeometry& geometry, int co
   back_.fill(Qt::white);
   scratch_ = QImage(geometry_.width, geometry_.height, QImage::Format_RGB32);
   cache_.reset(geometry_.width, geometry_.height);
+  plain_known_ = false;
   masks_.reset(font, geometry_);
   changed(back_.rect());
 }
@@ -162,15 +163,26 @@ void CellRenderer::draw_cells(ScreenModel& model, const CellRect& rect, const Cu
   const int x1 = std::max(rect.x1, 0), y1 = std::max(rect.y1, 0);
   if (x1 > x2 || y1 > y2) return;
   for (int y = y1; y <= y2; ++y) {
+    // Rows of text alone are looked up by character and attribute.
+    const bool text_only = model.row_text_only(y);
+    if (text_only && !plain_known_) {
+      cache_.set_plain_cell(model.cell(x1, y));
+      plain_known_ = true;
+    }
     for (int x = x1; x <= x2; ++x) {
       if (!model.is_dirty(x, y)) continue;
       model.clear_dirty(x, y);
-      const FCHAR_INFO cell = model.cell(x, y);
       std::uint32_t* px = cell_pixels(x, y);
+      const bool at_cursor = cursor && cursor->x == x && cursor->y == y;
+      if (text_only && !at_cursor &&
+          cache_.load_plain(model.cell_char(x, y), model.cell_attr(x, y), px, stride))
+        continue;
+      const FCHAR_INFO cell = model.cell(x, y);
+      const std::size_t hash = cell_drawing_hash(cell);
       bool hit = false;
       if (cell.Picture.empty()) {
         try {
-          hit = cache_.load(cell, px, stride);
+          hit = cache_.load(cell, hash, px, stride);
         } catch (const std::exception& e) {
           if (report_) report_(kMorvaError, std::string("Ошибка LoadScrCache") + e.what());
         }
@@ -180,7 +192,7 @@ void CellRenderer::draw_cells(ScreenModel& model, const CellRect& rect, const Cu
         paint_cell(cell, px, stride);
         if (cell.Picture.empty()) {
           try {
-            cache_.save(cell, px, stride);
+            cache_.save(cell, hash, px, stride);
           } catch (const std::exception& e) {
             if (report_)
               report_(kMorvaError, "Ошибка SaveScrCache cc=" +
@@ -189,8 +201,7 @@ void CellRenderer::draw_cells(ScreenModel& model, const CellRect& rect, const Cu
           }
         }
       }
-      if (cursor && cursor->x == x && cursor->y == y)
-        draw_cursor(cell, cursor->visible ? cursor->size : 0, px, stride);
+      if (at_cursor) draw_cursor(cell, cursor->visible ? cursor->size : 0, px, stride);
     }
   }
   if (pictures_) pictures_->draw_large_pictures(back_, CellRect{x1, y1, x2, y2});

@@ -85,6 +85,7 @@ class CellRenderer : public ScreenRenderer {
   QImage back_;
   QImage scratch_;  // one cell, for pictures
   GlyphCache cache_;
+  bool plain_known_ = false;  // the cache knows what a text-only cell is
   GlyphMasks masks_;
   PictureLayer* pictures_ = nullptr;
   FailureReporter report_;

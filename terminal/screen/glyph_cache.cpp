@@ -15,10 +15,16 @@ struct Hasher {
 
 }  // namespace
 
-std::size_t cell_drawing_hash(const FCHAR_INFO& c) {
+std::size_t cell_text_hash(std::uint8_t is_unicode, std::uint16_t ch, std::uint16_t attr,
+                           std::int16_t pointer) {
+  std::uint64_t k = std::uint64_t(is_unicode) | std::uint64_t(ch) << 8 | std::uint64_t(attr) << 24 |
+                    std::uint64_t(std::uint16_t(pointer)) << 40;
+  k *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(k ^ (k >> 29));
+}
+
+std::size_t cell_rest_hash(const FCHAR_INFO& c) {
   Hasher k;
-  k.add(std::uint64_t(c.IsUnicode) | std::uint64_t(c.Char) << 8 | std::uint64_t(c.Attr) << 24 |
-        std::uint64_t(std::uint16_t(c.PointerShape)) << 40);
   k.add(std::uint64_t(c.BackPicture.id()) | std::uint64_t(c.BackPictureAttr) << 32 |
         std::uint64_t(std::uint16_t(c.BackPicturePlace)) << 48);
   k.add(std::uint64_t(std::uint16_t(c.BackPictureTransparency)) |
@@ -63,9 +69,10 @@ std::uint32_t* GlyphCache::pixels(int slot) const {
   return pages_[page].get() + index * block;
 }
 
-int GlyphCache::find(const FCHAR_INFO& cell) const {
+int GlyphCache::find(const FCHAR_INFO& cell) const { return find(cell, cell_drawing_hash(cell)); }
+
+int GlyphCache::find(const FCHAR_INFO& cell, std::size_t hash) const {
   if (last_ == 0 || !cell.Picture.empty()) return 0;
-  const std::size_t hash = cell_drawing_hash(cell);
   for (std::size_t i = hash & (kTableSize - 1);; i = (i + 1) & (kTableSize - 1)) {
     const int slot = table_[i];
     if (slot == 0) return 0;
@@ -74,14 +81,45 @@ int GlyphCache::find(const FCHAR_INFO& cell) const {
   }
 }
 
-bool GlyphCache::load(const FCHAR_INFO& cell, std::uint32_t* dst, int stride) const {
-  const int slot = find(cell);
-  if (slot == 0) return false;
+void GlyphCache::copy_out(int slot, std::uint32_t* dst, int stride) const {
   const std::uint32_t* src = pixels(slot);
   for (int y = 0; y < height_; ++y)
     std::memcpy(dst + std::size_t(y) * stride, src + std::size_t(y) * width_,
                 sizeof(std::uint32_t) * width_);
+}
+
+bool GlyphCache::load(const FCHAR_INFO& cell, std::size_t hash, std::uint32_t* dst,
+                      int stride) const {
+  const int slot = find(cell, hash);
+  if (slot == 0) return false;
+  copy_out(slot, dst, stride);
   return true;
+}
+
+void GlyphCache::set_plain_cell(const FCHAR_INFO& plain) {
+  FCHAR_INFO p = plain;
+  p.Char = p.Attr = 0;
+  p.Dirty = 0;
+  if (same_drawing(p, plain_)) return;
+  plain_ = p;
+  plain_rest_hash_ = cell_rest_hash(plain_);
+  clear();
+}
+
+bool GlyphCache::load_plain(std::uint16_t ch, std::uint16_t attr, std::uint32_t* dst,
+                            int stride) const {
+  if (last_ == 0) return false;
+  const std::size_t hash =
+      cell_text_hash(plain_.IsUnicode, ch, attr, plain_.PointerShape) ^ plain_rest_hash_;
+  for (std::size_t i = hash & (kTableSize - 1);; i = (i + 1) & (kTableSize - 1)) {
+    const int slot = table_[i];
+    if (slot == 0) return false;
+    const Slot& s = slots_[slot];
+    if (s.hash == hash && s.plain && s.cell.Char == ch && s.cell.Attr == attr) {
+      copy_out(slot, dst, stride);
+      return true;
+    }
+  }
 }
 
 // Linear probing with backward-shift deletion, so lookups never meet
@@ -109,7 +147,8 @@ void GlyphCache::link(int slot) {
   table_[i] = static_cast<std::uint16_t>(slot);
 }
 
-int GlyphCache::save(const FCHAR_INFO& cell, const std::uint32_t* src, int stride) {
+int GlyphCache::save(const FCHAR_INFO& cell, std::size_t hash, const std::uint32_t* src,
+                     int stride) {
   if (!cell.Picture.empty()) return 0;
   const int slot = last_ % kSlots + 1;
   const std::size_t page = (slot - 1) / kPageSlots;
@@ -128,8 +167,11 @@ int GlyphCache::save(const FCHAR_INFO& cell, const std::uint32_t* src, int strid
                 sizeof(std::uint32_t) * width_);
   s.cell = cell;
   s.cell.Dirty = 0;
-  s.hash = cell_drawing_hash(cell);
+  s.hash = hash;
   s.used = true;
+  FCHAR_INFO rest = s.cell;
+  rest.Char = rest.Attr = 0;
+  s.plain = same_drawing(rest, plain_);
   link(slot);
   return slot;
 }

@@ -17,6 +17,16 @@
 
 namespace terminal::screen {
 
+// Hash of everything a cell draws (every field but Dirty): the hash of its
+// text part (IsUnicode, Char, Attr, PointerShape) mixed with that of the
+// rest, so that cells sharing the rest are hashed from their text alone.
+std::size_t cell_text_hash(std::uint8_t is_unicode, std::uint16_t ch, std::uint16_t attr,
+                           std::int16_t pointer);
+std::size_t cell_rest_hash(const FCHAR_INFO& cell);
+inline std::size_t cell_drawing_hash(const FCHAR_INFO& c) {
+  return cell_text_hash(c.IsUnicode, c.Char, c.Attr, c.PointerShape) ^ cell_rest_hash(c);
+}
+
 class GlyphCache {
  public:
   static constexpr int kSlots = 4095;
@@ -31,11 +41,22 @@ class GlyphCache {
 
   // LoadScrCache: copies the slot's pixels to `dst` (rows `stride` pixels
   // apart) and returns true on a match; false is a miss.
-  bool load(const FCHAR_INFO& cell, std::uint32_t* dst, int stride) const;
+  bool load(const FCHAR_INFO& cell, std::uint32_t* dst, int stride) const {
+    return load(cell, cell_drawing_hash(cell), dst, stride);
+  }
+  bool load(const FCHAR_INFO& cell, std::size_t hash, std::uint32_t* dst, int stride) const;
   // SaveScrCache: takes the next slot in cyclic order and stores the cell
   // and its pixels from `src`. Returns the slot number, 0 when the cell is
   // not stored (it has a large picture).
-  int save(const FCHAR_INFO& cell, const std::uint32_t* src, int stride);
+  int save(const FCHAR_INFO& cell, const std::uint32_t* src, int stride) {
+    return save(cell, cell_drawing_hash(cell), src, stride);
+  }
+  int save(const FCHAR_INFO& cell, std::size_t hash, const std::uint32_t* src, int stride);
+
+  // Text-only cells: those equal to `plain` in every field but Char and
+  // Attr. Their lookup needs no whole cell.
+  void set_plain_cell(const FCHAR_INFO& plain);
+  bool load_plain(std::uint16_t ch, std::uint16_t attr, std::uint32_t* dst, int stride) const;
 
   // Slot of the last store, 0 while nothing is stored.
   int last_slot() const { return last_; }
@@ -53,9 +74,12 @@ class GlyphCache {
     FCHAR_INFO cell;
     std::size_t hash = 0;
     bool used = false;
+    bool plain = false;  // equal to plain_ but for Char and Attr
   };
 
   std::uint32_t* pixels(int slot) const;
+  int find(const FCHAR_INFO& cell, std::size_t hash) const;
+  void copy_out(int slot, std::uint32_t* dst, int stride) const;
   void unlink(int slot);
   void link(int slot);
 
@@ -64,9 +88,8 @@ class GlyphCache {
   std::vector<Slot> slots_ = std::vector<Slot>(kSlots + 1);
   std::vector<std::uint16_t> table_ = std::vector<std::uint16_t>(kTableSize, 0);
   std::vector<std::unique_ptr<std::uint32_t[]>> pages_;
+  FCHAR_INFO plain_;
+  std::size_t plain_rest_hash_ = 0;
 };
-
-// Hash of everything a cell draws (every field but Dirty).
-std::size_t cell_drawing_hash(const FCHAR_INFO& cell);
 
 }  // namespace terminal::screen

@@ -147,6 +147,9 @@ class ScreenModel {
   // Unlocked, for renderers and readers that hold screen_lock.
   std::uint16_t cell_char(int x, int y) const { return unpack_char(hot(x, y)); }
   std::uint16_t cell_attr(int x, int y) const { return unpack_attr(hot(x, y)); }
+  // Unlocked: row y holds characters and attributes only; every other field
+  // of its cells is as a cleared cell has it.
+  bool row_text_only(int y) const { return !rich_[storage_row(y)]; }
   bool is_dirty(int x, int y) const;
   void set_dirty(int x, int y);
   void clear_dirty(int x, int y);

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Pictures of the GUI terminal against the demo host on a private X server:
+#   scripts/screenshots.sh OUTDIR
+# writes OUTDIR/morvex-shot-1-greeting.png, -2-menu.png, -3-clients.png,
+# -4-payment.png and -5-marked.png. Needs a built tree (build/bin).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bin="$top/build/bin"
+out=$(cd "${1:?usage: $0 OUTDIR}" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/halden-shots.XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 9> "$work/displayfd"
+Xvfb -displayfd 9 -screen 0 1100x700x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$work/displayfd")"
+export VESTREL_REGISTRY="$work/registry.sqlite" XDG_RUNTIME_DIR="$work"
+
+"$bin/halden-demo-host" --type 1 --ini "$work/Morva.ini" > "$work/host.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q "127.0.0.1:" "$work/host.out" 2>/dev/null && break; sleep 0.1; done
+
+(cd "$work" && "$bin/morvex" "$work/Morva.ini" >/dev/null 2>&1) &
+pids+=($!)
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Morvex' | head -1)
+xdotool windowfocus --sync "$window"
+
+shot() { sleep "${2:-1}"; "$bin/x-screenshot" "$out/morvex-shot-$1.png"; echo "$out/morvex-shot-$1.png"; }
+shot 1-greeting 1.5
+xdotool key Return
+shot 2-menu
+xdotool key Return
+shot 3-clients
+xdotool key Escape Down
+sleep 0.3
+xdotool key Return
+shot 4-payment
+xdotool key Escape
+sleep 0.5
+# Mark a block of the menu for the clipboard (Ctrl+Alt+C and a drag).
+xdotool key ctrl+alt+c mousemove --window "$window" 350 260 mousedown 1 \
+  mousemove --window "$window" 700 420 mouseup 1
+shot 5-marked 0.5
+xdotool key Escape
