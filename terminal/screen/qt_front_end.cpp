@@ -72,10 +72,7 @@ void QtFrontEnd::CloseMainWindow(int closeMark) {
 
 void QtFrontEnd::SetTitle(const std::string& title) {
   const QString text = QString::fromStdString(title);
-  thread_.post([this, text] {
-    window_.setWindowTitle(text);
-    QApplication::setApplicationDisplayName(QString());
-  });
+  thread_.post([this, text] { window_.setWindowTitle(text); });
 }
 
 void QtFrontEnd::PrepareWindow(const session::SessionSettings& s) {
