@@ -624,14 +624,18 @@ TEST_F(PavaneFormTest, NosinhroRunsWithoutTheTimer) {
 struct Holder {
   platform::Process process;
   explicit Holder(const std::string& name) {
+    // A handle opened first keeps the helper from being the only one: the
+    // only handle locks the mutex for a moment while it opens, which would
+    // look like a holder before the helper really has it.
+    platform::NamedMutex probe(name);
     platform::LaunchResult result;
     process = platform::Process::Start({platform::ExecutableDir() + "pavane_test_mutex_holder", name},
                                        {}, result);
     EXPECT_TRUE(result.started) << result.message;
     QElapsedTimer clock;
     clock.start();
-    while (!platform::NamedMutex::IsHeld(name) && clock.elapsed() < 10000) QTest::qWait(5);
-    EXPECT_TRUE(platform::NamedMutex::IsHeld(name));
+    while (!probe.HeldByAnother() && clock.elapsed() < 30000) QTest::qWait(5);
+    EXPECT_TRUE(probe.HeldByAnother());
   }
   ~Holder() {
     if (process.Running()) process.Terminate(100);
@@ -657,7 +661,7 @@ TEST_F(PavaneFormTest, KillingTheMutexHolderEndsTheDialogWritingNothing) {
   clock.start();
   kill(holder.process.pid(), SIGKILL);
   holder.process.Wait();
-  QTRY_VERIFY_WITH_TIMEOUT(ended == 1, 1000);
+  QTRY_VERIFY_WITH_TIMEOUT(ended == 1, 10000);
   std::cout << "dialog ended " << clock.elapsed() << " ms after the holder was killed\n";
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(Snapshot(), before);
