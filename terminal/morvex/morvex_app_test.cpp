@@ -24,6 +24,7 @@
 #include "terminal/screen/screen_view.h"
 #include "tests/cups/cups_server.h"
 #include "tests/scoped_env.h"
+#include "tests/qt_app.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
 
@@ -32,13 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "morvex_app_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
 
 // Waits on the window thread (its events keep running) until `done`.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
@@ -57,7 +51,7 @@ class MorvexAppTest : public ::testing::Test {
           peer_ = &peer;
           while (!done_) std::this_thread::sleep_for(5ms);
         }) {
-    App();
+    tests::QtApp();
     env.Set("XDG_RUNTIME_DIR", dir.path());
     env.Set("VESTREL_REGISTRY", dir.File("registry.sqlite"));
     store = std::make_unique<platform::SettingsStore>(dir.File("registry.sqlite"));

@@ -6,22 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
-#include <QGuiApplication>
+#include <QApplication>
 #include <memory>
 
 #include "terminal/screen/box_shapes.h"
 #include "terminal/screen/screen_model.h"
 
+#include "tests/qt_app.h"
+
 namespace terminal::screen {
 namespace {
 
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "cell_renderer_test";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
-  return app;
-}
 
 QRgb Rgb888(int r, int g, int b) { return qRgb(r, g, b); }
 
@@ -29,7 +24,7 @@ class Screen {
  public:
   Screen(int cols, int rows, int point_size = 10, bool emulation = false)
       : model(cols, rows), font("Courier New", point_size) {
-    App();
+    tests::QtApp();
     geometry = measure_cell(font, emulation);
     renderer.reset(font, geometry, cols, rows);
     model.set_renderer(&renderer);
@@ -81,7 +76,7 @@ const QRgb kGrey = Rgb888(212, 208, 200);
 const QRgb kBlack = Rgb888(0, 0, 0);
 
 TEST(CellGeometry, EmulationDecidesTheInsets) {
-  App();
+  tests::QtApp();
   const QFont font("Courier New", 10);
   const CellGeometry on = measure_cell(font, true), off = measure_cell(font, false);
   EXPECT_EQ(off.height, on.height + 4);

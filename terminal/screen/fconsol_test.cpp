@@ -21,19 +21,13 @@
 
 #include "platform/settings_store.h"
 #include "terminal/screen/screen_view.h"
+#include "tests/qt_app.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
 
 namespace terminal::screen {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "fconsol_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
 
 // A session whose events go out on a TCP connection to a test host, as
 // they leave the terminal.
@@ -79,7 +73,7 @@ class WindowTest : public ::testing::Test {
           // The test reads; the connection stays until the test ends.
           while (!done_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }) {
-    App();
+    tests::QtApp();
     ::setenv("VESTREL_REGISTRY", dir.File("registry.sqlite").c_str(), 1);
     store = std::make_unique<platform::SettingsStore>(dir.File("registry.sqlite"));
     window = std::make_unique<TFConsol>(*store);

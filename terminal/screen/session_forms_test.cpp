@@ -15,16 +15,11 @@
 #include "terminal/session/connect_dialog.h"
 #include "terminal/session/reconnect_dialog.h"
 
+#include "tests/qt_app.h"
+
 namespace terminal::screen {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "session_forms_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
 
 QStringList Labels(const QWidget& w) {
   QStringList out;
@@ -34,7 +29,7 @@ QStringList Labels(const QWidget& w) {
 }
 
 TEST(TConnectForm, NamesTheFirstEmptyFieldAndStaysOpen) {
-  App();
+  tests::QtApp();
   session::PlinkSettings plink;
   plink.server = "10.0.0.5";
   plink.port = 22;
@@ -72,7 +67,7 @@ TEST(TConnectForm, NamesTheFirstEmptyFieldAndStaysOpen) {
 }
 
 TEST(TConnectForm, ConfiguredTelnetPortHidesItsFieldAndCancelGivesMinusOne) {
-  App();
+  tests::QtApp();
   session::PlinkSettings plink;
   plink.telnetPort = 2323;
   session::ConnectDialog dialog(plink, "");
@@ -86,7 +81,7 @@ TEST(TConnectForm, ConfiguredTelnetPortHidesItsFieldAndCancelGivesMinusOne) {
 }
 
 TEST(TPForm, CaptionSizeAndHiddenText) {
-  App();
+  tests::QtApp();
   TPForm form;
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Введите пароль для подключения"));
   EXPECT_EQ(form.size(), QSize(292, 70));
@@ -96,7 +91,7 @@ TEST(TPForm, CaptionSizeAndHiddenText) {
 }
 
 TEST(TRForm, DoNowAttemptsAtTheNextTickAndASuccessCloses) {
-  App();
+  tests::QtApp();
   session::ReconnectState state;
   int attempts = 0;
   session::ReconnectDialog dialog(
@@ -127,7 +122,7 @@ TEST(TRForm, DoNowAttemptsAtTheNextTickAndASuccessCloses) {
 }
 
 TEST(TRForm, CancelEndsTheReconnect) {
-  App();
+  tests::QtApp();
   session::ReconnectState state;
   session::ReconnectDialog dialog(state, [] { return -1; }, [](int) {});
   TRForm form(dialog);
