@@ -1,6 +1,7 @@
 #include "vidette/preview_form.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QDialog>
@@ -332,7 +333,9 @@ TEST_F(PreviewFormTest, StatusPanelsFitTheirTexts) {
 }
 
 TEST_F(PreviewFormTest, PrintKeys) {
-  const std::string pdf = std::string(::testing::TempDir()) + "vidette-alt-p.pdf";
+  // One name per process: test runs side by side never share the file.
+  const std::string pdf =
+      std::string(::testing::TempDir()) + "vidette-alt-p-" + std::to_string(::getpid()) + ".pdf";
   printer_.setOutputFileName(QString::fromStdString(pdf));
   int prints = 0, draws = 0;
   service_.OnPrint = [&prints](QObject*) { ++prints; };
