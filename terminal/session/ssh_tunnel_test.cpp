@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "terminal/session/headless_front_end.h"
@@ -97,6 +98,25 @@ TEST_F(PortReservationTest, SkipsAPortAnotherProgramListensOn) {
   EXPECT_TRUE(r.held());
 }
 
+// A free port below the kernel's range of automatic ports (32768 and up):
+// no listener bound to port 0 and no outgoing connection of a test running
+// alongside can take it while plink authenticates.
+int FreeForwardPort() {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int port = 20000 + static_cast<int>(rd() % 10000);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    ::close(fd);
+    if (free) return port;
+  }
+  return tests::FreeLoopbackPort();
+}
+
 // The SSH path end to end: a private sshd, the test account, the real plink,
 // and a scripted Telnet host behind the tunnel.
 class SshPathTest : public ::testing::Test {
@@ -126,7 +146,7 @@ class SshPathTest : public ::testing::Test {
     std::ofstream(path) << "[main]\nPLINK_CONN=1\nNO_DALAY=1\nLOG_FILE=" << dir.File("traffic.log")
                         << "\n[PLINK]\nSERVER=127.0.0.1\nPORT=" << sshd->port()
                         << "\nTELNET_PORT=" << telnetPort << "\nlogin=" << tests::kTestAccount
-                        << "\npass=" << pass << "\nFR_LOCAL_PORT=" << tests::FreeLoopbackPort()
+                        << "\npass=" << pass << "\nFR_LOCAL_PORT=" << FreeForwardPort()
                         << "\nExec_string=~rlogin:~w%login%`~rPassword:~w%pass%`\n"
                         << (hostKey.empty() ? "" : "HOSTKEY=" + hostKey + "\n") << extra;
     return path;
