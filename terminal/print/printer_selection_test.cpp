@@ -24,12 +24,7 @@ namespace {
 namespace st = style;
 using tests::CupsServer;
 
-class RecordingUi : public StyleUi {
- public:
-  std::vector<std::string> messages;
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-};
+using testing::RecordingUi;
 
 class PrinterSelectionTest : public platform::testing::PrivateFolderTest {
  protected:

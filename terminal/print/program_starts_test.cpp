@@ -44,12 +44,7 @@ class RecordingPrinter : public PrinterDevice {
   bool SetOrientation(PageOrientation) override { return true; }
 };
 
-class RecordingUi : public StyleUi {
- public:
-  std::vector<std::string> messages;
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-};
+using testing::RecordingUi;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

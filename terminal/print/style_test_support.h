@@ -1,11 +1,14 @@
-// Shared pieces of the print tests: writing a style straight into a store.
+// Shared pieces of the print tests: writing a style straight into a store,
+// and a style UI that records its messages and answers No.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/settings_store.h"
+#include "terminal/print/print_styles.h"
 #include "terminal/print/style_layout.h"
 
 namespace terminal::testing {
@@ -21,5 +24,13 @@ inline void WriteCurrentStyle(platform::SettingsStore& store, const std::string&
   for (const auto& v : values)
     ini.WriteString(st::StyleSection(st::kDefaultDocument, v.first), "", v.second);
 }
+
+// Answers every question with No and keeps the messages shown.
+class RecordingUi : public StyleUi {
+ public:
+  std::vector<std::string> messages;
+  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+};
 
 }  // namespace terminal::testing
