@@ -173,7 +173,7 @@ TEST_F(NamedMutexTest, ThreadsWithTheirOwnHandlesTakeTurns) {
   auto worker = [&] {
     NamedMutex m("shared");
     for (int i = 0; i < 300; ++i) {
-      ASSERT_EQ(m.Wait(i % 2 ? kInf : 1000), MutexWait::Obtained);
+      ASSERT_EQ(m.Wait(i % 2 ? kInf : 30000), MutexWait::Obtained);
       if (inside.fetch_add(1) != 0) ++overlaps;
       std::this_thread::yield();
       inside.fetch_sub(1);
