@@ -4,11 +4,13 @@
 
 #include <cerrno>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "platform/codepage.h"
 #include "terminal/session/headless_front_end.h"
 #include "terminal/session/traffic_log.h"
+#include "tests/server_process.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
 
@@ -104,9 +106,9 @@ TEST_F(TransportTest, AddressesThatDoNotReachAHostFailWithoutAMessage) {
   }
   EXPECT_EQ(host.listener().connections(), 0);
   // A dotted address where nobody listens fails the same way.
-  const int port = host.port();
-  host.listener().Stop();
-  EXPECT_FALSE(Make(kServerTelnet, port).Connect());
+  tests::RefusingPort refusing;
+  ASSERT_TRUE(refusing.held());
+  EXPECT_FALSE(Make(kServerTelnet, refusing.port()).Connect());
   EXPECT_TRUE(frontEnd.messages().empty());
 }
 
@@ -347,7 +349,14 @@ TEST_P(ReceiveRetry, FollowsTheAttemptAndReconnectRules) {
     t.SetSocket(t.ConnectPlain());
   }
   ASSERT_GE(t.socket(), 0);
-  if (c.serverType == kServerDorne && !c.reconnects) plain.listener().Stop();
+  // The login port refuses from now on; it stays bound so that a parallel
+  // test's server cannot take it and receive the reconnect attempts.
+  std::unique_ptr<tests::RefusingPort> refusing;
+  if (c.serverType == kServerDorne && !c.reconnects) {
+    plain.listener().Stop();
+    refusing = std::make_unique<tests::RefusingPort>(port);
+    ASSERT_TRUE(refusing->held());
+  }
   // Press "Делать сейчас", then let the timer run; a failing dialog is cancelled.
   frontEnd.QueueReconnect(c.reconnects ? std::vector<Step>{Step::DoNow, Step::Tick}
                                        : std::vector<Step>{Step::DoNow, Step::Tick, Step::Cancel});
