@@ -13,21 +13,20 @@
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/print_channel_fakes.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
 
 namespace terminal {
 namespace {
 
-namespace fs = std::filesystem;
 
 using testing::ScriptedIo;
 
 class OutputCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/commands-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("TMPDIR", dir_.c_str(), 1);
+    dir_ = tmp_.path();
+    env_.Set("TMPDIR", dir_);
     config_.previewDir = dir_;
     channel_ = std::make_unique<PrintChannel>(host_, pages_, raw_, config_);
     commands_ = std::make_unique<OutputCommands>(OutputCommandParts{
@@ -53,8 +52,6 @@ class OutputCommandsTest : public ::testing::Test {
   }
   void TearDown() override {
     local_.CloseLocalFile();
-    unsetenv("TMPDIR");
-    fs::remove_all(dir_);
   }
 
   // Runs one command on `args`; returns what was sent. Every argument byte
@@ -75,6 +72,8 @@ class OutputCommandsTest : public ::testing::Test {
   }
   static std::string Z(const char* s, std::size_t n) { return std::string(s, n); }
 
+  tests::TempDir tmp_;
+  tests::ScopedEnv env_;
   std::string dir_;
   PrintChannelConfig config_;
   testing::FakeHost host_;

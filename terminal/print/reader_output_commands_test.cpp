@@ -14,27 +14,21 @@
 #include "terminal/print/print_channel_fakes.h"
 #include "terminal/print/screen_output_error.h"
 #include "terminal/session/interpreter_fixture.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
 
 namespace terminal {
 namespace {
 
-namespace fs = std::filesystem;
 using Z = std::string;
 
 class ReaderOutputCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/reader-commands-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("TMPDIR", dir_.c_str(), 1);
+    dir_ = tmp_.path();
+    env_.Set("TMPDIR", dir_);
     config_.previewDir = dir_;
   }
-  void TearDown() override {
-    unsetenv("TMPDIR");
-    fs::remove_all(dir_);
-  }
-
   // Runs the reader over the blocks until the host goes away; returns what
   // was sent back.
   std::string Session(const std::vector<std::string>& blocks) {
@@ -65,6 +59,8 @@ class ReaderOutputCommandsTest : public ::testing::Test {
     return fx.link.TakeSent();
   }
 
+  tests::TempDir tmp_;
+  tests::ScopedEnv env_;
   std::string dir_;
   PrintChannelConfig config_;
   testing::FakeHost host_;
