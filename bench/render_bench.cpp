@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <memory>
 
-#include "terminal/screen/cell_renderer.h"
+#include "terminal/screen/render/cell_renderer.h"
 #include "terminal/screen/screen_model.h"
 
 namespace terminal::screen {

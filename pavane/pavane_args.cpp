@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "terminal/print/style_layout.h"
+#include "terminal/print/style/style_layout.h"
 
 namespace pavane {
 

@@ -15,7 +15,7 @@
 #include "pavane/pavane_args.h"
 #include "platform/named_mutex.h"
 #include "platform/settings_store.h"
-#include "terminal/print/qt_printer_device.h"
+#include "terminal/print/qt/qt_printer_device.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -32,7 +32,7 @@
 #include "pavane/pavane_dialogs.h"
 #include "pavane/pavane_start.h"
 #include "platform/process.h"
-#include "terminal/print/style_layout.h"
+#include "terminal/print/style/style_layout.h"
 #include "tests/cups/cups_server.h"
 
 namespace pavane {

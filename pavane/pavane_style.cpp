@@ -1,6 +1,6 @@
 #include "pavane/pavane_style.h"
 
-#include "terminal/print/style_layout.h"
+#include "terminal/print/style/style_layout.h"
 
 namespace pavane {
 namespace {

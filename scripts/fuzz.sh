@@ -14,4 +14,4 @@ mkdir -p "$dir/corpus"
 cd "$dir"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   "$dir/bin/interpreter_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$dir/corpus" "$top/terminal/session/fuzz_seeds"
+  -print_final_stats=1 "$dir/corpus" "$top/terminal/session/reader/fuzz_seeds"

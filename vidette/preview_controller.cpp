@@ -11,8 +11,8 @@
 
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "terminal/print/document_association.h"
-#include "terminal/print/style_layout.h"
+#include "platform/document_association.h"
+#include "terminal/print/style/style_layout.h"
 #include "vidette/dialix.h"
 #include "vidette/messages.h"
 #include "vidette/odt_export.h"
@@ -153,13 +153,13 @@ namespace {
 // Opens the file with the desktop's application for its type; a message
 // when there is none (noApplication) or it does not start.
 void OpenWithDesktop(const QString& path, const QString& noApplication) {
-  switch (terminal::OpenWithAssociatedApplication(path.toStdString())) {
-    case terminal::OpenResult::Opened:
+  switch (platform::OpenWithAssociatedApplication(path.toStdString())) {
+    case platform::OpenResult::Opened:
       return;
-    case terminal::OpenResult::NoApplication:
+    case platform::OpenResult::NoApplication:
       ShowPlainMessage(noApplication);
       return;
-    case terminal::OpenResult::StartFailed:
+    case platform::OpenResult::StartFailed:
       ShowPlainMessage(QStringLiteral("Не удалось запустить приложение для файла %1").arg(path));
       return;
   }

@@ -12,7 +12,7 @@
 
 #include "platform/named_mutex.h"
 #include "platform/settings_store.h"
-#include "terminal/print/qt_printer_device.h"
+#include "terminal/print/qt/qt_printer_device.h"
 #include "vidette/preview_form.h"
 #include "vidette/print_service.h"
 #include "vidette/start_settings.h"

@@ -18,7 +18,7 @@
 
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "terminal/print/style_layout.h"
+#include "terminal/print/style/style_layout.h"
 #include "vidette/messages.h"
 #include "vidette/print_test_support.h"
 #include "vidette/qt_test_support.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "terminal/print/printer_device.h"
+#include "terminal/print/style/printer_device.h"
 #include "vidette/printer_metrics.h"
 
 namespace vidette {

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/codepage.h"
-#include "terminal/print/style_layout.h"
-#include "terminal/print/style_test_support.h"
+#include "terminal/print/style/style_layout.h"
+#include "terminal/print/testing/style_test_support.h"
 
 namespace vidette::testing {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/settings_store.h"
-#include "terminal/print/qt_printer_device.h"
+#include "terminal/print/qt/qt_printer_device.h"
 #include "vidette/print_service.h"
 #include "vidette/start_settings.h"
 #include "vidette/text_pages.h"

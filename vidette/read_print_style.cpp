@@ -1,6 +1,6 @@
 #include "vidette/read_print_style.h"
 
-#include "terminal/print/style_layout.h"
+#include "terminal/print/style/style_layout.h"
 
 namespace vidette {
 

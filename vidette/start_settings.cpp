@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "terminal/print/style_layout.h"
+#include "terminal/print/style/style_layout.h"
 
 namespace vidette {
 

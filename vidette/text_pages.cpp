@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPrinter>
 
-#include "terminal/print/charset_text.h"
+#include "terminal/print/style/charset_text.h"
 #include "vidette/print_service.h"
 
 namespace vidette {

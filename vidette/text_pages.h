@@ -5,7 +5,7 @@
 
 #include <QFont>
 
-#include "terminal/print/qt_printer_device.h"
+#include "terminal/print/qt/qt_printer_device.h"
 #include "vidette/pagination.h"
 #include "vidette/print_layout.h"
 #include "vidette/printer_metrics.h"

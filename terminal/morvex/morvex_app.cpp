@@ -4,13 +4,13 @@
 
 #include "platform/settings_store.h"
 #include "terminal/print/front_end_style_ui.h"
-#include "terminal/print/print_styles.h"
+#include "terminal/print/style/print_styles.h"
 #include "terminal/print/program_starts.h"
-#include "terminal/print/qt_page_printer.h"
-#include "terminal/print/qt_printer_device.h"
+#include "terminal/print/qt/qt_page_printer.h"
+#include "terminal/print/qt/qt_printer_device.h"
 #include "terminal/print/reader_output_commands.h"
 #include "terminal/print/screen_output_error.h"
-#include "terminal/print/terminal_outputs.h"
+#include "terminal/print/host_outputs.h"
 
 namespace morvex {
 

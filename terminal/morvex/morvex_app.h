@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "terminal/screen/fconsol.h"
-#include "terminal/screen/qt_front_end.h"
-#include "terminal/screen/system_sound.h"
-#include "terminal/session/command_table.h"
-#include "terminal/session/imp_thread.h"
-#include "terminal/session/session_ui.h"
+#include "terminal/screen/window/fconsol.h"
+#include "terminal/screen/window/qt_front_end.h"
+#include "terminal/screen/window/system_sound.h"
+#include "terminal/session/reader/command_table.h"
+#include "terminal/session/reader/imp_thread.h"
+#include "terminal/session/reader/session_ui.h"
 #include "terminal/session/start_up.h"
-#include "terminal/session/transport_link.h"
+#include "terminal/session/reader/transport_link.h"
 
 namespace platform {
 class SettingsStore;

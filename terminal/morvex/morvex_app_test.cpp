@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "platform/settings_store.h"
-#include "terminal/print/style_layout.h"
-#include "terminal/print/style_test_support.h"
-#include "terminal/screen/screen_view.h"
+#include "terminal/print/style/style_layout.h"
+#include "terminal/print/testing/style_test_support.h"
+#include "terminal/screen/window/screen_view.h"
 #include "tests/cups/cups_server.h"
 #include "tests/scoped_env.h"
 #include "tests/qt_app.h"

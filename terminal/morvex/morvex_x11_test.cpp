@@ -16,8 +16,8 @@
 
 #include "platform/process.h"
 #include "platform/settings_store.h"
-#include "terminal/screen/fconsol.h"
-#include "terminal/screen/screen_view.h"
+#include "terminal/screen/window/fconsol.h"
+#include "terminal/screen/window/screen_view.h"
 #include "tests/temp_dir.h"
 #include "tests/xvfb/xvfb_server.h"
 #include "tools/testhost/test_host.h"

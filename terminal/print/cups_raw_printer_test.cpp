@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "terminal/print/cups_test_jobs.h"
+#include "terminal/print/testing/cups_test_jobs.h"
 #include "terminal/print/raw_printer.h"
 #include "tests/cups/cups_server.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "terminal/print/print_styles.h"
+#include "terminal/print/style/print_styles.h"
 #include "terminal/session/front_end.h"
 
 namespace terminal {

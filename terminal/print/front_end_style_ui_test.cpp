@@ -10,8 +10,8 @@
 #include <atomic>
 #include <filesystem>
 
-#include "terminal/print/style_layout.h"
-#include "terminal/session/headless_front_end.h"
+#include "terminal/print/style/style_layout.h"
+#include "terminal/session/testing/headless_front_end.h"
 
 namespace terminal {
 namespace {

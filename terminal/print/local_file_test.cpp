@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "terminal/print/probe_local_file.h"
+#include "platform/probe_local_file.h"
 
 namespace terminal {
 namespace {
@@ -55,11 +55,11 @@ TEST_F(LocalFileTest, ProbeLooksInTheTemporaryDirectoryForBareNames) {
   platform::HostPathMapper mapper;
   const std::string bare = HostFileName(mapper, "PROBE.TXT");
   EXPECT_EQ(bare, Path("PROBE.TXT"));
-  EXPECT_EQ(ProbeLocalFile(bare), '1');
+  EXPECT_EQ(platform::ProbeLocalFile(bare), '1');
   EXPECT_FALSE(fs::exists(bare)) << "the probe leaves nothing behind";
   Put("PROBE.TXT", "x");
-  EXPECT_EQ(ProbeLocalFile(bare), '2');
-  EXPECT_EQ(ProbeLocalFile(Path("no-such-dir/x.txt")), '0');
+  EXPECT_EQ(platform::ProbeLocalFile(bare), '2');
+  EXPECT_EQ(platform::ProbeLocalFile(Path("no-such-dir/x.txt")), '0');
 }
 
 TEST_F(LocalFileTest, HostNamesMapThroughTheDriveTable) {

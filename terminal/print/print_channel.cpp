@@ -4,7 +4,7 @@
 
 
 #include "platform/codepage.h"
-#include "terminal/print/charset_text.h"
+#include "terminal/print/style/charset_text.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/preview_file.h"
 #include "terminal/print/write_all.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "terminal/print/local_file.h"
-#include "terminal/print/print_channel_fakes.h"
+#include "terminal/print/testing/print_channel_fakes.h"
 
 namespace terminal {
 namespace {

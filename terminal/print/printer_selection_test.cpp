@@ -12,9 +12,9 @@
 #include "platform/named_mutex.h"
 #include "platform/test_support.h"
 #include "terminal/print/program_starts.h"
-#include "terminal/print/qt_printer_device.h"
-#include "terminal/print/style_layout.h"
-#include "terminal/print/style_test_support.h"
+#include "terminal/print/qt/qt_printer_device.h"
+#include "terminal/print/style/style_layout.h"
+#include "terminal/print/testing/style_test_support.h"
 #include "tests/cups/cups_server.h"
 #include "tests/xvfb/xvfb_server.h"
 

@@ -7,8 +7,8 @@
 
 #include "platform/named_mutex.h"
 #include "platform/process.h"
-#include "terminal/print/document_association.h"
-#include "terminal/print/style_layout.h"
+#include "platform/document_association.h"
+#include "terminal/print/style/style_layout.h"
 
 namespace terminal {
 namespace {
@@ -138,7 +138,7 @@ char OpenDocument(std::string_view commandLine, const platform::HostPathMapper* 
       if (c == '\\') c = '/';
   }
   if (!IsFile(path)) return '0';
-  return OpenWithAssociatedApplication(path) == OpenResult::Opened ? '1' : '0';
+  return platform::OpenWithAssociatedApplication(path) == platform::OpenResult::Opened ? '1' : '0';
 }
 
 }  // namespace terminal

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "terminal/print/print_styles.h"
+#include "terminal/print/style/print_styles.h"
 
 namespace terminal {
 

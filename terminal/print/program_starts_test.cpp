@@ -13,9 +13,9 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/test_support.h"
-#include "terminal/print/document_association.h"
-#include "terminal/print/style_layout.h"
-#include "terminal/print/style_test_support.h"
+#include "platform/document_association.h"
+#include "terminal/print/style/style_layout.h"
+#include "terminal/print/testing/style_test_support.h"
 
 namespace terminal {
 namespace {
@@ -252,7 +252,7 @@ TEST_F(DesktopTest, ProgramWithArgumentsRunsAsProgram) {
 
 TEST_F(DesktopTest, TextDocumentOpensWithAssociatedApplication) {
   const std::string doc = dir_ + "/work/Report 2.txt";
-  EXPECT_EQ(AssociatedApplicationId(doc), "halden-record.desktop");
+  EXPECT_EQ(platform::AssociatedApplicationId(doc), "halden-record.desktop");
   EXPECT_EQ(OpenDocument(doc), '1');  // not a program: bad format, then the association
   EXPECT_EQ(Opened(), doc + "\n");
 }

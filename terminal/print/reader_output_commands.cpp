@@ -1,6 +1,6 @@
 #include "terminal/print/reader_output_commands.h"
 
-#include "terminal/session/imp_thread.h"
+#include "terminal/session/reader/imp_thread.h"
 
 namespace terminal {
 namespace {

@@ -3,8 +3,8 @@
 // SendToHost.
 #pragma once
 
-#include "terminal/print/output_commands.h"
-#include "terminal/session/command_table.h"
+#include "terminal/print/print_file_commands.h"
+#include "terminal/session/reader/command_table.h"
 
 namespace terminal {
 

@@ -11,9 +11,9 @@
 
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
-#include "terminal/print/print_channel_fakes.h"
+#include "terminal/print/testing/print_channel_fakes.h"
 #include "terminal/print/screen_output_error.h"
-#include "terminal/session/interpreter_fixture.h"
+#include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 

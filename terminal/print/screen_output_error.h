@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "terminal/print/output_error.h"
+#include "terminal/print/status_line_message.h"
 #include "terminal/screen/screen_model.h"
 
 namespace terminal {

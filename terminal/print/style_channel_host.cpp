@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "terminal/print/style_layout.h"
+#include "terminal/print/style/style_layout.h"
 
 namespace terminal {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/settings_store.h"
-#include "terminal/print/output_error.h"
+#include "terminal/print/status_line_message.h"
 #include "terminal/print/print_channel.h"
-#include "terminal/print/print_styles.h"
+#include "terminal/print/style/print_styles.h"
 
 namespace terminal {
 

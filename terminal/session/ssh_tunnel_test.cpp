@@ -13,7 +13,7 @@
 #include <random>
 #include <sstream>
 
-#include "terminal/session/headless_front_end.h"
+#include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/start_up.h"
 #include "tests/scoped_env.h"
 #include "tests/server_process.h"

@@ -9,7 +9,7 @@
 #include "platform/ini_file.h"
 #include "platform/named_mutex.h"
 #include "platform/paths.h"
-#include "terminal/print/probe_local_file.h"
+#include "platform/probe_local_file.h"
 #include "terminal/session/connect_dialog.h"
 #include "terminal/session/front_end.h"
 
@@ -65,7 +65,7 @@ bool Session::StartUp() {
   settings_.workingDir = platform::WorkingDir().substr(0, kWorkingDirMax);
   settings_.processId = static_cast<int>(::getpid());
   settings_.iniPath = ResolveIniPath(args_, settings_.workingDir);
-  if (terminal::ProbeLocalFile(settings_.iniPath) != '2') {
+  if (platform::ProbeLocalFile(settings_.iniPath) != '2') {
     Fail(transport_.SocketErrorText(kErrorNoIni), kCaptionMorvexError);
     return false;
   }

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/named_mutex.h"
-#include "terminal/session/headless_front_end.h"
+#include "terminal/session/testing/headless_front_end.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "terminal/session/headless_front_end.h"
+#include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/traffic_log.h"
 #include "terminal/session/transport.h"
 #include "tests/server_process.h"

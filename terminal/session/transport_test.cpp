@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/codepage.h"
-#include "terminal/session/headless_front_end.h"
+#include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/traffic_log.h"
 #include "tests/server_process.h"
 #include "tests/temp_dir.h"

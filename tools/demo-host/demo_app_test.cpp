@@ -9,11 +9,11 @@
 
 #include "platform/codepage.h"
 #include "terminal/screen/screen_model.h"
-#include "terminal/session/headless_front_end.h"
-#include "terminal/session/imp_thread.h"
+#include "terminal/session/testing/headless_front_end.h"
+#include "terminal/session/reader/imp_thread.h"
 #include "terminal/session/traffic_log.h"
 #include "terminal/session/transport.h"
-#include "terminal/session/transport_link.h"
+#include "terminal/session/reader/transport_link.h"
 #include "tools/testhost/test_host.h"
 
 namespace demohost {

@@ -1,0 +1,230 @@
+#include "terminal/print/print_file_commands.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/named_mutex.h"
+#include "terminal/print/testing/command_io_script.h"
+#include "terminal/print/local_file.h"
+#include "terminal/print/print_channel.h"
+#include "terminal/print/testing/print_channel_fakes.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
+
+namespace terminal {
+namespace {
+
+
+using testing::ScriptedIo;
+
+class OutputCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = tmp_.path();
+    env_.Set("TMPDIR", dir_);
+    config_.previewDir = dir_;
+    channel_ = std::make_unique<PrintChannel>(host_, pages_, raw_, config_);
+    commands_ = std::make_unique<OutputCommands>(OutputCommandParts{
+        *channel_,
+        local_,
+        [] { return std::string("Печатник"); },
+        [this](char op, std::string_view key, std::string_view name, std::string_view value) {
+          registry_.push_back(std::string(1, op) + "|" + std::string(key) + "|" +
+                              std::string(name) + "|" + std::string(value));
+          heldDuringRegistry_ = sinhro_.Owned();
+          return op == '2' ? std::string("v\x1b") : std::string();
+        },
+        [this](const std::string& line) {
+          started_.push_back(line);
+          return programStarts_;
+        },
+        [](const std::string& line) { return line == "doc.txt" ? '1' : '0'; },
+        [this](const std::string& text, const std::string& caption) {
+          messages_.push_back(caption + ": " + text);
+        },
+        [this](int code) { errors_.push_back(code); },
+        &sinhro_});
+  }
+  void TearDown() override {
+    local_.CloseLocalFile();
+  }
+
+  // Runs one command on `args`; returns what was sent. Every argument byte
+  // must be consumed.
+  std::string Run(std::uint8_t code, const std::string& args) {
+    ScriptedIo io;
+    io.in = args + "\x7f";  // a byte after the command that must stay unread
+    commands_->Run(code, io);
+    EXPECT_EQ(io.pos, args.size()) << "command " << int(code) << " read its arguments exactly";
+    return io.out;
+  }
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string Z(const char* s, std::size_t n) { return std::string(s, n); }
+
+  tests::TempDir tmp_;
+  tests::ScopedEnv env_;
+  std::string dir_;
+  PrintChannelConfig config_;
+  testing::FakeHost host_;
+  testing::FakePages pages_;
+  testing::FakeRaw raw_;
+  LocalFile local_;
+  platform::NamedMutex sinhro_{"MM_Sinhro:test-" + std::to_string(::getpid())};
+  std::unique_ptr<PrintChannel> channel_;
+  std::unique_ptr<OutputCommands> commands_;
+  std::vector<int> errors_;
+  std::vector<std::string> registry_, started_, messages_;
+  bool programStarts_ = true;
+  bool heldDuringRegistry_ = false;
+};
+
+TEST_F(OutputCommandsTest, ProbeAndOpen) {
+  EXPECT_EQ(Run(40, Z("NEW.TXT\0", 8)), "1\x1b") << "a bare name is probed in the temporary folder";
+  Put("OLD.TXT", "x");
+  EXPECT_EQ(Run(40, Z("OLD.TXT\0", 8)), "2\x1b");
+  EXPECT_EQ(Run(40, Z("\0", 1)), "0\x1b");
+
+  EXPECT_EQ(Run(41, Z("ROLD.TXT\0", 9)), "1\x1b");
+  EXPECT_EQ(local_.localName(), dir_ + "/OLD.TXT");
+  EXPECT_EQ(Run(41, Z("WOTHER.TXT\0", 11)), "") << "a second open is refused without a reply";
+  EXPECT_EQ(errors_, std::vector<int>{41});
+  EXPECT_EQ(local_.localName(), dir_ + "/OLD.TXT") << "the first file stays open";
+  Run(44, "");
+  EXPECT_EQ(Run(41, Z("RMISSING.TXT\0", 13)), "2\x1b");
+  EXPECT_EQ(local_.localName(), "");
+}
+
+TEST_F(OutputCommandsTest, WritesAndReads) {
+  ASSERT_EQ(Run(41, Z("wOUT.TXT\0", 9)), "1\x1b");
+  EXPECT_EQ(Run(43, Z("abc\0", 4)), "");
+  EXPECT_EQ(Run(42, "\x05\x09"), "") << "the two bytes change nothing";
+  EXPECT_EQ(Run(59, Z("\x01\x64\x01\x65\x01\x77x\0", 8)), "");  // 0x00 0x01 0x13 'x'
+  EXPECT_EQ(Run(47, Z("\x06\x00\x05\x01\x02" "abc", 8)), "1\x1b");
+  Run(44, "");
+  EXPECT_EQ(Get("OUT.TXT"), Z("abc\r\n\x00\x01\x13x  abc", 14));
+
+  Put("IN.TXT", "abcdef\r\n\x05\x41\xFB");
+  ASSERT_EQ(Run(41, Z("RIN.TXT\0", 8)), "1\x1b");
+  EXPECT_EQ(Run(45, Z("3\0", 2)), "1abc\x1b");
+  EXPECT_EQ(Run(45, Z("3\0", 2)), "1def\x1b");
+  EXPECT_EQ(Run(45, Z("3\0", 2)), "1\x1b");
+  EXPECT_EQ(Run(60, Z("10\0", 3)), "1\x01\x69\x41\x01\x97\x1b");
+  EXPECT_EQ(Run(60, Z("10#5\0", 5)), "1\x1b") << "end of file";
+  EXPECT_EQ(Run(45, Z("3\0", 2)), "0\x1b");
+  EXPECT_EQ(Run(47, Z("\x06\x00\x05\x01\x02" "abc", 8)), "2\x1b")
+      << "no writing on a file opened for reading";
+  EXPECT_EQ(Run(47, Z("\x00\x00", 2)), "1\x1b") << "a count of 0 reads nothing";
+}
+
+TEST_F(OutputCommandsTest, AlignedCountIsHigh255PlusLow) {
+  ASSERT_EQ(Run(41, Z("WREC.TXT\0", 9)), "1\x1b");
+  // 100 records of 3 header bytes and 2 data bytes: 500 = 1 * 255 + 245.
+  std::string records;
+  for (int i = 0; i < 100; ++i) records += Z("\x04\x00\x00", 3) + "ab";
+  EXPECT_EQ(Run(47, Z("\xF5\x01", 2) + records), "1\x1b");
+  Run(44, "");
+  EXPECT_EQ(Get("REC.TXT").size(), 200u);
+}
+
+TEST_F(OutputCommandsTest, FileCommandsWithoutAFile) {
+  struct Case {
+    std::uint8_t code;
+    std::string args;
+    int error;
+  } cases[] = {
+      {42, "\x01\x02", 42},
+      {43, Z("text\0", 5), 43},
+      {59, Z("\x01\x64text\0", 7), 43},
+      {44, "", 44},
+      {45, Z("80\0", 3), 45},
+      {60, Z("10#3\0", 5), 45},
+      {47, Z("\x06\x00\x05\x01\x02" "abc", 8), 47},
+  };
+  for (const Case& c : cases) {
+    errors_.clear();
+    EXPECT_EQ(Run(c.code, c.args), "") << int(c.code);
+    EXPECT_EQ(errors_, std::vector<int>{c.error}) << int(c.code);
+  }
+  EXPECT_EQ(Run(73, Z("9600,n,8,1\0", 11)), "");
+}
+
+TEST_F(OutputCommandsTest, LongTextsAreWrittenWhole) {
+  ASSERT_EQ(Run(41, Z("WBIG.TXT\0", 9)), "1\x1b");
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += std::to_string(i) + ",";
+  Run(43, text + Z("\0", 1));
+  Run(44, "");
+  const std::string written = Get("BIG.TXT");
+  EXPECT_EQ(written.size(), text.size());
+  EXPECT_TRUE(written == text);
+}
+
+TEST_F(OutputCommandsTest, PrintJob) {
+  EXPECT_EQ(Run(12, Z("Doc\x1b" "COPIES=2\0", 13)), "1FONT_NAME=#FONT_SIZE=8\x1b");
+  EXPECT_EQ(host_.stored, std::vector<std::string>{"COPIES=2"});
+  EXPECT_EQ(Run(12, Z("Again\x1b\0", 7)), "") << "nothing while a channel is open";
+  EXPECT_EQ(host_.errors, std::vector<int>{12});
+  Run(32, Z("Total\r\n\x01\x95\x01\x96\0", 12));  // "12" escaped: 0x31 + 100, 0x32 + 100
+  Run(55, "");
+  Run(13, "");
+  EXPECT_FALSE(pages_.printing);
+  ASSERT_EQ(pages_.lines.size(), 2u);
+  EXPECT_EQ(pages_.lines[0].text, "Total");
+  EXPECT_EQ(pages_.lines[1].text, "12");
+  Run(13, "");
+  EXPECT_EQ(host_.errors, (std::vector<int>{12, 13}));
+}
+
+TEST_F(OutputCommandsTest, PrintDataLongerThanTheWorkBuffer) {
+  host_.settings.fontPrinting = false;
+  ASSERT_EQ(Run(12, Z("\x1b\0", 2)), "1FONT_NAME=#FONT_SIZE=8\x1b");
+  std::string data;
+  for (int i = 0; i < 5000; ++i) data += "line " + std::to_string(i) + "\r\n";
+  Run(32, data + Z("\0", 1));
+  Run(13, "");
+  EXPECT_EQ(raw_.bytes, data);
+}
+
+TEST_F(OutputCommandsTest, ProgramsDocumentsPrinterAndRegistry) {
+  Run(53, Z("calc.exe\x1b" "a b\0", 13));
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0], "calc.exe a~b " + commands_->SinhroName());
+  EXPECT_TRUE(messages_.empty());
+  programStarts_ = false;
+  Run(53, Z("\xCE\xD2\xD7\xC5\xD2.exe\x1b\0", 11));  // "ОТЧЕТ.exe" in 1251
+  EXPECT_EQ(messages_, std::vector<std::string>{
+                           "Morva Error: Не найден файл программы для обработки ММХ 'ОТЧЕТ.exe'!"});
+
+  EXPECT_EQ(Run(48, Z("doc.txt\0", 8)), "1\x1b");
+  EXPECT_EQ(Run(48, Z("none\0", 5)), "0\x1b");
+  EXPECT_EQ(Run(52, ""), "\xCF\xE5\xF7\xE0\xF2\xED\xE8\xEA\x1b") << "the name in Windows letters";
+
+  EXPECT_EQ(Run(58, Z("2Software\\X\x1bName\x1b" "def\0", 21)), "v\x1b");
+  EXPECT_TRUE(heldDuringRegistry_) << "the exchange runs inside MM_Sinhro";
+  EXPECT_FALSE(sinhro_.Owned());
+  EXPECT_EQ(Run(58, Z("1K\x1bN\x1bV\0", 7)), "");
+  EXPECT_EQ(registry_, (std::vector<std::string>{"2|Software\\X|Name|def", "1|K|N|V"}));
+}
+
+TEST(NumberArgumentTest, LeadingDigits) {
+  EXPECT_EQ(ParseNumberArgument("80"), 80);
+  EXPECT_EQ(ParseNumberArgument(" 12x"), 12);
+  EXPECT_EQ(ParseNumberArgument("-5"), -5);
+  EXPECT_EQ(ParseNumberArgument(""), 0);
+  EXPECT_EQ(ParseNumberArgument("abc"), 0);
+  EXPECT_EQ(ParseNumberArgument("99999999999999999999"), 1000000000);
+}
+
+}  // namespace
+}  // namespace terminal

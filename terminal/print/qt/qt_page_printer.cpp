@@ -1,0 +1,72 @@
+#include "terminal/print/qt/qt_page_printer.h"
+
+#include <QFontMetrics>
+
+namespace terminal {
+
+QtPagePrinter::QtPagePrinter(QtPrinterDevice& device, const PrintStyles& styles)
+    : device_(device), styles_(styles) {}
+
+QtPagePrinter::~QtPagePrinter() {
+  auto lock = styles_.LockPrinter();
+  if (painter_.isActive()) painter_.end();
+}
+
+bool QtPagePrinter::BeginDocument(const std::string& title, std::string& error) {
+  auto lock = styles_.LockPrinter();
+  QPrinter& printer = device_.qprinter();
+  printer.setDocName(QString::fromStdString(title));
+  printer.setFullPage(false);  // coordinates from the printable area's corner
+  if (!painter_.begin(&printer)) {
+    error = "Не удалось начать печать на принтере " + printer.printerName().toStdString();
+    return false;
+  }
+  // Point sizes on a printer painter are taken at the printer's resolution.
+  painter_.setFont(device_.CanvasFont());
+  painter_.setPen(device_.CanvasColor());
+  return true;
+}
+
+bool QtPagePrinter::Printing() const {
+  auto lock = styles_.LockPrinter();
+  return painter_.isActive();
+}
+
+PageMetrics QtPagePrinter::Metrics() {
+  auto lock = styles_.LockPrinter();
+  QPrinter& p = device_.qprinter();
+  return {p.logicalDpiY(), p.width(), p.height(), p.widthMM(), p.heightMM()};
+}
+
+int QtPagePrinter::FontCharset() {
+  auto lock = styles_.LockPrinter();
+  return static_cast<int>(device_.Font().charset);
+}
+
+int QtPagePrinter::TextHeight(const std::string& text) {
+  auto lock = styles_.LockPrinter();
+  const QFontMetrics fm = painter_.isActive() ? painter_.fontMetrics()
+                                              : QFontMetrics(device_.CanvasFont(), &device_.qprinter());
+  // The cell height of the font, as Windows measures any text of one line.
+  (void)text;
+  return fm.height();
+}
+
+void QtPagePrinter::DrawText(int x, int y, const std::string& text) {
+  auto lock = styles_.LockPrinter();
+  if (!painter_.isActive() || text.empty()) return;
+  // (x, y) is the top left corner of the text cell; Qt draws on the baseline.
+  painter_.drawText(x, y + painter_.fontMetrics().ascent(), QString::fromStdString(text));
+}
+
+bool QtPagePrinter::NewPage() {
+  auto lock = styles_.LockPrinter();
+  return painter_.isActive() && device_.qprinter().newPage();
+}
+
+bool QtPagePrinter::EndDocument() {
+  auto lock = styles_.LockPrinter();
+  return painter_.isActive() && painter_.end();
+}
+
+}  // namespace terminal

@@ -1,0 +1,253 @@
+#include "terminal/screen/render/cell_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "terminal/screen/screen_model.h"
+
+namespace terminal::screen {
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr char kMorvaError[] = "Morva Error";
+
+std::uint32_t mix(std::uint32_t under, std::uint32_t over, unsigned a) {
+  auto channel = [&](int shift) {
+    const unsigned u = under >> shift & 0xFF, o = over >> shift & 0xFF;
+    return ((u * (255 - a) + o * a + 127) / 255) << shift;
+  };
+  return 0xFF000000u | channel(16) | channel(8) | channel(0);
+}
+
+void fill(std::uint32_t* px, int stride, int x0, int y0, int x1, int y1, std::uint32_t c) {
+  for (int y = y0; y < y1; ++y) std::fill(px + std::size_t(y) * stride + x0, px + std::size_t(y) * stride + x1, c);
+}
+
+// Paints `color` where the mask covers, inside rows y0..y1 of the cell.
+void blend(const GlyphMask& m, int w, int y0, int y1, std::uint32_t color, std::uint32_t* px,
+           int stride) {
+  if (m.empty) return;
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* cov = m.coverage.data() + std::size_t(y) * w;
+    std::uint32_t* line = px + std::size_t(y) * stride;
+    for (int x = 0; x < w; ++x) {
+      const unsigned a = cov[x];
+      if (a == 0) continue;
+      line[x] = a == 255 ? color : mix(line[x], color, a);
+    }
+  }
+}
+
+std::uint32_t foreground(std::uint16_t attr) { return pixel_of(attr_color(attr_foreground(attr))); }
+std::uint32_t background(std::uint16_t attr) { return pixel_of(attr_color(attr_background(attr))); }
+
+}  // namespace
+
+CellRenderer::CellRenderer() = default;
+
+void CellRenderer::reset(const QFont& font, const CellGeometry& geometry, int cols, int rows) {
+  geometry_ = geometry;
+  cols_ = std::max(cols, 1);
+  rows_ = std::max(rows, 1);
+  back_ = QImage(cols_ * geometry_.width, rows_ * geometry_.height, QImage::Format_RGB32);
+  back_.fill(Qt::white);
+  scratch_ = QImage(geometry_.width, geometry_.height, QImage::Format_RGB32);
+  cache_.reset(geometry_.width, geometry_.height);
+  plain_known_ = false;
+  masks_.reset(font, geometry_);
+  changed(back_.rect());
+}
+
+std::uint32_t* CellRenderer::cell_pixels(int x, int y) {
+  return reinterpret_cast<std::uint32_t*>(back_.scanLine(y * geometry_.height)) + x * geometry_.width;
+}
+
+void CellRenderer::paint_cell(const FCHAR_INFO& cell, std::uint32_t* px, int stride) {
+  const CellGeometry& g = geometry_;
+  const int w = g.width, h = g.height;
+  const bool has_back = !cell.BackPicture.empty();
+  if (has_back) {
+    if (pictures_) {
+      pictures_->draw_back_picture(cell, scratch_, QRect(0, 0, w, h));
+      for (int y = 0; y < h; ++y)
+        std::memcpy(px + std::size_t(y) * stride, scratch_.constScanLine(y), sizeof(std::uint32_t) * w);
+    } else {
+      fill(px, stride, 0, 0, w, h, background(cell.BackPictureAttr));
+    }
+  }
+  if (cell.Char != 0) {
+    const GlyphMask& m = masks_.mask(cell.IsUnicode, cell.Char);
+    const std::uint32_t bg = background(cell.Attr);
+    // The character is drawn opaquely: over the whole cell without a
+    // background picture (and for box shapes, which fill their cell), else
+    // over its text box, leaving the picture in the margins.
+    if (!has_back || m.whole_cell)
+      fill(px, stride, 0, 0, w, h, bg);
+    else
+      fill(px, stride, g.text_left(), g.text_top(), g.text_right(), g.text_bottom(), bg);
+    blend(m, w, 0, h, foreground(cell.Attr), px, stride);
+  } else if (!has_back) {
+    fill(px, stride, 0, 0, w, h, kWhite);
+  }
+  draw_cell_lines(cell, px, stride);
+}
+
+void CellRenderer::draw_cell_lines(const FCHAR_INFO& cell, std::uint32_t* px, int stride) const {
+  const int styles[4] = {cell.LineLeft, cell.LineTop, cell.LineRight, cell.LineBottom};
+  if (std::all_of(std::begin(styles), std::end(styles), [](int s) { return s < 1; })) return;
+  const CellGeometry& g = geometry_;
+  const int w = g.width, h = g.height;
+  const int tl = g.text_left(), tt = g.text_top(), tr = g.text_right(), tb = g.text_bottom();
+  if (cell.LineFill) {
+    const std::uint32_t c = pixel_of(cell.LineFillColor);
+    if (cell.LineBottom > 0) fill(px, stride, 0, tb, w, h, c);
+    if (cell.LineTop > 0) fill(px, stride, 0, 0, w, tt, c);
+    if (cell.LineLeft > 0) fill(px, stride, 0, 0, tl, h, c);
+    if (cell.LineRight > 0) fill(px, stride, tr, 0, w, h, c);
+  }
+  const std::uint32_t c = pixel_of(cell.LineColor);
+  // Style 1 runs along the text box grown by one pixel (kept inside the
+  // cell), style 2 along the cell's edge.
+  const int gl = std::max(0, tl - 1), gt = std::max(0, tt - 1);
+  const int gr = std::min(w, tr + 1), gb = std::min(h, tb + 1);
+  auto side = [&](int style, int at1, int at2, bool vertical) {
+    if (style != 1 && style != 2) return;
+    const int at = style == 1 ? at1 : at2;
+    if (vertical) {
+      const int y0 = style == 1 ? gt : 0, y1 = style == 1 ? gb : h;
+      fill(px, stride, at, y0, at + 1, y1, c);
+    } else {
+      const int x0 = style == 1 ? gl : 0, x1 = style == 1 ? gr : w;
+      fill(px, stride, x0, at, x1, at + 1, c);
+    }
+  };
+  side(cell.LineLeft, gl, 0, true);
+  side(cell.LineRight, gr - 1, w - 1, true);
+  side(cell.LineTop, gt, 0, false);
+  side(cell.LineBottom, gb - 1, h - 1, false);
+}
+
+void CellRenderer::draw_cursor(const FCHAR_INFO& cell, int size, std::uint32_t* px, int stride) {
+  const CellGeometry& g = geometry_;
+  int band = 0;
+  switch (size) {
+    case 0: band = 0; break;
+    case 1: band = 1; break;
+    case 80: band = g.height; break;
+    default: band = g.height / 2; break;
+  }
+  if (band <= 0) return;
+  const int y0 = std::max(0, g.text_bottom() - band), y1 = g.text_bottom();
+  // Reversed colours: the band in the foreground colour, the character's
+  // lower part in the background colour.
+  fill(px, stride, g.text_left(), y0, g.text_right(), y1, foreground(cell.Attr));
+  if (cell.Char == 0) return;
+  const GlyphMask& m = masks_.mask(cell.IsUnicode, cell.Char);
+  GlyphMask band_mask;
+  const GlyphMask* use = &m;
+  if (m.whole_cell && (g.text_left() > 0 || g.text_right() < g.width)) {
+    band_mask = m;
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        if (x < g.text_left() || x >= g.text_right()) band_mask.coverage[std::size_t(y) * g.width + x] = 0;
+    use = &band_mask;
+  }
+  blend(*use, g.width, y0, y1, background(cell.Attr), px, stride);
+}
+
+void CellRenderer::draw_cells(ScreenModel& model, const CellRect& rect, const CursorState* cursor) {
+  const int stride = back_.bytesPerLine() / 4;
+  const int x2 = std::min(rect.x2, std::min(cols_, model.screen_cols()) - 1);
+  const int y2 = std::min(rect.y2, std::min(rows_, model.screen_rows()) - 1);
+  const int x1 = std::max(rect.x1, 0), y1 = std::max(rect.y1, 0);
+  if (x1 > x2 || y1 > y2) return;
+  for (int y = y1; y <= y2; ++y) {
+    // Rows of text alone are looked up by character and attribute.
+    const bool text_only = model.row_text_only(y);
+    if (text_only && !plain_known_) {
+      cache_.set_plain_cell(model.cell(x1, y));
+      plain_known_ = true;
+    }
+    for (int x = x1; x <= x2; ++x) {
+      if (!model.is_dirty(x, y)) continue;
+      model.clear_dirty(x, y);
+      std::uint32_t* px = cell_pixels(x, y);
+      const bool at_cursor = cursor && cursor->x == x && cursor->y == y;
+      if (text_only && !at_cursor &&
+          cache_.load_plain(model.cell_char(x, y), model.cell_attr(x, y), px, stride))
+        continue;
+      const FCHAR_INFO cell = model.cell(x, y);
+      const std::size_t hash = cell_drawing_hash(cell);
+      bool hit = false;
+      if (cell.Picture.empty()) {
+        try {
+          hit = cache_.load(cell, hash, px, stride);
+        } catch (const std::exception& e) {
+          if (report_) report_(kMorvaError, std::string("Ошибка LoadScrCache") + e.what());
+        }
+      }
+      if (!hit) {
+        if (!cell.Picture.empty() && pictures_) pictures_->register_large_picture(cell, x, y);
+        paint_cell(cell, px, stride);
+        if (cell.Picture.empty()) {
+          try {
+            cache_.save(cell, hash, px, stride);
+          } catch (const std::exception& e) {
+            if (report_)
+              report_(kMorvaError, "Ошибка SaveScrCache cc=" +
+                                       std::to_string(cache_.last_slot() % GlyphCache::kSlots + 1) +
+                                       e.what());
+          }
+        }
+      }
+      if (at_cursor) draw_cursor(cell, cursor->visible ? cursor->size : 0, px, stride);
+    }
+  }
+  if (pictures_) pictures_->draw_large_pictures(back_, CellRect{x1, y1, x2, y2});
+  const CellGeometry& g = geometry_;
+  changed(QRect(x1 * g.width, y1 * g.height, (x2 - x1 + 1) * g.width, (y2 - y1 + 1) * g.height));
+}
+
+void CellRenderer::draw_screen_rect(ScreenModel& model, const CellRect& rect) {
+  draw_cells(model, rect, nullptr);
+}
+
+void CellRenderer::refresh_cursor(ScreenModel& model, const CursorState& cursor,
+                                  const CursorState& drawn) {
+  const int cols = std::min(cols_, model.screen_cols()), rows = std::min(rows_, model.screen_rows());
+  auto clamp = [&](CursorState c) {
+    c.x = std::clamp(c.x, 0, cols - 1);
+    c.y = std::clamp(c.y, 0, rows - 1);
+    return c;
+  };
+  const CursorState old = clamp(drawn), now = clamp(cursor);
+  model.set_dirty(old.x, old.y);
+  draw_cells(model, CellRect{old.x, old.y, old.x, old.y}, nullptr);
+  model.set_dirty(now.x, now.y);
+  draw_cells(model, CellRect{now.x, now.y, now.x, now.y}, &now);
+}
+
+void CellRenderer::shift_drawn_rows(const RowShift& shift) {
+  const CellGeometry& g = geometry_;
+  const int x1 = std::max(shift.from.x1, 0), x2 = std::min(shift.from.x2, cols_ - 1);
+  const int y1 = std::max(shift.from.y1, 0), y2 = std::min(shift.from.y2, rows_ - 1);
+  if (x1 > x2 || y1 > y2 || shift.count <= 0) return;
+  const std::size_t bytes = sizeof(std::uint32_t) * std::size_t(x2 - x1 + 1) * g.width;
+  auto move_row = [&](int y) {
+    const int t = shift.down ? y + shift.count : y - shift.count;
+    if (t < 0 || t >= rows_) return;
+    for (int r = 0; r < g.height; ++r)
+      std::memmove(cell_pixels(x1, t) + std::size_t(r) * (back_.bytesPerLine() / 4),
+                   cell_pixels(x1, y) + std::size_t(r) * (back_.bytesPerLine() / 4), bytes);
+  };
+  if (shift.down)
+    for (int y = y2; y >= y1; --y) move_row(y);
+  else
+    for (int y = y1; y <= y2; ++y) move_row(y);
+  const int t1 = std::clamp(shift.down ? y1 + shift.count : y1 - shift.count, 0, rows_ - 1);
+  const int t2 = std::clamp(shift.down ? y2 + shift.count : y2 - shift.count, 0, rows_ - 1);
+  changed(QRect(x1 * g.width, t1 * g.height, (x2 - x1 + 1) * g.width, (t2 - t1 + 1) * g.height));
+}
+
+}  // namespace terminal::screen

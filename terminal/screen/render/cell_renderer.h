@@ -1,0 +1,100 @@
+// Draws the cell array into the back buffer, the off-screen image of the
+// whole screen (cursor included) that the window shows: the dirty cells of a
+// rectangle are drawn anew or copied from the glyph cache, the other cells
+// keep their pixels, scrolls shift pixels, and the cursor is a band of
+// reversed colours over the lower part of its cell.
+//
+// Runs where the screen model calls its renderer (EndScrOut, on the window
+// thread, under screen_lock); the window's paint reads the back buffer under
+// the same lock.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <functional>
+#include <string>
+
+#include "terminal/screen/render/cell_geometry.h"
+#include "terminal/screen/render/glyph_cache.h"
+#include "terminal/screen/render/glyph_masks.h"
+#include "terminal/screen/screen_renderer.h"
+
+namespace terminal::screen {
+
+// The picture steps of drawing, supplied by the picture stores: a
+// background picture behind one cell, and large pictures over blocks of
+// cells, registered cell by cell and drawn once the rectangle's cells are.
+class PictureLayer {
+ public:
+  virtual ~PictureLayer() = default;
+  // Fills `cell_rect` of `image` with the part of the cell's background
+  // picture (or with the background colour of BackPictureAttr).
+  virtual void draw_back_picture(const FCHAR_INFO& cell, QImage& image, const QRect& cell_rect) = 0;
+  virtual void register_large_picture(const FCHAR_INFO& cell, int x, int y) = 0;
+  virtual void draw_large_pictures(QImage& image, const CellRect& region) = 0;
+};
+
+class CellRenderer : public ScreenRenderer {
+ public:
+  // caption, text of a failure message.
+  using FailureReporter = std::function<void(const std::string&, const std::string&)>;
+  // Part of the back buffer (pixels) that the window must show again.
+  using Changed = std::function<void(const QRect&)>;
+
+  CellRenderer();
+
+  // New cell size, screen size and font: a white back buffer and an empty
+  // glyph cache.
+  void reset(const QFont& font, const CellGeometry& geometry, int cols, int rows);
+  void set_picture_layer(PictureLayer* layer) { pictures_ = layer; }
+  void set_failure_reporter(FailureReporter reporter) { report_ = std::move(reporter); }
+  void on_changed(Changed changed) { changed_ = std::move(changed); }
+  // Cached drawings name pictures; after a picture store changed they are
+  // dropped.
+  void pictures_changed() { cache_.clear(); }
+
+  const QImage& back_buffer() const { return back_; }
+  const CellGeometry& geometry() const { return geometry_; }
+  const GlyphCache& glyph_cache() const { return cache_; }
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
+
+  // ScreenRenderer
+  void shift_drawn_rows(const RowShift& shift) override;
+  void draw_screen_rect(ScreenModel& model, const CellRect& rect) override;
+  void refresh_cursor(ScreenModel& model, const CursorState& cursor,
+                      const CursorState& drawn) override;
+
+  // One cell's pixels at `px` (rows `stride` apart): character, colours and
+  // frame lines, without the cursor.
+  void paint_cell(const FCHAR_INFO& cell, std::uint32_t* px, int stride);
+  // The cursor band over a drawn cell.
+  void draw_cursor(const FCHAR_INFO& cell, int size, std::uint32_t* px, int stride);
+  void draw_cell_lines(const FCHAR_INFO& cell, std::uint32_t* px, int stride) const;
+
+ private:
+  void draw_cells(ScreenModel& model, const CellRect& rect, const CursorState* cursor);
+  std::uint32_t* cell_pixels(int x, int y);
+  void changed(const QRect& r) {
+    if (changed_) changed_(r);
+  }
+
+  CellGeometry geometry_;
+  int cols_ = 0, rows_ = 0;
+  QImage back_;
+  QImage scratch_;  // one cell, for pictures
+  GlyphCache cache_;
+  bool plain_known_ = false;  // the cache knows what a text-only cell is
+  GlyphMasks masks_;
+  PictureLayer* pictures_ = nullptr;
+  FailureReporter report_;
+  Changed changed_;
+};
+
+// An RGB colour of the cell model as a back-buffer pixel.
+inline std::uint32_t pixel_of(Rgb c) {
+  return 0xFF000000u | rgb_red(c) << 16 | rgb_green(c) << 8 | rgb_blue(c);
+}
+
+}  // namespace terminal::screen

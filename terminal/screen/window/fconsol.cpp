@@ -1,0 +1,341 @@
+#include "terminal/screen/window/fconsol.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <mutex>
+
+#include "platform/settings_store.h"
+#include "terminal/screen/window/screen_view.h"
+
+namespace terminal::screen {
+namespace {
+
+Qt::CursorShape qt_cursor(int shape) {
+  switch (shape) {
+    case -1: return Qt::BlankCursor;
+    case -3: return Qt::CrossCursor;
+    case -4: return Qt::IBeamCursor;
+    case -6: return Qt::SizeBDiagCursor;
+    case -7: return Qt::SizeVerCursor;
+    case -8: return Qt::SizeFDiagCursor;
+    case -9: return Qt::SizeHorCursor;
+    case -10: return Qt::UpArrowCursor;
+    case -11: return Qt::WaitCursor;
+    case -12: return Qt::DragMoveCursor;
+    case -13: return Qt::ForbiddenCursor;
+    case -14: return Qt::SplitHCursor;
+    case -15: return Qt::SplitVCursor;
+    case -16: return Qt::DragCopyCursor;
+    case -17: return Qt::BusyCursor;
+    case -18: return Qt::ForbiddenCursor;
+    case -19: return Qt::BusyCursor;
+    case -20: return Qt::WhatsThisCursor;
+    case -21: return Qt::PointingHandCursor;
+    case -5:
+    case -22: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+// The banner's lines of the maker and of the years.
+constexpr char kBannerTitle[] = "Telnet for Halden";
+constexpr char kBannerMaker[] = "Vestrel Systems";
+constexpr char kBannerYears[] = "1996-2026";
+
+}  // namespace
+
+TFConsol::TFConsol(platform::SettingsStore& store, QWidget* parent)
+    : QMainWindow(parent),
+      store_(store),
+      session_(&null_session_),
+      screen_(1, 1),
+      input_(screen_, null_session_, *this) {
+  resize(kDesignWidth, kDesignHeight);
+  ch_font_ = QFont(QStringLiteral("Courier New"), 10);
+  ch_font_.setStyleHint(QFont::TypeWriter);
+  ch_font_.setFixedPitch(true);
+  view_ = new ScreenView(*this);
+  setCentralWidget(view_);
+  view_->setFocus();
+  create_menu();
+
+  hint_timer_.setInterval(500);
+  hint_timer_.setSingleShot(false);
+  connect(&hint_timer_, &QTimer::timeout, this, [this] { input_.hint_timer(); });
+
+  renderer_.on_changed([this](const QRect& r) { view_->update(r); });
+  screen_.set_renderer(&renderer_);
+  ask_ = [this](const QString& text, const QString& caption) {
+    return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+  };
+}
+
+TFConsol::~TFConsol() { screen_.set_renderer(nullptr); }
+
+void TFConsol::create_menu() {
+  QMenu* settings = menuBar()->addMenu(QStringLiteral("Настройка"));
+  ChangeFont = settings->addAction(QStringLiteral("Шрифт"), this, &TFConsol::ChangeFontClick);
+  ApplyFormSize = settings->addAction(QStringLiteral("Применить новый размер окна"), this, [this] {
+    FormResize();
+    ApplyFormSize->setEnabled(false);
+    view_->update();
+  });
+  ApplyFormSize->setEnabled(false);
+  MorvaEmul = settings->addAction(QStringLiteral("Эмулировать Morva 3.14"));
+  MorvaEmul->setCheckable(true);
+  MorvaEmul->setChecked(true);
+  connect(MorvaEmul, &QAction::triggered, this, [this](bool checked) { set_emulation(checked); });
+  FullScreen = settings->addAction(QStringLiteral("Развернуть на весь экран (Ctrl+Alt+Enter)"), this,
+                                   [this] { set_full_screen(true); });
+  settings->addSeparator();
+  Exit = settings->addAction(QStringLiteral("Выход"), this, [this] { close(); });
+
+  QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
+  PjList = service->addAction(QStringLiteral("Список проектов"), this, [this] { input_.pj_list(); });
+  PjList->setEnabled(false);
+  service->addSeparator();
+  CopyBuf = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"), this,
+                               [this] { input_.copy_buf(); });
+  CopyBuf->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+  PasteBuf = service->addAction(QStringLiteral("Вставить строку из буфера"), this, [this] {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) return;
+    const QVector<uint> units = text.toUcs4();
+    input_.paste_buf(std::u32string(units.begin(), units.end()));
+  });
+  PasteBuf->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+  // The shortcuts work while the menu is hidden (full screen) as well.
+  for (QAction* a : {CopyBuf, PasteBuf}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
+}
+
+// --- start-up ----------------------------------------------------------------
+
+void TFConsol::prepare(const StartOptions& options) {
+  options_ = options;
+  if (options.restorePos) {
+    platform::RegIni ini(store_, settings_key(kMorvexVersion));
+    const WindowSettings s = read_window_settings(ini, placement());
+    QFont font(QString::fromStdString(s.fontName), s.fontSize > 0 ? s.fontSize : 10);
+    font.setStyleHint(QFont::TypeWriter);
+    ch_font_ = font;
+    emulation_ = s.emulation;
+    MorvaEmul->setChecked(s.emulation);
+    if (s.hasPlacement) apply_placement(s.placement);
+  }
+  MorvaEmul->setEnabled(options.emulMorva == 0);
+  switch (options.startWindowStay) {
+    case 1: showNormal(); break;
+    case 2: showMaximized(); break;
+    case 3: showMinimized(); break;
+    default: break;
+  }
+  size_grid();
+}
+
+void TFConsol::size_grid() {
+  std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+  const CellGeometry g = measure_cell(ch_font_, emulation_);
+  const int cols = std::max(1, view_->width() / g.width);
+  const int rows = std::max(1, view_->height() / g.height);
+  renderer_.reset(ch_font_, g, cols, rows);
+  screen_.resize(cols, rows);
+  input_.set_cell_size(g.width, g.height);
+  grid_ready_ = true;
+}
+
+void TFConsol::show_banner(const std::string& server_text) {
+  {
+    std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+    const int cols = screen_.screen_cols(), rows = screen_.screen_rows();
+    screen_.clear_screen(rows - 1, 7);
+    auto centred = [&](int row, const std::string& text) {
+      const int n = static_cast<int>(text.size());
+      screen_.put_string(std::max(0, (cols - n) / 2), row,
+                         reinterpret_cast<const std::uint8_t*>(text.data()), n, 7);
+    };
+    centred(5, kBannerTitle);
+    centred(8, kBannerMaker);
+    centred(11, kBannerYears);
+    const std::string connecting = "Connecting to " + server_text + "...";
+    screen_.put_string(0, std::max(0, rows - 2), reinterpret_cast<const std::uint8_t*>(connecting.data()),
+                       static_cast<int>(connecting.size()), 7);
+    screen_.invalidate_rect(0, 0, cols - 1, rows - 1);
+  }
+  EndScrOut();
+}
+
+// --- the screen's size -------------------------------------------------------
+
+void TFConsol::FormResize() {
+  if (!grid_ready_) return;
+  {
+    std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+    session_->set_flush_suppressed(true);
+    size_grid();
+    screen_.invalidate_rect(0, 0, screen_.screen_cols() - 1, screen_.screen_rows() - 1);
+  }
+  EndScrOut();
+  view_->update();
+  if (session_->extended_mode()) session_->send_event(std::string("-9\x1b"));
+  session_->set_flush_suppressed(false);
+}
+
+void TFConsol::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (resize_on_next_geometry_) {
+    resize_on_next_geometry_ = false;
+    FormResize();
+    return;
+  }
+  // A size from the user only offers the rebuild.
+  if (grid_ready_) ApplyFormSize->setEnabled(true);
+}
+
+void TFConsol::set_full_screen(bool on) {
+  full_screen_ = on;
+  if (on) {
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    menuBar()->hide();
+  } else {
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    menuBar()->show();
+  }
+  // Changing the frame hides the window; it comes back maximised, and the
+  // screen is rebuilt for the size the window system gives it.
+  showMaximized();
+  resize_on_next_geometry_ = true;
+  QTimer::singleShot(1000, this, [this] { resize_on_next_geometry_ = false; });
+  FormResize();
+  ApplyFormSize->setEnabled(false);
+}
+
+void TFConsol::set_emulation(bool on) {
+  MorvaEmul->setChecked(on);
+  emulation_ = on;
+  FormResize();
+  ApplyFormSize->setEnabled(false);
+}
+
+void TFConsol::set_screen_font(const QFont& font) {
+  ch_font_ = font;
+  FormResize();
+  ApplyFormSize->setEnabled(false);
+}
+
+void TFConsol::ChangeFontClick() {
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, ch_font_, this);
+  if (ok) set_screen_font(font);
+}
+
+void TFConsol::set_emulation_item_enabled(bool enabled) {
+  MorvaEmul->setEnabled(enabled && options_.emulMorva == 0);
+}
+
+void TFConsol::set_project_list_enabled(bool enabled) { PjList->setEnabled(enabled); }
+
+// --- placement ----------------------------------------------------------------
+
+WindowPlacement TFConsol::placement() const {
+  WindowPlacement p;
+  const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+  p.left = r.left();
+  p.top = r.top();
+  p.right = r.left() + r.width();
+  p.bottom = r.top() + r.height();
+  if (isMinimized()) {
+    p.showCmd = kShowMinimized;
+    if (windowState() & Qt::WindowMaximized) p.flags = 2;  // restores to maximised
+  } else if (isMaximized()) {
+    p.showCmd = kShowMaximized;
+  } else {
+    p.showCmd = kShowNormal;
+  }
+  return p;
+}
+
+void TFConsol::apply_placement(const WindowPlacement& p) {
+  if (p.right > p.left && p.bottom > p.top)
+    setGeometry(QRect(p.left, p.top, p.right - p.left, p.bottom - p.top));
+  switch (p.showCmd) {
+    case kShowMaximized: showMaximized(); break;
+    case kShowMinimized: showMinimized(); break;
+    default: break;
+  }
+}
+
+// --- show and close ---------------------------------------------------------------
+
+void TFConsol::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (first_show_done_) return;
+  first_show_done_ = true;
+  if (first_show_) {
+    auto start = std::move(first_show_);
+    first_show_ = nullptr;
+    // After the show has finished, so that the client area has its size.
+    QTimer::singleShot(0, this, start);
+  }
+}
+
+void TFConsol::closeEvent(QCloseEvent* event) {
+  if (close_mark_ != kCloseWithoutAsking &&
+      !ask_(QStringLiteral("Закончить работу Morvex?"), QStringLiteral("Morvex"))) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+  QCoreApplication::quit();
+}
+
+void TFConsol::FormClose() {
+  session_->window_closing();
+  if (!options_.savePos) return;
+  platform::RegIni ini(store_, settings_key(kMorvexVersion));
+  WindowSettings s;
+  s.fontName = ch_font_.family().toStdString();
+  s.fontSize = ch_font_.pointSize() > 0 ? ch_font_.pointSize() : 10;
+  s.fontCharset = 204;
+  s.emulation = emulation_;
+  s.placement = placement();
+  try {
+    write_window_settings(ini, s);
+  } catch (const std::exception&) {
+    // The settings store is gone; the window closes all the same.
+  }
+}
+
+// --- InputWindow ----------------------------------------------------------------------
+
+void TFConsol::run_printer_selection() {
+  session_->run_printer_selection();
+  raise();
+  activateWindow();
+  session_->set_window_title();
+}
+
+void TFConsol::set_pointer_shape(int shape) { view_->setCursor(qt_cursor(shape)); }
+
+void TFConsol::repaint_mark() { view_->update(); }
+
+void TFConsol::set_paste_enabled(bool enabled) { PasteBuf->setEnabled(enabled); }
+
+void TFConsol::set_clipboard_text(const std::u32string& text) {
+  QGuiApplication::clipboard()->setText(
+      QString::fromUcs4(text.data(), static_cast<int>(text.size())));
+}
+
+}  // namespace terminal::screen

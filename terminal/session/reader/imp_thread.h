@@ -1,0 +1,184 @@
+// The reader thread: it owns the input side of the session. It reads the
+// host's blocks, undoes the Telnet escaping, answers Telnet options, writes
+// text and control characters into the screen model and runs the in-band
+// commands. SendToHost is the one path back to the host, from any thread.
+//
+// Threads: Execute runs on the reader thread (Start) or on the caller's
+// (tests, the console terminal). Whatever must happen on the window thread
+// (EndScrOut, dialogs, closing the window) goes through
+// FrontEnd::RunOnWindowThread, which waits until it is done.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "terminal/screen/screen_model.h"
+#include "terminal/session/reader/command_table.h"
+#include "terminal/session/reader/host_link.h"
+#include "terminal/session/reader/session_ui.h"
+#include "terminal/session/reader/telnet_codec.h"
+
+namespace session {
+
+class FrontEnd;
+struct SessionSettings;
+
+// Process-wide session state. Written by the host's commands on the reader
+// thread and by the user on the window thread; read by both.
+struct SessionState {
+  std::atomic<bool> extended_mode{false};
+  std::atomic<std::uint8_t> mouse_report_mode{0};
+  std::atomic<std::int16_t> default_pointer_shape{0};
+  std::atomic<bool> utf8_mode{false};
+  std::atomic<bool> session_started{false};
+  std::atomic<bool> DisplayFrozen{false};
+
+  // The host has declared itself busy (commands 50/51); user events wait.
+  bool HostBusy() const {
+    std::lock_guard<std::mutex> g(BusyLock);
+    return host_busy_;
+  }
+  void SetHostBusy(bool busy) {
+    std::lock_guard<std::mutex> g(BusyLock);
+    host_busy_ = busy;
+  }
+  mutable std::mutex BusyLock;  // guards HostBusy only
+  bool host_busy_ = false;      // guarded by BusyLock
+};
+
+// The pointer shape value of a command argument byte (commands 105, 100).
+std::int16_t PointerShapeOf(std::uint8_t byte);
+
+// Thrown on the reader thread to end the session; the error, if any, has
+// been shown already.
+struct SessionEnded {};
+
+class TImpThread {
+ public:
+  static constexpr std::size_t kBufferSize = 32096;
+
+  // Everything the reader works with. The references must outlive it.
+  struct Parts {
+    terminal::screen::ScreenModel& screen;
+    HostLink& link;
+    FrontEnd& frontEnd;
+    SessionSettings& settings;
+    SessionState& state;
+    const CommandTable& commands;
+    SessionUi* ui = nullptr;  // null: the defaults of SessionUi
+  };
+
+  explicit TImpThread(const Parts& parts);
+  // Joins the reader thread; call RequestStop and close the connection
+  // first, so that its receive fails.
+  ~TImpThread();
+  TImpThread(const TImpThread&) = delete;
+  TImpThread& operator=(const TImpThread&) = delete;
+
+  // Runs Execute on a new thread.
+  void Start();
+  // The start script, then the loop until the session ends; then the main
+  // window is closed with close mark 777. Returns when the session has
+  // ended.
+  void Execute();
+  // The program is ending: failures from here on are neither shown nor
+  // close the window again.
+  void RequestStop() { stopping_.store(true); }
+
+  // --- for any thread ----------------------------------------------------
+  // Escapes (in extended mode) and sends; a failure shows the write error
+  // and ends the session. False on failure.
+  bool SendToHost(const void* data, std::size_t length);
+  bool SendToHost(std::string_view bytes) { return SendToHost(bytes.data(), bytes.size()); }
+  // For the window thread before every user event sent to the host: waits
+  // while the host is busy, letting the window handle its events.
+  void WaitWhileHostBusy();
+  // After a reconnect the host is no longer busy.
+  void ClearHostBusy() { parts_.state.SetHostBusy(false); }
+  bool ended() const { return ended_.load(); }
+
+  // Set while a picture store or a cell transfer runs and while the window
+  // rebuilds the screen: no EndScrOut hand-over then.
+  std::atomic<bool> FlushSuppressed{false};
+
+  // --- for command handlers (reader thread) -------------------------------
+  // The next byte of the normalised stream; blocks for a new block (drawing
+  // first); a failed receive ends the session.
+  std::uint8_t ReadByte() {
+    if (pos_ < count_) return receive_[pos_++];
+    return NextBlock();
+  }
+  // A text argument: bytes up to the first byte in `terminators`, which is
+  // read and not kept, collected in the work buffer. Longer texts are cut at
+  // maxLength (at most the work buffer's size); the rest up to the
+  // terminator is read and dropped. Returns the terminator.
+  std::uint8_t ReadText(std::string_view terminators, std::string& text,
+                        std::size_t maxLength = kBufferSize);
+  // A status or value reply: the bytes and ESC.
+  void Reply(std::string_view bytes);
+  // Ends the session without a message.
+  [[noreturn]] void EndSessionSilently();
+  // Runs a call on the window thread and waits for it. The reader holds
+  // screen_lock while it works and lets go of it here (and while it waits
+  // for the host), so the call may take it.
+  void RunOnWindowThread(const std::function<void()>& call);
+  // EndScrOut through the window thread.
+  void FlushScreen();
+
+  terminal::screen::ScreenModel& screen() { return parts_.screen; }
+  SessionState& state() { return parts_.state; }
+  SessionSettings& settings() { return parts_.settings; }
+  FrontEnd& frontEnd() { return parts_.frontEnd; }
+  SessionUi& ui() { return *ui_; }
+
+ private:
+  class ScreenRelease;
+  std::uint8_t NextBlock();
+  // The byte taken again after an unknown command code, else the next one.
+  std::uint8_t TakeByte() {
+    if (pushback_) {
+      pushback_ = false;
+      return lastCode_;
+    }
+    return ReadByte();
+  }
+  void Loop();
+  void Dispatch(std::uint8_t b);
+  void PrintRun();
+  void TelnetCommand();
+  void SendTelnet(std::uint8_t verb, std::uint8_t option);
+  bool SendBlock(const void* data, std::size_t length, bool onReader);
+  void LineFeed();
+  void CarriageReturn();
+  void MoveCursor(int dx, int dy);
+  void RunStartScript();
+  void AwaitText(const std::string& text);
+  bool Printable(std::uint8_t b) const;
+  void EndSession(int errorCode);
+  [[noreturn]] void Fail(int errorCode);
+
+  Parts parts_;
+  SessionUi* ui_;
+  SessionUi defaultUi_;
+  std::thread thread_;
+  std::thread::id readerId_;
+  std::unique_lock<terminal::screen::ScreenLock> screenHold_;  // on the reader only
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> ended_{false};
+
+  std::vector<std::uint8_t> receive_;
+  std::size_t count_ = 0;
+  std::size_t pos_ = 0;
+  BlockEnd blockEnd_;
+  bool pushback_ = false;
+  std::uint8_t lastCode_ = 0;
+  std::vector<std::uint8_t> work_;
+};
+
+}  // namespace session

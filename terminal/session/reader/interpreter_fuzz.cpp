@@ -1,0 +1,41 @@
+// libFuzzer target: arbitrary host streams through the reader into the cell
+// model. The first bytes choose the server type, the mode, the screen size
+// and how the stream is cut into blocks; the rest is the stream. The reader
+// must neither crash nor hang, the cursor must stay on the screen, and what
+// the renderer was given to draw must add up to the model's cells.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "terminal/screen/cell_image_renderer.h"
+#include "terminal/session/testing/interpreter_fixture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  session::InterpreterFixture::Options o;
+  o.serverType = 1 + data[0] % 4;
+  o.extended = data[0] & 0x10;
+  o.cols = 1 + data[1] % 140;
+  o.rows = 1 + data[2] % 70;
+  const std::size_t cut = 1 + data[3];  // block size
+  data += 4;
+  size -= 4;
+  // Small screens are drawn into a cell image and checked against the
+  // model at the end; copying large images for every block would make the
+  // run too slow to find much.
+  const bool check = o.cols * o.rows <= 1200;
+  terminal::screen::CellImageRenderer image(o.cols, o.rows);
+  if (check) o.renderer = &image;
+  session::InterpreterFixture f(o);
+  for (std::size_t at = 0; at < size; at += cut)
+    f.link.blocks.emplace_back(reinterpret_cast<const char*>(data) + at, std::min(cut, size - at));
+  f.link.keepSent = false;
+  f.thread->Execute();
+  // Every cell and the cursor are still on the screen.
+  const terminal::screen::CursorState c = f.screen.cursor();
+  if (c.x < 0 || c.x >= o.cols || c.y < 0 || c.y >= o.rows) __builtin_trap();
+  // What was drawn is what the model holds.
+  f.screen.EndScrOut();
+  if (check && image.FirstDifference(f.screen).first >= 0) __builtin_trap();
+  return 0;
+}
