@@ -8,8 +8,8 @@
 #include "terminal/print/program_starts.h"
 #include "terminal/print/qt/qt_page_printer.h"
 #include "terminal/print/qt/qt_printer_device.h"
-#include "terminal/print/reader_output_commands.h"
-#include "terminal/print/screen_output_error.h"
+#include "terminal/print/print_file_commands.h"
+#include "terminal/print/status_line_message.h"
 #include "terminal/print/host_outputs.h"
 
 namespace morvex {

@@ -43,7 +43,7 @@ long ParseNumberArgument(std::string_view text) {
   return negative ? -value : value;
 }
 
-void ReadData(CommandIo& io, bool escaped, std::size_t piece,
+void ReadData(session::HostCommand& io, bool escaped, std::size_t piece,
               const std::function<void(unsigned char*, std::size_t)>& sink) {
   std::vector<unsigned char> buf;
   buf.reserve(std::min<std::size_t>(piece, kWork));
@@ -78,7 +78,7 @@ bool OutputCommands::LocalFileOpen(int code) {
   return false;
 }
 
-void OutputCommands::Run(std::uint8_t code, CommandIo& io) {
+void OutputCommands::Run(std::uint8_t code, session::HostCommand& io) {
   switch (code) {
     case 12: OpenPrint(io); break;
     case 13: parts_.channel.ClosePrintChannel(); break;
@@ -104,14 +104,14 @@ void OutputCommands::Run(std::uint8_t code, CommandIo& io) {
   }
 }
 
-void OutputCommands::OpenPrint(CommandIo& io) {
+void OutputCommands::OpenPrint(session::HostCommand& io) {
   std::string title, style;
   io.ReadText(kEscOnly, title, kTitleLength);
   io.ReadText(kNulOnly, style, kWork);
-  if (auto reply = parts_.channel.OpenPrintChannel(std::move(title), style)) io.Send(*reply);
+  if (auto reply = parts_.channel.OpenPrintChannel(std::move(title), style)) io.SendToHost(*reply);
 }
 
-void OutputCommands::PrintData(CommandIo& io) {
+void OutputCommands::PrintData(session::HostCommand& io) {
   // The first piece decides: data for a closed channel is read and dropped
   // with one message.
   bool first = true;
@@ -121,15 +121,15 @@ void OutputCommands::PrintData(CommandIo& io) {
   });
 }
 
-void OutputCommands::Probe(CommandIo& io) {
+void OutputCommands::Probe(session::HostCommand& io) {
   std::string path;
   io.ReadText(kNulOnly, path, kPathLength);
   const std::string local = HostFileName(parts_.localFile.mapper(), path);
   const char result = local.empty() ? '0' : platform::ProbeLocalFile(local);
-  io.Send(std::string{result, static_cast<char>(kEsc)});
+  io.SendToHost(std::string{result, static_cast<char>(kEsc)});
 }
 
-void OutputCommands::OpenFile(CommandIo& io) {
+void OutputCommands::OpenFile(session::HostCommand& io) {
   const char mode = static_cast<char>(io.ReadByte());
   std::string path;
   io.ReadText(kNulOnly, path, kPathLength);
@@ -138,39 +138,39 @@ void OutputCommands::OpenFile(CommandIo& io) {
     return;
   }
   const bool ok = parts_.localFile.OpenLocalFile(path, mode);
-  io.Send(std::string{ok ? '1' : '2', static_cast<char>(kEsc)});
+  io.SendToHost(std::string{ok ? '1' : '2', static_cast<char>(kEsc)});
 }
 
-void OutputCommands::LineBreak(CommandIo& io) {
+void OutputCommands::LineBreak(session::HostCommand& io) {
   io.ReadByte();
   io.ReadByte();
   if (LocalFileOpen(42)) parts_.localFile.WriteLineBreak();
 }
 
-void OutputCommands::WriteText(CommandIo& io) {
+void OutputCommands::WriteText(session::HostCommand& io) {
   const bool open = LocalFileOpen(43);
   ReadData(io, false, kWork, [&](unsigned char* bytes, std::size_t length) {
     if (open) parts_.localFile.WriteLocal(bytes, length);
   });
 }
 
-void OutputCommands::WriteData(CommandIo& io) {
+void OutputCommands::WriteData(session::HostCommand& io) {
   const bool open = LocalFileOpen(43);
   ReadData(io, true, kWork, [&](unsigned char* bytes, std::size_t length) {
     if (open) parts_.localFile.WriteLocal(bytes, length);
   });
 }
 
-void OutputCommands::ReadLine(CommandIo& io) {
+void OutputCommands::ReadLine(session::HostCommand& io) {
   std::string limit;
   io.ReadText(kNulOnly, limit, kWork);
   if (!LocalFileOpen(45)) return;
   std::vector<unsigned char> buf(kWork);
   const std::size_t n = parts_.localFile.ReadLocalLine(buf.data(), ParseNumberArgument(limit));
-  io.Send(std::string_view(reinterpret_cast<const char*>(buf.data()), n));
+  io.SendToHost(std::string_view(reinterpret_cast<const char*>(buf.data()), n));
 }
 
-void OutputCommands::AlignedWrite(CommandIo& io) {
+void OutputCommands::AlignedWrite(session::HostCommand& io) {
   const unsigned low = io.ReadByte();
   const unsigned high = io.ReadByte();
   const long count = static_cast<long>(high) * 255 + low;
@@ -184,22 +184,22 @@ void OutputCommands::AlignedWrite(CommandIo& io) {
   }
   const int result = parts_.localFile.ReceiveRecords(count, readByte);
   if (parts_.localFile.IsOpen())
-    io.Send(std::string{result == 1 ? '1' : '2', static_cast<char>(kEsc)});
+    io.SendToHost(std::string{result == 1 ? '1' : '2', static_cast<char>(kEsc)});
 }
 
-void OutputCommands::OpenDoc(CommandIo& io) {
+void OutputCommands::OpenDoc(session::HostCommand& io) {
   std::string commandLine;
   io.ReadText(kNulOnly, commandLine, kWork);
   const char result = parts_.openDocument ? parts_.openDocument(HostToUtf8(commandLine)) : '0';
-  io.Send(std::string{result, static_cast<char>(kEsc)});
+  io.SendToHost(std::string{result, static_cast<char>(kEsc)});
 }
 
-void OutputCommands::PrinterName(CommandIo& io) {
+void OutputCommands::PrinterName(session::HostCommand& io) {
   const std::string name = parts_.currentPrinterName ? parts_.currentPrinterName() : "";
-  io.Send(platform::FromUtf8(platform::CodePage::Cp1251, name) + static_cast<char>(kEsc));
+  io.SendToHost(platform::FromUtf8(platform::CodePage::Cp1251, name) + static_cast<char>(kEsc));
 }
 
-void OutputCommands::StartProgram(CommandIo& io) {
+void OutputCommands::StartProgram(session::HostCommand& io) {
   std::string program, arguments;
   io.ReadText(kEscOnly, program, kWork);
   io.ReadText(kNulOnly, arguments, kWork);
@@ -212,7 +212,7 @@ void OutputCommands::StartProgram(CommandIo& io) {
                        "Morva Error");
 }
 
-void OutputCommands::RegistryAccess(CommandIo& io) {
+void OutputCommands::RegistryAccess(session::HostCommand& io) {
   const char op = static_cast<char>(io.ReadByte());
   std::string key, name, value;
   io.ReadText(kEscOnly, key, kWork);
@@ -226,10 +226,10 @@ void OutputCommands::RegistryAccess(CommandIo& io) {
     if (parts_.hostRegistryAccess) reply = parts_.hostRegistryAccess(op, key, name, value);
     if (held) mutex->Release();
   }
-  if (!reply.empty()) io.Send(reply);
+  if (!reply.empty()) io.SendToHost(reply);
 }
 
-void OutputCommands::ReadRaw(CommandIo& io) {
+void OutputCommands::ReadRaw(session::HostCommand& io) {
   std::string length, timeout;
   const std::uint8_t end = io.ReadText(std::string_view("#\0", 2), length, kWork);
   if (end == '#') io.ReadText(kNulOnly, timeout, kWork);
@@ -238,19 +238,25 @@ void OutputCommands::ReadRaw(CommandIo& io) {
   std::size_t got = 0;
   if (!parts_.localFile.ReadLocal(buf.data(), ParseNumberArgument(length),
                                   ParseNumberArgument(timeout), got)) {
-    io.Send(std::string{'0', static_cast<char>(kEsc)});
+    io.SendToHost(std::string{'0', static_cast<char>(kEsc)});
     return;
   }
   std::string reply = "1";
   AppendRawReadEncoding(reply, buf.data(), got);
   reply += static_cast<char>(kEsc);
-  io.Send(reply);
+  io.SendToHost(reply);
 }
 
-void OutputCommands::SerialParams(CommandIo& io) {
+void OutputCommands::SerialParams(session::HostCommand& io) {
   std::string definition;
   io.ReadText(kNulOnly, definition, kWork);
   parts_.localFile.SetSerialParams(definition);
+}
+
+void RegisterOutputCommands(session::CommandTable& table, OutputCommands& commands) {
+  for (const std::uint8_t code : OutputCommands::kCodes)
+    table.Register(code, session::CommandMode::ExtendedOnly,
+                   [&commands, code](session::HostCommand& command) { commands.Run(code, command); });
 }
 
 }  // namespace terminal

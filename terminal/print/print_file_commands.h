@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/print/command_io.h"
+#include "terminal/session/reader/command_table.h"
+#include "terminal/session/reader/host_command.h"
 
 namespace platform {
 class NamedMutex;
@@ -52,38 +53,42 @@ class OutputCommands {
   explicit OutputCommands(OutputCommandParts parts);
 
   // Runs command `code` (one of kCodes) after its code byte was read.
-  void Run(std::uint8_t code, CommandIo& io);
+  void Run(std::uint8_t code, session::HostCommand& io);
 
   // "MM_Sinhro:" + process identifier.
   std::string SinhroName() const;
 
  private:
-  void OpenPrint(CommandIo& io);
-  void PrintData(CommandIo& io);
-  void Probe(CommandIo& io);
-  void OpenFile(CommandIo& io);
-  void LineBreak(CommandIo& io);
-  void WriteText(CommandIo& io);
-  void ReadLine(CommandIo& io);
-  void AlignedWrite(CommandIo& io);
-  void OpenDoc(CommandIo& io);
-  void PrinterName(CommandIo& io);
-  void StartProgram(CommandIo& io);
-  void RegistryAccess(CommandIo& io);
-  void WriteData(CommandIo& io);
-  void ReadRaw(CommandIo& io);
-  void SerialParams(CommandIo& io);
+  void OpenPrint(session::HostCommand& io);
+  void PrintData(session::HostCommand& io);
+  void Probe(session::HostCommand& io);
+  void OpenFile(session::HostCommand& io);
+  void LineBreak(session::HostCommand& io);
+  void WriteText(session::HostCommand& io);
+  void ReadLine(session::HostCommand& io);
+  void AlignedWrite(session::HostCommand& io);
+  void OpenDoc(session::HostCommand& io);
+  void PrinterName(session::HostCommand& io);
+  void StartProgram(session::HostCommand& io);
+  void RegistryAccess(session::HostCommand& io);
+  void WriteData(session::HostCommand& io);
+  void ReadRaw(session::HostCommand& io);
+  void SerialParams(session::HostCommand& io);
   // False (and the message of `code` shown) when no local file is open.
   bool LocalFileOpen(int code);
 
   OutputCommandParts parts_;
 };
 
+// Registers every code of OutputCommands::kCodes in the reader's command
+// table as extended-only. The commands object must outlive the table's use.
+void RegisterOutputCommands(session::CommandTable& table, OutputCommands& commands);
+
 // Reads data up to NUL, with the data escape when `escaped` (0x01 b stands
 // for b - 100), and hands it to `sink` in pieces of at most `piece` bytes
 // (the last may be empty); a full piece ends after its last CR LF, so a
 // line is split only when it is longer than a piece.
-void ReadData(CommandIo& io, bool escaped, std::size_t piece,
+void ReadData(session::HostCommand& io, bool escaped, std::size_t piece,
               const std::function<void(unsigned char*, std::size_t)>& sink);
 
 // A decimal number argument: blanks, an optional sign and the digits that

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "platform/named_mutex.h"
-#include "terminal/print/testing/command_io_script.h"
+#include "terminal/session/testing/scripted_host_command.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/testing/print_channel_fakes.h"
@@ -20,7 +20,7 @@ namespace terminal {
 namespace {
 
 
-using testing::ScriptedIo;
+using session::testing::ScriptedHostCommand;
 
 class OutputCommandsTest : public ::testing::Test {
  protected:
@@ -57,7 +57,7 @@ class OutputCommandsTest : public ::testing::Test {
   // Runs one command on `args`; returns what was sent. Every argument byte
   // must be consumed.
   std::string Run(std::uint8_t code, const std::string& args) {
-    ScriptedIo io;
+    ScriptedHostCommand io;
     io.in = args + "\x7f";  // a byte after the command that must stay unread
     commands_->Run(code, io);
     EXPECT_EQ(io.pos, args.size()) << "command " << int(code) << " read its arguments exactly";

@@ -1,8 +1,13 @@
 // The status-line message for a host print or file command that came out of
-// order (printing on a closed printer, reading a file that is not open, ...).
+// order (printing on a closed printer, reading a file that is not open, ...),
+// and its flash on the bottom row of the terminal screen: the row shows it
+// for the time of two redraws, then gets its cells back.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "terminal/screen/screen_model.h"
 
 namespace terminal {
 
@@ -28,5 +33,18 @@ class OutputErrorScreen {
 // Flashes the message on `screen` (when given) and writes it to standard
 // error as well, since the flash is over almost at once.
 void ShowOutputError(int code, OutputErrorScreen* screen);
+
+class ScreenOutputError final : public OutputErrorScreen {
+ public:
+  // `redraw` runs EndScrOut on the window thread and waits for it.
+  ScreenOutputError(screen::ScreenModel& screen, std::function<void()> redraw);
+
+  int Columns() override;
+  void FlashBottomRow(const std::string& row866) override;
+
+ private:
+  screen::ScreenModel& screen_;
+  std::function<void()> redraw_;
+};
 
 }  // namespace terminal

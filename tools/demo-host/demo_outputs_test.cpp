@@ -15,7 +15,7 @@
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/testing/print_channel_fakes.h"
-#include "terminal/print/reader_output_commands.h"
+#include "terminal/print/print_file_commands.h"
 #include "terminal/screen/screen_model.h"
 #include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/reader/imp_thread.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <regex>
 
-#include "terminal/print/testing/command_io_script.h"
+#include "terminal/session/testing/scripted_host_command.h"
 #include "terminal/print/testing/cups_test_jobs.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/program_starts.h"
@@ -254,7 +254,7 @@ class HostPrintPathTest : public FontPrintingTest {
     outputs_ = std::make_unique<TerminalOutputs>(Setup(previews));
   }
   std::string Command(std::uint8_t code, const std::string& args) {
-    testing::ScriptedIo io;
+    session::testing::ScriptedHostCommand io;
     io.in = args;
     outputs_->commands().Run(code, io);
     EXPECT_EQ(io.pos, args.size());

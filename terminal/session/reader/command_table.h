@@ -14,9 +14,9 @@
 
 namespace session {
 
-class TImpThread;
+class HostCommand;
 
-using CommandHandler = std::function<void(TImpThread&)>;
+using CommandHandler = std::function<void(HostCommand&)>;
 
 enum class CommandMode { Always, ExtendedOnly };
 

@@ -20,7 +20,9 @@
 
 #include "terminal/screen/screen_model.h"
 #include "terminal/session/reader/command_table.h"
+#include "terminal/session/reader/host_command.h"
 #include "terminal/session/reader/host_link.h"
+#include "terminal/session/reader/session_state.h"
 #include "terminal/session/reader/session_ui.h"
 #include "terminal/session/reader/telnet_codec.h"
 
@@ -29,39 +31,13 @@ namespace session {
 class FrontEnd;
 struct SessionSettings;
 
-// Process-wide session state. Written by the host's commands on the reader
-// thread and by the user on the window thread; read by both.
-struct SessionState {
-  std::atomic<bool> extended_mode{false};
-  std::atomic<std::uint8_t> mouse_report_mode{0};
-  std::atomic<std::int16_t> default_pointer_shape{0};
-  std::atomic<bool> utf8_mode{false};
-  std::atomic<bool> session_started{false};
-  std::atomic<bool> DisplayFrozen{false};
-
-  // The host has declared itself busy (commands 50/51); user events wait.
-  bool HostBusy() const {
-    std::lock_guard<std::mutex> g(BusyLock);
-    return host_busy_;
-  }
-  void SetHostBusy(bool busy) {
-    std::lock_guard<std::mutex> g(BusyLock);
-    host_busy_ = busy;
-  }
-  mutable std::mutex BusyLock;  // guards HostBusy only
-  bool host_busy_ = false;      // guarded by BusyLock
-};
-
-// The pointer shape value of a command argument byte (commands 105, 100).
-std::int16_t PointerShapeOf(std::uint8_t byte);
-
 // Thrown on the reader thread to end the session; the error, if any, has
 // been shown already.
 struct SessionEnded {};
 
-class TImpThread {
+class TImpThread final : public HostCommand {
  public:
-  static constexpr std::size_t kBufferSize = 32096;
+  static constexpr std::size_t kBufferSize = kCommandTextMax;
 
   // Everything the reader works with. The references must outlive it.
   struct Parts {
@@ -95,7 +71,9 @@ class TImpThread {
   // Escapes (in extended mode) and sends; a failure shows the write error
   // and ends the session. False on failure.
   bool SendToHost(const void* data, std::size_t length);
-  bool SendToHost(std::string_view bytes) { return SendToHost(bytes.data(), bytes.size()); }
+  bool SendToHost(std::string_view bytes) override {
+    return SendToHost(bytes.data(), bytes.size());
+  }
   // For the window thread before every user event sent to the host: waits
   // while the host is busy, letting the window handle its events.
   void WaitWhileHostBusy();
@@ -107,35 +85,25 @@ class TImpThread {
   // rebuilds the screen: no EndScrOut hand-over then.
   std::atomic<bool> FlushSuppressed{false};
 
-  // --- for command handlers (reader thread) -------------------------------
-  // The next byte of the normalised stream; blocks for a new block (drawing
-  // first); a failed receive ends the session.
-  std::uint8_t ReadByte() {
+  // --- HostCommand: for command handlers (reader thread) --------------------
+  std::uint8_t ReadByte() override {
     if (pos_ < count_) return receive_[pos_++];
     return NextBlock();
   }
-  // A text argument: bytes up to the first byte in `terminators`, which is
-  // read and not kept, collected in the work buffer. Longer texts are cut at
-  // maxLength (at most the work buffer's size); the rest up to the
-  // terminator is read and dropped. Returns the terminator.
   std::uint8_t ReadText(std::string_view terminators, std::string& text,
-                        std::size_t maxLength = kBufferSize);
-  // A status or value reply: the bytes and ESC.
-  void Reply(std::string_view bytes);
-  // Ends the session without a message.
-  [[noreturn]] void EndSessionSilently();
-  // Runs a call on the window thread and waits for it. The reader holds
-  // screen_lock while it works and lets go of it here (and while it waits
-  // for the host), so the call may take it.
-  void RunOnWindowThread(const std::function<void()>& call);
-  // EndScrOut through the window thread.
-  void FlushScreen();
+                        std::size_t maxLength = kBufferSize) override;
+  void Reply(std::string_view bytes) override;
+  [[noreturn]] void EndSessionSilently() override;
+  // The reader holds screen_lock while it works and lets go of it here (and
+  // while it waits for the host).
+  void RunOnWindowThread(const std::function<void()>& call) override;
+  void FlushScreen() override;
 
-  terminal::screen::ScreenModel& screen() { return parts_.screen; }
-  SessionState& state() { return parts_.state; }
-  SessionSettings& settings() { return parts_.settings; }
-  FrontEnd& frontEnd() { return parts_.frontEnd; }
-  SessionUi& ui() { return *ui_; }
+  terminal::screen::ScreenModel& screen() override { return parts_.screen; }
+  SessionState& state() override { return parts_.state; }
+  SessionSettings& settings() override { return parts_.settings; }
+  FrontEnd& frontEnd() override { return parts_.frontEnd; }
+  SessionUi& ui() override { return *ui_; }
 
  private:
   class ScreenRelease;

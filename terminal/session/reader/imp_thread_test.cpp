@@ -140,7 +140,7 @@ TEST(FlushSuppressed, KeepsTheReaderFromHandingTheScreenOver) {
 TEST(UnexpectedFailure, InACommandEndsTheSessionSilently) {
   InterpreterFixture f(InterpreterFixture::Options{});
   f.commands.Register(0x41, CommandMode::Always,
-                      [](TImpThread&) { throw std::runtime_error("broken handler"); });
+                      [](HostCommand&) { throw std::runtime_error("broken handler"); });
   f.link.blocks = {std::string("x\0\x41y", 4), "more"};
   f.thread->Execute();
   EXPECT_TRUE(f.thread->ended());

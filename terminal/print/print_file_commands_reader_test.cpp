@@ -1,6 +1,6 @@
 // The output commands inside the real reader: bytes from the host in, the
 // replies out, with the "ext" rule of the command table.
-#include "terminal/print/reader_output_commands.h"
+#include "terminal/print/print_file_commands.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/testing/print_channel_fakes.h"
-#include "terminal/print/screen_output_error.h"
+#include "terminal/print/status_line_message.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
