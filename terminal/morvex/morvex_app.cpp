@@ -32,15 +32,9 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
   style_ui_->screenFont = [this](const std::string& face, long size, long) {
     window_.set_screen_font(QFont(QString::fromStdString(face), size > 0 ? int(size) : 10));
   };
-  style_ui_->placement = [this] {
-    const terminal::screen::WindowPlacement p = window_.placement();
-    return terminal::WindowPlacement{p.flags, p.showCmd, p.left, p.top, p.right, p.bottom,
-                                     p.minX, p.minY, p.maxX, p.maxY};
-  };
-  style_ui_->applyPlacement = [this](const terminal::WindowPlacement& p) {
-    window_.apply_placement(terminal::screen::WindowPlacement{
-        int(p.flags), int(p.showCmd), int(p.left), int(p.top), int(p.right), int(p.bottom),
-        int(p.minX), int(p.minY), int(p.maxX), int(p.maxY)});
+  style_ui_->placement = [this] { return window_.placement(); };
+  style_ui_->applyPlacement = [this](const terminal::style::WindowPlacement& p) {
+    window_.apply_placement(p);
   };
   styles_ = std::make_unique<terminal::PrintStyles>(store_, *printer_, *style_ui_);
   starts_ = std::make_unique<terminal::ProgramStarts>(store_, *styles_, *style_ui_);

@@ -67,15 +67,6 @@ const CopiedValue kCopiedStyleValues[] = {
     {st::kCopies, &st::StyleDefaults::copies},
 };
 
-long WindowPlacement::*const kPlacementFields[] = {
-    &WindowPlacement::flags, &WindowPlacement::showCmd, &WindowPlacement::left,
-    &WindowPlacement::right, &WindowPlacement::top,     &WindowPlacement::bottom,
-    &WindowPlacement::minX,  &WindowPlacement::minY,    &WindowPlacement::maxX,
-    &WindowPlacement::maxY};
-// Their value names, in the order the copy walks them.
-const char* const kPlacementNames[] = {"flags", "showCmd", "Left", "Right", "Top",
-                                       "Bottom", "MinX",   "MinY", "MaxX",  "MaxY"};
-
 // A whole decimal number in the 32-bit range: optional leading blanks,
 // optional sign, digits and nothing else.
 bool ParseInteger(const std::string& text, long& out) {
@@ -258,13 +249,13 @@ void PrintStyles::CopyVersion(const std::string& oldKey) {
   }
 
   const WindowPlacement current = ui_.CurrentPlacement();
-  for (std::size_t i = 0; i < std::size(kPlacementNames); ++i)
-    copyInt(st::kMorvaWindow, kPlacementNames[i], current.*kPlacementFields[i]);
+  for (const st::PlacementValue& v : st::kPlacementValues)
+    copyInt(st::kMorvaWindow, v.ident, current.*v.field);
   if (variant_.gui) {
     WindowPlacement placement;
-    for (std::size_t i = 0; i < std::size(kPlacementNames); ++i)
-      placement.*kPlacementFields[i] =
-          from.ReadInteger(st::kMorvaWindow, kPlacementNames[i], current.*kPlacementFields[i]);
+    for (const st::PlacementValue& v : st::kPlacementValues)
+      placement.*v.field =
+          static_cast<int>(from.ReadInteger(st::kMorvaWindow, v.ident, current.*v.field));
     ui_.ApplyPlacement(placement);
   }
 

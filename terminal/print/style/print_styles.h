@@ -22,6 +22,7 @@
 
 #include "platform/settings_store.h"
 #include "terminal/print/style/printer_device.h"
+#include "terminal/print/style/style_layout.h"
 
 namespace terminal {
 
@@ -40,12 +41,7 @@ struct PrintSettings {
   }
 };
 
-// The terminal window's placement as stored under MorvaWindow.
-struct WindowPlacement {
-  long flags = 0, showCmd = 0;
-  long left = 0, top = 0, right = 0, bottom = 0;
-  long minX = 0, minY = 0, maxX = 0, maxY = 0;
-};
+using style::WindowPlacement;
 
 // What the style operations need from the terminal around them. The GUI
 // terminal shows the boxes on its window thread; the console terminal in

@@ -95,9 +95,30 @@ inline constexpr const char* kWindowFontName = "Font_Name";      // default "Cou
 inline constexpr const char* kWindowFontSize = "Font_Size";      // default 10
 inline constexpr const char* kWindowFontCharset = "Font_Charset";  // default 204
 inline constexpr const char* kEmulMorva314 = "Emul_Morva_3_14";  // 0/1, default 1
-// The window placement; a version counts as installed once showCmd exists.
-inline constexpr const char* kPlacementIdents[] = {"flags", "showCmd", "Left",  "Top",  "Right",
-                                                  "Bottom", "MinX",   "MinY", "MaxX", "MaxY"};
+// The window placement as stored: the normal (restored) rectangle, the
+// show state and the Windows placement flags and minimised/maximised
+// positions.
+struct WindowPlacement {
+  int flags = 0, showCmd = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+// Show states (showCmd).
+inline constexpr int kShowNormal = 1;
+inline constexpr int kShowMinimized = 2;
+inline constexpr int kShowMaximized = 3;
+// The placement's idents and fields, in the order the window writes them;
+// a version counts as installed once showCmd exists.
+struct PlacementValue {
+  const char* ident;
+  int WindowPlacement::*field;
+};
+inline constexpr PlacementValue kPlacementValues[] = {
+    {"Left", &WindowPlacement::left},   {"Right", &WindowPlacement::right},
+    {"Top", &WindowPlacement::top},     {"Bottom", &WindowPlacement::bottom},
+    {"flags", &WindowPlacement::flags}, {"showCmd", &WindowPlacement::showCmd},
+    {"MinX", &WindowPlacement::minX},   {"MinY", &WindowPlacement::minY},
+    {"MaxX", &WindowPlacement::maxX},   {"MaxY", &WindowPlacement::maxY}};
 inline constexpr const char* kShowCmd = "showCmd";
 
 inline constexpr const char* kWindowFontNameDefault = "Courier New";

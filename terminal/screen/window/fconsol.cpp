@@ -125,7 +125,7 @@ void TFConsol::create_menu() {
 void TFConsol::prepare(const StartOptions& options) {
   options_ = options;
   if (options.restorePos) {
-    platform::RegIni ini(store_, settings_key(kMorvexVersion));
+    platform::RegIni ini(store_, style::SettingsKey(style::kGuiVersion));
     const WindowSettings s = read_window_settings(ini, placement());
     QFont font(QString::fromStdString(s.fontName), s.fontSize > 0 ? s.fontSize : 10);
     font.setStyleHint(QFont::TypeWriter);
@@ -250,6 +250,7 @@ void TFConsol::set_project_list_enabled(bool enabled) { PjList->setEnabled(enabl
 
 WindowPlacement TFConsol::placement() const {
   WindowPlacement p;
+  p.minX = p.minY = p.maxX = p.maxY = -1;  // no minimised or maximised position
   const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
   p.left = r.left();
   p.top = r.top();
@@ -291,7 +292,7 @@ void TFConsol::showEvent(QShowEvent* event) {
 }
 
 void TFConsol::closeEvent(QCloseEvent* event) {
-  if (close_mark_ != kCloseWithoutAsking &&
+  if (close_mark_ != session::kCloseWithoutAsking &&
       !ask_(QStringLiteral("Закончить работу Morvex?"), QStringLiteral("Morvex"))) {
     event->ignore();
     return;
@@ -304,7 +305,7 @@ void TFConsol::closeEvent(QCloseEvent* event) {
 void TFConsol::FormClose() {
   session_->window_closing();
   if (!options_.savePos) return;
-  platform::RegIni ini(store_, settings_key(kMorvexVersion));
+  platform::RegIni ini(store_, style::SettingsKey(style::kGuiVersion));
   WindowSettings s;
   s.fontName = ch_font_.family().toStdString();
   s.fontSize = ch_font_.pointSize() > 0 ? ch_font_.pointSize() : 10;

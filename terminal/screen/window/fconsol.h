@@ -17,6 +17,7 @@
 #include "terminal/screen/screen_model.h"
 #include "terminal/screen/input/terminal_input.h"
 #include "terminal/screen/window/window_settings.h"
+#include "terminal/session/front_end.h"
 
 class QAction;
 class QMenu;
@@ -71,7 +72,6 @@ class TFConsol : public QMainWindow, private InputWindow {
     long startWindowStay = 0;  // 1 normal, 2 maximised, 3 minimised
   };
 
-  static constexpr int kCloseWithoutAsking = 777;
   static constexpr int kDesignWidth = 1036, kDesignHeight = 660;
 
   explicit TFConsol(platform::SettingsStore& store, QWidget* parent = nullptr);

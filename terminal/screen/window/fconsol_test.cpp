@@ -91,7 +91,7 @@ class WindowTest : public ::testing::Test {
     QApplication::processEvents();
   }
   ~WindowTest() override {
-    window->set_close_mark(TFConsol::kCloseWithoutAsking);
+    window->set_close_mark(session::kCloseWithoutAsking);
     window.reset();
     done_ = true;
   }
@@ -315,7 +315,7 @@ TEST_F(WindowTest, CloseAsksUnlessMarked777) {
   EXPECT_EQ(questions[0], QStringLiteral("Morvex: Закончить работу Morvex?"));
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(session->closing);
-  window->set_close_mark(TFConsol::kCloseWithoutAsking);
+  window->set_close_mark(session::kCloseWithoutAsking);
   EXPECT_TRUE(window->close());
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_TRUE(session->closing);
@@ -326,16 +326,16 @@ TEST_F(WindowTest, SettingsRoundTrip) {
   window->set_screen_font(font);
   window->set_emulation(false);
   window->setGeometry(40, 50, 700, 500);
-  window->set_close_mark(TFConsol::kCloseWithoutAsking);
+  window->set_close_mark(session::kCloseWithoutAsking);
   window->close();
 
-  platform::RegIni ini(*store, settings_key(kMorvexVersion));
-  EXPECT_EQ(ini.ReadString(kWindowSection, "Font_Name", ""), "DejaVu Sans Mono");
-  EXPECT_EQ(ini.ReadInteger(kWindowSection, "Font_Size", 0), 13);
-  EXPECT_EQ(ini.ReadInteger(kWindowSection, "Font_Charset", 0), 204);
-  EXPECT_EQ(ini.ReadInteger(kWindowSection, "Emul_Morva_3_14", 1), 0);
-  EXPECT_EQ(ini.ReadInteger(kWindowSection, "showCmd", 0), kShowNormal);
-  EXPECT_EQ(ini.ReadInteger(kWindowSection, "Right", 0) - ini.ReadInteger(kWindowSection, "Left", 0), 700);
+  platform::RegIni ini(*store, style::SettingsKey(style::kGuiVersion));
+  EXPECT_EQ(ini.ReadString(style::kMorvaWindow, "Font_Name", ""), "DejaVu Sans Mono");
+  EXPECT_EQ(ini.ReadInteger(style::kMorvaWindow, "Font_Size", 0), 13);
+  EXPECT_EQ(ini.ReadInteger(style::kMorvaWindow, "Font_Charset", 0), 204);
+  EXPECT_EQ(ini.ReadInteger(style::kMorvaWindow, "Emul_Morva_3_14", 1), 0);
+  EXPECT_EQ(ini.ReadInteger(style::kMorvaWindow, "showCmd", 0), kShowNormal);
+  EXPECT_EQ(ini.ReadInteger(style::kMorvaWindow, "Right", 0) - ini.ReadInteger(style::kMorvaWindow, "Left", 0), 700);
 
   TFConsol again(*store);
   again.show();
@@ -345,30 +345,30 @@ TEST_F(WindowTest, SettingsRoundTrip) {
   EXPECT_FALSE(again.emulation());
   EXPECT_FALSE(again.MorvaEmul->isChecked());
   EXPECT_EQ(again.geometry().size(), QSize(700, 500));
-  again.set_close_mark(TFConsol::kCloseWithoutAsking);
+  again.set_close_mark(session::kCloseWithoutAsking);
 }
 
 TEST_F(WindowTest, AMinimisedWindowIsStoredMaximised) {
   window->showMinimized();
   QApplication::processEvents();
-  window->set_close_mark(TFConsol::kCloseWithoutAsking);
+  window->set_close_mark(session::kCloseWithoutAsking);
   window->close();
-  platform::RegIni ini(*store, settings_key(kMorvexVersion));
-  EXPECT_EQ(ini.ReadInteger(kWindowSection, "showCmd", 0), kShowMaximized);
+  platform::RegIni ini(*store, style::SettingsKey(style::kGuiVersion));
+  EXPECT_EQ(ini.ReadInteger(style::kMorvaWindow, "showCmd", 0), kShowMaximized);
 }
 
 TEST_F(WindowTest, NothingIsStoredWithoutSavePos) {
   TFConsol::StartOptions options;
   options.savePos = false;
   window->prepare(options);
-  window->set_close_mark(TFConsol::kCloseWithoutAsking);
+  window->set_close_mark(session::kCloseWithoutAsking);
   window->close();
-  EXPECT_FALSE(store->KeyExists(settings_key(kMorvexVersion) + kWindowSection));
+  EXPECT_FALSE(store->KeyExists(style::SettingsKey(style::kGuiVersion) + style::kMorvaWindow));
 }
 
 TEST_F(WindowTest, EmulMorvaDisablesTheItemButTheStoredSettingApplies) {
-  platform::RegIni ini(*store, settings_key(kMorvexVersion));
-  ini.WriteInteger(kWindowSection, "Emul_Morva_3_14", 0);
+  platform::RegIni ini(*store, style::SettingsKey(style::kGuiVersion));
+  ini.WriteInteger(style::kMorvaWindow, "Emul_Morva_3_14", 0);
   TFConsol::StartOptions options;
   options.emulMorva = 1;
   window->prepare(options);

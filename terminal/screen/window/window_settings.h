@@ -4,28 +4,18 @@
 
 #include <string>
 
+#include "terminal/print/style/style_layout.h"
+
 namespace platform {
 class RegIni;
 }
 
 namespace terminal::screen {
 
-// "Software\Vestrel\Morva\ver_" + version + "\"
-std::string settings_key(const std::string& version);
-constexpr char kMorvexVersion[] = "5.4";
-constexpr char kWindowSection[] = "MorvaWindow";
-
-// Show states of the placement.
-constexpr int kShowNormal = 1;
-constexpr int kShowMinimized = 2;
-constexpr int kShowMaximized = 3;
-
-struct WindowPlacement {
-  int flags = 0;
-  int showCmd = kShowNormal;
-  int left = 0, top = 0, right = 0, bottom = 0;  // the normal (restored) rectangle
-  int minX = -1, minY = -1, maxX = -1, maxY = -1;
-};
+using style::kShowMaximized;
+using style::kShowMinimized;
+using style::kShowNormal;
+using style::WindowPlacement;
 
 struct WindowSettings {
   std::string fontName = "Courier New";
