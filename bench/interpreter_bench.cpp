@@ -53,8 +53,7 @@ void RunStream(benchmark::State& state, int cols, int rows, bool extended, std::
   o.render = false;
   InterpreterFixture f(o);
   StreamLink link(state, std::move(stream));
-  TImpThread reader(TImpThread::Parts{f.screen, link, f.frontEnd, f.settings, f.state, f.commands, &f.ui});
-  reader.Execute();
+  f.core.Connect(link, f.frontEnd, f.settings, &f.ui).Execute();
   state.SetBytesProcessed(link.bytes());
 }
 
@@ -131,12 +130,8 @@ void BM_LoopbackDrain(benchmark::State& state) {
       state.SkipWithError("no connection");
       return;
     }
-    TransportLink link(transport);
-    terminal::screen::ScreenModel screen(80, 25);
-    SessionState sessionState;
-    const CommandTable commands = StandardCommands();
-    TImpThread reader(TImpThread::Parts{screen, link, frontEnd, settings, sessionState, commands});
-    reader.Start();
+    terminal::core::TerminalCore core(80, 25);
+    core.Connect(transport, frontEnd, settings).Start();
     frontEnd.WaitForClose(std::chrono::minutes(2));
     transport.CloseConnection();
   }

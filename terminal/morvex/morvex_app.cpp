@@ -18,12 +18,10 @@ using terminal::screen::TFConsol;
 
 MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> args)
     : store_(store),
-      window_(store),
+      window_(store, core_.screen()),
       front_(window_),
       sounds_([] { QApplication::beep(); }),
-      session_(front_, std::move(args)),
-      commands_(session::StandardCommands()),
-      link_(session_.transport()) {
+      session_(front_, std::move(args)) {
   window_.set_session(this);
   printer_ = std::make_unique<terminal::QtPrinterDevice>();
   style_ui_ = std::make_unique<terminal::FrontEndStyleUi>(front_, "Morvex");
@@ -42,7 +40,7 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
   // After a reconnect the host is no longer busy and every output closes.
   session_.transport().SetAfterReconnect([this] {
     auto clearBusy = [this] {
-      if (reader_) reader_->ClearHostBusy();
+      if (core_.reader()) core_.reader()->ClearHostBusy();
     };
     if (outputs_)
       outputs_->CloseAllOutputs(clearBusy);
@@ -64,22 +62,20 @@ void MorvexApp::start() {
 void MorvexApp::StartUp() {
   if (!session_.StartUp()) return;
   {
-    terminal::screen::ScreenModel& screen = window_.screen();
+    terminal::screen::ScreenModel& screen = core_.screen();
     std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
     screen.clear_screen(screen.screen_rows() - 1, screen.current_attr());
   }
   MakeOutputs();
-  reader_ = std::make_unique<session::TImpThread>(session::TImpThread::Parts{
-      window_.screen(), link_, front_, session_.settings(), state_, commands_, this});
-  reader_->Start();
+  core_.Connect(session_.transport(), front_, session_.settings(), this).Start();
 }
 
 void MorvexApp::MakeOutputs() {
   const session::SessionSettings& s = session_.settings();
   pages_ = std::make_unique<terminal::QtPagePrinter>(*printer_, *styles_);
   // Out-of-order commands flash on the bottom row; the reader draws it.
-  flash_ = std::make_unique<terminal::ScreenOutputError>(window_.screen(), [this] {
-    if (reader_) reader_->FlushScreen();
+  flash_ = std::make_unique<terminal::ScreenOutputError>(core_.screen(), [this] {
+    if (core_.reader()) core_.reader()->FlushScreen();
   });
   terminal::TerminalOutputsSetup setup{
       *styles_, store_, *pages_,
@@ -95,31 +91,31 @@ void MorvexApp::MakeOutputs() {
   };
   setup.showMessage = setup.channelHooks.showMessage;
   terminal::UseProgramStarts(setup, *starts_, [this](const std::function<void()>& call) {
-    if (reader_) reader_->RunOnWindowThread(call);
+    if (core_.reader()) core_.reader()->RunOnWindowThread(call);
   });
   outputs_ = std::make_unique<terminal::TerminalOutputs>(std::move(setup));
-  terminal::RegisterOutputCommands(commands_, outputs_->commands());
+  terminal::RegisterOutputCommands(core_.commands(), outputs_->commands());
 }
 
 void MorvexApp::shut_down() {
   ending_ = true;
   front_.window_thread().shut_down();
-  if (reader_) {
-    reader_->RequestStop();
+  if (core_.reader()) {
+    core_.Stop();
     session_.transport().Stop();
     session_.transport().CloseConnection();
-    reader_.reset();
+    core_.Disconnect();
   }
 }
 
 void MorvexApp::send_event(const std::string& bytes) {
-  if (!reader_ || reader_->ended()) return;
-  reader_->WaitWhileHostBusy();
-  reader_->SendToHost(bytes);
+  if (!core_.reader() || core_.reader()->ended()) return;
+  core_.reader()->WaitWhileHostBusy();
+  core_.reader()->SendToHost(bytes);
 }
 
 void MorvexApp::set_flush_suppressed(bool on) {
-  if (reader_) reader_->FlushSuppressed = on;
+  if (core_.reader()) core_.reader()->FlushSuppressed = on;
 }
 
 void MorvexApp::run_printer_selection() {
@@ -129,7 +125,7 @@ void MorvexApp::run_printer_selection() {
 
 void MorvexApp::window_closing() {
   ending_ = true;
-  if (reader_) reader_->RequestStop();
+  if (core_.reader()) core_.reader()->RequestStop();
 }
 
 void MorvexApp::SetEmulationItemEnabled(bool enabled) {

@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "terminal/core/terminal_core.h"
 #include "terminal/screen/window/fconsol.h"
 #include "terminal/screen/window/qt_front_end.h"
 #include "terminal/screen/window/system_sound.h"
-#include "terminal/session/reader/command_table.h"
-#include "terminal/session/reader/imp_thread.h"
 #include "terminal/session/reader/session_ui.h"
 #include "terminal/session/start_up.h"
-#include "terminal/session/reader/transport_link.h"
 
 namespace platform {
 class SettingsStore;
@@ -46,8 +44,8 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
 
   terminal::screen::TFConsol& window() { return window_; }
   session::Session& session() { return session_; }
-  session::SessionState& state() { return state_; }
-  session::TImpThread* reader() { return reader_.get(); }
+  session::SessionState& state() { return core_.state(); }
+  session::TImpThread* reader() { return core_.reader(); }
 
  private:
   void StartUp();
@@ -56,12 +54,12 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   void MakeOutputs();
 
   // WindowSession
-  bool extended_mode() const override { return state_.extended_mode; }
-  void set_extended_mode(bool on) override { state_.extended_mode = on; }
-  bool utf8_mode() const override { return state_.utf8_mode; }
-  int mouse_report_mode() const override { return state_.mouse_report_mode; }
-  int default_pointer_shape() const override { return state_.default_pointer_shape; }
-  bool session_started() const override { return state_.session_started; }
+  bool extended_mode() const override { return core_.state().extended_mode; }
+  void set_extended_mode(bool on) override { core_.state().extended_mode = on; }
+  bool utf8_mode() const override { return core_.state().utf8_mode; }
+  int mouse_report_mode() const override { return core_.state().mouse_report_mode; }
+  int default_pointer_shape() const override { return core_.state().default_pointer_shape; }
+  bool session_started() const override { return core_.state().session_started; }
   void send_event(const std::string& bytes) override;
   void set_flush_suppressed(bool on) override;
   void run_printer_selection() override;
@@ -76,13 +74,11 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   bool ApplicationEnding() const override { return ending_; }
 
   platform::SettingsStore& store_;
+  terminal::core::TerminalCore core_;
   terminal::screen::TFConsol window_;
   terminal::screen::QtFrontEnd front_;
   terminal::screen::SystemSounds sounds_;
   session::Session session_;
-  session::SessionState state_;
-  session::CommandTable commands_;
-  session::TransportLink link_;
   std::unique_ptr<terminal::QtPrinterDevice> printer_;
   std::unique_ptr<terminal::FrontEndStyleUi> style_ui_;
   std::unique_ptr<terminal::PrintStyles> styles_;
@@ -90,7 +86,6 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   std::unique_ptr<terminal::QtPagePrinter> pages_;
   std::unique_ptr<terminal::ScreenOutputError> flash_;
   std::unique_ptr<terminal::TerminalOutputs> outputs_;
-  std::unique_ptr<session::TImpThread> reader_;
   std::atomic<bool> ending_{false};
 };
 

@@ -80,7 +80,8 @@ class MorvexX11Test : public ::testing::Test {
     // build laid out here, on the same server, with the same defaults.
     {
       platform::SettingsStore probe_store(dir.File("probe.sqlite"));
-      terminal::screen::TFConsol probe(probe_store);
+      terminal::screen::ScreenModel probe_model(1, 1);
+      terminal::screen::TFConsol probe(probe_store, probe_model);
       probe.show();
       probe.prepare({});
       QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/codepage.h"
+#include "terminal/core/terminal_core.h"
 #include "terminal/screen/screen_model.h"
 #include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/reader/imp_thread.h"
@@ -83,11 +84,10 @@ class DemoHostSession : public ::testing::Test {
   session::HeadlessFrontEnd frontEnd;
   session::TrafficLog log;
   session::Transport transport{settings, frontEnd, log};
-  session::TransportLink link{transport};
-  session::SessionState state;
-  terminal::screen::ScreenModel screen{80, 25};
-  const session::CommandTable commands = session::StandardCommands();
-  session::TImpThread reader{session::TImpThread::Parts{screen, link, frontEnd, settings, state, commands}};
+  terminal::core::TerminalCore core{80, 25};
+  session::TImpThread& reader = core.Connect(transport, frontEnd, settings);
+  session::SessionState& state = core.state();
+  terminal::screen::ScreenModel& screen = core.screen();
 };
 
 TEST_F(DemoHostSession, GreetsInPlainModeThenShowsTheMenu) {

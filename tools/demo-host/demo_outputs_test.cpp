@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/codepage.h"
+#include "terminal/core/terminal_core.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/testing/print_channel_fakes.h"
@@ -38,7 +39,7 @@ class DemoOutputsSession : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     setenv("TMPDIR", dir_.c_str(), 1);
-    terminal::RegisterOutputCommands(commands_, outputCommands_);
+    terminal::RegisterOutputCommands(core_.commands(), outputCommands_);
     testhost::Script script;
     script.Call([this](testhost::Peer& peer) { app_.Serve(peer, false); });
     host_ = std::make_unique<testhost::ScriptedHost>(script);
@@ -93,7 +94,6 @@ class DemoOutputsSession : public ::testing::Test {
         return true;
       },
       nullptr, nullptr, nullptr, nullptr}};
-  session::CommandTable commands_ = session::StandardCommands();
 
   DemoApp app_{1};
   std::unique_ptr<testhost::ScriptedHost> host_;
@@ -101,11 +101,10 @@ class DemoOutputsSession : public ::testing::Test {
   session::HeadlessFrontEnd frontEnd_;
   session::TrafficLog log_;
   session::Transport transport_{settings_, frontEnd_, log_};
-  session::TransportLink link_{transport_};
-  session::SessionState state_;
-  terminal::screen::ScreenModel screen_{80, 25};
-  session::TImpThread reader_{
-      session::TImpThread::Parts{screen_, link_, frontEnd_, settings_, state_, commands_}};
+  terminal::core::TerminalCore core_{80, 25};
+  session::TImpThread& reader_ = core_.Connect(transport_, frontEnd_, settings_);
+  session::SessionState& state_ = core_.state();
+  terminal::screen::ScreenModel& screen_ = core_.screen();
 };
 
 TEST_F(DemoOutputsSession, PrintsTheInvoiceOnTwoPages) {

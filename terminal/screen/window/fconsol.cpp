@@ -52,11 +52,11 @@ constexpr char kBannerYears[] = "1996-2026";
 
 }  // namespace
 
-TFConsol::TFConsol(platform::SettingsStore& store, QWidget* parent)
+TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget* parent)
     : QMainWindow(parent),
       store_(store),
       session_(&null_session_),
-      screen_(1, 1),
+      screen_(screen),
       input_(screen_, null_session_, *this) {
   resize(kDesignWidth, kDesignHeight);
   ch_font_ = QFont(QStringLiteral("Courier New"), 10);

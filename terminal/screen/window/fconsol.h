@@ -74,7 +74,8 @@ class TFConsol : public QMainWindow, private InputWindow {
 
   static constexpr int kDesignWidth = 1036, kDesignHeight = 660;
 
-  explicit TFConsol(platform::SettingsStore& store, QWidget* parent = nullptr);
+  // The window draws `screen`, which must outlive it.
+  TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget* parent = nullptr);
   ~TFConsol() override;
 
   ScreenModel& screen() { return screen_; }
@@ -159,7 +160,7 @@ class TFConsol : public QMainWindow, private InputWindow {
   platform::SettingsStore& store_;
   NullSession null_session_;
   WindowSession* session_;
-  ScreenModel screen_;
+  ScreenModel& screen_;
   CellRenderer renderer_;
   TerminalInput input_;
   ScreenView* view_ = nullptr;

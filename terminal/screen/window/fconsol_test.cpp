@@ -76,7 +76,7 @@ class WindowTest : public ::testing::Test {
     tests::QtApp();
     ::setenv("VESTREL_REGISTRY", dir.File("registry.sqlite").c_str(), 1);
     store = std::make_unique<platform::SettingsStore>(dir.File("registry.sqlite"));
-    window = std::make_unique<TFConsol>(*store);
+    window = std::make_unique<TFConsol>(*store, model);
     session = std::make_unique<HostSession>(host.port());
     EXPECT_TRUE(host.WaitConnections(1));
     for (int i = 0; i < 6000 && !peer_.load(); ++i) QTest::qWait(5);
@@ -129,6 +129,7 @@ class WindowTest : public ::testing::Test {
   tests::TempDir dir;
   testhost::Listener host;
   std::unique_ptr<platform::SettingsStore> store;
+  ScreenModel model{1, 1};
   std::unique_ptr<TFConsol> window;
   std::unique_ptr<HostSession> session;
   std::vector<QString> questions;
@@ -337,7 +338,8 @@ TEST_F(WindowTest, SettingsRoundTrip) {
   EXPECT_EQ(ini.ReadInteger(style::kMorvaWindow, "showCmd", 0), kShowNormal);
   EXPECT_EQ(ini.ReadInteger(style::kMorvaWindow, "Right", 0) - ini.ReadInteger(style::kMorvaWindow, "Left", 0), 700);
 
-  TFConsol again(*store);
+  ScreenModel againModel(1, 1);
+  TFConsol again(*store, againModel);
   again.show();
   again.prepare({});
   EXPECT_EQ(again.screen_font().family(), QStringLiteral("DejaVu Sans Mono"));

@@ -121,7 +121,7 @@ TEST(ReaderThread, EndsWithTheReadErrorWhenTheHostGoesAway) {
   InterpreterFixture f(InterpreterFixture::Options{});
   f.link.blocks = {"abc"};
   f.thread->Start();
-  f.thread.reset();  // joins: the receive after the block fails
+  f.core.Disconnect();  // joins: the receive after the block fails
   EXPECT_EQ(f.link.errors, std::vector<int>{3});
   EXPECT_EQ(f.screen.row_text(0, 0, 3), "abc");
   EXPECT_TRUE(f.state.session_started.load());

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "terminal/core/terminal_core.h"
 #include "terminal/screen/screen_model.h"
 #include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/reader/imp_thread.h"
@@ -45,7 +46,7 @@ class RecordingTransportLink : public TransportLink {
 
 class ReaderEndToEnd : public ::testing::Test {
  protected:
-  ReaderEndToEnd() : screen(80, 25) { screen.clear_screen(24, 7); }
+  ReaderEndToEnd() { screen.clear_screen(24, 7); }
 
   // Connects according to settings, runs the reader until the session ends.
   void RunSession(int port) {
@@ -54,8 +55,7 @@ class ReaderEndToEnd : public ::testing::Test {
     transport.SetServer("127.0.0.1", port);
     ASSERT_TRUE(transport.Connect());
     RecordingTransportLink link(transport);
-    const CommandTable commands = StandardCommands();
-    TImpThread reader(TImpThread::Parts{screen, link, frontEnd, settings, state, commands});
+    TImpThread& reader = core.Connect(link, frontEnd, settings);
     transport.SetAfterReconnect([&] { reader.ClearHostBusy(); });
     reader.Start();
     EXPECT_TRUE(frontEnd.WaitForClose(std::chrono::seconds(20)));
@@ -64,6 +64,7 @@ class ReaderEndToEnd : public ::testing::Test {
     frontEnd.QueueReconnect({HeadlessFrontEnd::ReconnectStep::Cancel});
     transport.Stop();
     transport.CloseConnection();
+    core.Disconnect();
     sent = link.sent();
   }
 
@@ -105,8 +106,9 @@ class ReaderEndToEnd : public ::testing::Test {
   SessionSettings settings;
   HeadlessFrontEnd frontEnd;
   TrafficLog log;
-  SessionState state;
-  terminal::screen::ScreenModel screen;
+  terminal::core::TerminalCore core{80, 25};
+  SessionState& state = core.state();
+  terminal::screen::ScreenModel& screen = core.screen();
   std::unique_ptr<tests::ServerProcess> server;
   int port = 0;
   std::string sent;

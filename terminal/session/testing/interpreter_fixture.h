@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/core/terminal_core.h"
 #include "terminal/screen/screen_model.h"
 #include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/reader/imp_thread.h"
@@ -106,7 +107,8 @@ struct InterpreterFixture {
     terminal::screen::ScreenRenderer* renderer = nullptr;
   };
 
-  explicit InterpreterFixture(const Options& o) : screen(o.cols, o.rows) {
+  explicit InterpreterFixture(const Options& o)
+      : core(o.cols, o.rows), screen(core.screen()), state(core.state()), commands(core.commands()) {
     settings.serverType = o.serverType;
     settings.startScript = o.startScript;
     settings.showScript = o.showScript;
@@ -118,19 +120,21 @@ struct InterpreterFixture {
     screen.clear_screen(o.rows - 1, 7);
     screen.EndScrOut();
     renderer.TakeRects();
-    thread = std::make_unique<TImpThread>(
-        TImpThread::Parts{screen, link, frontEnd, settings, state, commands, &ui});
+    thread = &core.Connect(link, frontEnd, settings, &ui);
   }
+  // The reader goes first: it works with the parts below.
+  ~InterpreterFixture() { core.Disconnect(); }
 
-  terminal::screen::ScreenModel screen;
+  terminal::core::TerminalCore core;
+  terminal::screen::ScreenModel& screen;
   RecordingRenderer renderer;
   FakeLink link;
   HeadlessFrontEnd frontEnd;  // runs hand-overs at once on the calling thread
   SessionSettings settings;
-  SessionState state;
-  CommandTable commands = StandardCommands();
+  SessionState& state;
+  CommandTable& commands;
   RecordingUi ui;
-  std::unique_ptr<TImpThread> thread;
+  TImpThread* thread;
 };
 
 }  // namespace session
