@@ -7,8 +7,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 dir="$top/build-fuzz"
-CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHALDEN_FUZZ=ON -DHALDEN_GUI=OFF -DHALDEN_BENCHMARKS=OFF >/dev/null
+(cd "$top" && cmake --preset fuzz >/dev/null)
 cmake --build "$dir" --target interpreter_fuzz
 mkdir -p "$dir/corpus"
 cd "$dir"

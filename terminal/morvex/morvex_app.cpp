@@ -77,7 +77,7 @@ void MorvexApp::MakeOutputs() {
   flash_ = std::make_unique<terminal::ScreenOutputError>(core_.screen(), [this] {
     if (core_.reader()) core_.reader()->FlushScreen();
   });
-  terminal::TerminalOutputsSetup setup{
+  terminal::HostOutputsSetup setup{
       *styles_, store_, *pages_,
       terminal::ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
       platform::HostPathMapper::FromIni(s.iniPath), {}, nullptr, nullptr, nullptr,
@@ -93,7 +93,7 @@ void MorvexApp::MakeOutputs() {
   terminal::UseProgramStarts(setup, *starts_, [this](const std::function<void()>& call) {
     if (core_.reader()) core_.reader()->RunOnWindowThread(call);
   });
-  outputs_ = std::make_unique<terminal::TerminalOutputs>(std::move(setup));
+  outputs_ = std::make_unique<terminal::HostOutputs>(std::move(setup));
   terminal::RegisterOutputCommands(core_.commands(), outputs_->commands());
 }
 

@@ -27,7 +27,7 @@ class QtPagePrinter;
 class QtPrinterDevice;
 class FrontEndStyleUi;
 class ScreenOutputError;
-class TerminalOutputs;
+class HostOutputs;
 }  // namespace terminal
 
 namespace morvex {
@@ -85,7 +85,7 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   std::unique_ptr<terminal::ProgramStarts> starts_;
   std::unique_ptr<terminal::QtPagePrinter> pages_;
   std::unique_ptr<terminal::ScreenOutputError> flash_;
-  std::unique_ptr<terminal::TerminalOutputs> outputs_;
+  std::unique_ptr<terminal::HostOutputs> outputs_;
   std::atomic<bool> ending_{false};
 };
 

@@ -14,7 +14,7 @@ PrintChannelConfig ChannelConfigFrom(const std::string& endPageEsc, bool transla
   return config;
 }
 
-void UseProgramStarts(TerminalOutputsSetup& setup, ProgramStarts& starts,
+void UseProgramStarts(HostOutputsSetup& setup, ProgramStarts& starts,
                       std::function<void(const std::function<void()>&)> onWindowThread) {
   setup.channelHooks.runPrinterSelection = [&starts, onWindowThread](const std::string& title) {
     int chosen = 0;
@@ -31,7 +31,7 @@ void UseProgramStarts(TerminalOutputsSetup& setup, ProgramStarts& starts,
   };
 }
 
-TerminalOutputs::TerminalOutputs(TerminalOutputsSetup setup)
+HostOutputs::HostOutputs(HostOutputsSetup setup)
     : raw_(setup.raw ? std::move(setup.raw) : MakeCupsRawPrinter()),
       host_(setup.styles, setup.store, std::move(setup.channelHooks)),
       localFile_(std::move(setup.mapper)),
@@ -45,7 +45,7 @@ TerminalOutputs::TerminalOutputs(TerminalOutputsSetup setup)
           std::move(setup.runProgram), std::move(setup.openDocument), std::move(setup.showMessage),
           [this](int code) { host_.ShowOutputError(code); }, setup.sinhroMutex}) {}
 
-void TerminalOutputs::CloseAllOutputs(const std::function<void()>& clearHostBusy) {
+void HostOutputs::CloseAllOutputs(const std::function<void()>& clearHostBusy) {
   terminal::CloseAllOutputs(clearHostBusy, localFile_, channel_);
 }
 

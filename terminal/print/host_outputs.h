@@ -20,7 +20,7 @@ class NamedMutex;
 
 namespace terminal {
 
-struct TerminalOutputsSetup {
+struct HostOutputsSetup {
   PrintStyles& styles;
   platform::SettingsStore& store;
   PagePrinter& pages;  // font printing on the printer object
@@ -46,14 +46,14 @@ class ProgramStarts;
 // mode 2 handed to the window thread (`onWindowThread` runs a call there and
 // waits), the preview program, RunProgram, and OpenDocument with the
 // setup's drive mapping.
-void UseProgramStarts(TerminalOutputsSetup& setup, ProgramStarts& starts,
+void UseProgramStarts(HostOutputsSetup& setup, ProgramStarts& starts,
                       std::function<void(const std::function<void()>&)> onWindowThread);
 
-class TerminalOutputs {
+class HostOutputs {
  public:
-  explicit TerminalOutputs(TerminalOutputsSetup setup);
-  TerminalOutputs(const TerminalOutputs&) = delete;
-  TerminalOutputs& operator=(const TerminalOutputs&) = delete;
+  explicit HostOutputs(HostOutputsSetup setup);
+  HostOutputs(const HostOutputs&) = delete;
+  HostOutputs& operator=(const HostOutputs&) = delete;
 
   OutputCommands& commands() { return commands_; }
   PrintChannel& channel() { return channel_; }

@@ -11,7 +11,7 @@
 
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
-#include "terminal/print/testing/print_channel_fakes.h"
+#include "terminal/print/testing/print_commands_fixture.h"
 #include "terminal/print/status_line_message.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/scoped_env.h"
@@ -22,13 +22,8 @@ namespace {
 
 using Z = std::string;
 
-class ReaderOutputCommandsTest : public ::testing::Test {
+class ReaderOutputCommandsTest : public testing::PrintCommandsTest {
  protected:
-  void SetUp() override {
-    dir_ = tmp_.path();
-    env_.Set("TMPDIR", dir_);
-    config_.previewDir = dir_;
-  }
   // Runs the reader over the blocks until the host goes away; returns what
   // was sent back.
   std::string Session(const std::vector<std::string>& blocks) {
@@ -59,14 +54,6 @@ class ReaderOutputCommandsTest : public ::testing::Test {
     return fx.link.TakeSent();
   }
 
-  tests::TempDir tmp_;
-  tests::ScopedEnv env_;
-  std::string dir_;
-  PrintChannelConfig config_;
-  testing::FakeHost host_;
-  testing::FakePages pages_;
-  testing::FakeRaw raw_;
-  LocalFile local_;
   std::vector<int> errors_;
   std::string screen_, bottomRow_;
   bool screenFreeDuringExchange_ = false;

@@ -12,22 +12,19 @@
 #include "terminal/session/testing/scripted_host_command.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
-#include "terminal/print/testing/print_channel_fakes.h"
+#include "terminal/print/testing/print_commands_fixture.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 
 namespace terminal {
 namespace {
 
-
 using session::testing::ScriptedHostCommand;
 
-class OutputCommandsTest : public ::testing::Test {
+class OutputCommandsTest : public testing::PrintCommandsTest {
  protected:
   void SetUp() override {
-    dir_ = tmp_.path();
-    env_.Set("TMPDIR", dir_);
-    config_.previewDir = dir_;
+    PrintCommandsTest::SetUp();
     channel_ = std::make_unique<PrintChannel>(host_, pages_, raw_, config_);
     commands_ = std::make_unique<OutputCommands>(OutputCommandParts{
         *channel_,
@@ -72,14 +69,6 @@ class OutputCommandsTest : public ::testing::Test {
   }
   static std::string Z(const char* s, std::size_t n) { return std::string(s, n); }
 
-  tests::TempDir tmp_;
-  tests::ScopedEnv env_;
-  std::string dir_;
-  PrintChannelConfig config_;
-  testing::FakeHost host_;
-  testing::FakePages pages_;
-  testing::FakeRaw raw_;
-  LocalFile local_;
   platform::NamedMutex sinhro_{"MM_Sinhro:test-" + std::to_string(::getpid())};
   std::unique_ptr<PrintChannel> channel_;
   std::unique_ptr<OutputCommands> commands_;

@@ -1,69 +1,22 @@
 // The demonstration host against the real reader over a loopback socket: the
 // user's keys go in as the terminal sends them, the screen is read back.
-#include "tools/demo-host/demo_app.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "platform/codepage.h"
-#include "terminal/core/terminal_core.h"
-#include "terminal/screen/screen_model.h"
-#include "terminal/session/testing/headless_front_end.h"
-#include "terminal/session/reader/imp_thread.h"
-#include "terminal/session/traffic_log.h"
-#include "terminal/session/transport.h"
-#include "terminal/session/reader/transport_link.h"
-#include "tools/testhost/test_host.h"
+#include "tools/demo-host/demo_session_fixture.h"
 
 namespace demohost {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string Cp866(const std::string& utf8) {
-  return platform::FromUtf8(platform::CodePage::Cp866, utf8);
-}
-
-class DemoHostSession : public ::testing::Test {
+class DemoHostSession : public DemoSessionTest {
  protected:
   void SetUp() override {
     app.set_report_steps(3);
-    testhost::Script script;
-    script.Call([this](testhost::Peer& peer) { app.Serve(peer, false); });
-    host = std::make_unique<testhost::ScriptedHost>(script);
-    Connect(host->port());
-  }
-  void Connect(int port) {
-    screen.clear_screen(24, 7);
-    transport.SetSleep([](int) {});
-    transport.SetServer("127.0.0.1", port);
-    ASSERT_TRUE(transport.Connect());
-    transport.SetAfterReconnect([this] { reader.ClearHostBusy(); });
-    reader.Start();
-  }
-  void TearDown() override {
-    reader.RequestStop();
-    transport.Stop();
-    transport.CloseConnection();
-  }
-
-  // The row that shows the text, or -1.
-  int RowOf(const std::string& utf8) {
-    const std::string bytes = Cp866(utf8);
-    for (int y = 0; y < screen.screen_rows(); ++y)
-      if (screen.row_text(y).find(bytes) != std::string::npos) return y;
-    return -1;
-  }
-  // Waits until the screen shows the text (the host answers over a socket).
-  bool WaitFor(const std::string& utf8) {
-    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
-      if (RowOf(utf8) >= 0) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    ADD_FAILURE() << "not on the screen: " << utf8;
-    return false;
+    StartSession();
   }
   std::uint16_t AttrAt(const std::string& utf8) {
     const int y = RowOf(utf8);
@@ -71,23 +24,6 @@ class DemoHostSession : public ::testing::Test {
     const auto x = screen.row_text(y).find(Cp866(utf8));
     return screen.cell(int(x), y).Attr;
   }
-  void Key(const std::string& code) { reader.SendToHost(code + "\x1b"); }
-  void EnterApplication() {
-    ASSERT_TRUE(WaitFor("Нажмите Enter"));
-    reader.SendToHost("\r");  // plain mode: Enter is the byte 13
-    ASSERT_TRUE(WaitFor("Главное меню"));
-  }
-
-  DemoApp app{1};
-  std::unique_ptr<testhost::ScriptedHost> host;
-  session::SessionSettings settings;
-  session::HeadlessFrontEnd frontEnd;
-  session::TrafficLog log;
-  session::Transport transport{settings, frontEnd, log};
-  terminal::core::TerminalCore core{80, 25};
-  session::TImpThread& reader = core.Connect(transport, frontEnd, settings);
-  session::SessionState& state = core.state();
-  terminal::screen::ScreenModel& screen = core.screen();
 };
 
 TEST_F(DemoHostSession, GreetsInPlainModeThenShowsTheMenu) {

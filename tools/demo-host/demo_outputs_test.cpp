@@ -11,20 +11,11 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/codepage.h"
-#include "terminal/core/terminal_core.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
-#include "terminal/print/testing/print_channel_fakes.h"
 #include "terminal/print/print_file_commands.h"
-#include "terminal/screen/screen_model.h"
-#include "terminal/session/testing/headless_front_end.h"
-#include "terminal/session/reader/imp_thread.h"
-#include "terminal/session/traffic_log.h"
-#include "terminal/session/transport.h"
-#include "terminal/session/reader/transport_link.h"
-#include "tools/demo-host/demo_app.h"
-#include "tools/testhost/test_host.h"
+#include "terminal/print/testing/print_channel_fakes.h"
+#include "tools/demo-host/demo_session_fixture.h"
 
 namespace demohost {
 namespace {
@@ -32,51 +23,27 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class DemoOutputsSession : public ::testing::Test {
+class DemoOutputsSession : public DemoSessionTest {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/demo-outputs-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     setenv("TMPDIR", dir_.c_str(), 1);
-    terminal::RegisterOutputCommands(core_.commands(), outputCommands_);
-    testhost::Script script;
-    script.Call([this](testhost::Peer& peer) { app_.Serve(peer, false); });
-    host_ = std::make_unique<testhost::ScriptedHost>(script);
-    screen_.clear_screen(24, 7);
-    transport_.SetSleep([](int) {});
-    transport_.SetServer("127.0.0.1", host_->port());
-    ASSERT_TRUE(transport_.Connect());
-    reader_.Start();
-    ASSERT_TRUE(WaitFor("Нажмите Enter"));
-    reader_.SendToHost("\r");
-    ASSERT_TRUE(WaitFor("Главное меню"));
+    terminal::RegisterOutputCommands(core.commands(), outputCommands_);
+    StartSession();
+    EnterApplication();
   }
   void TearDown() override {
-    reader_.RequestStop();
-    transport_.Stop();
-    transport_.CloseConnection();
+    DemoSessionTest::TearDown();
     unsetenv("TMPDIR");
     fs::remove_all(dir_);
   }
 
-  bool WaitFor(const std::string& utf8) {
-    const std::string bytes = platform::FromUtf8(platform::CodePage::Cp866, utf8);
-    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
-      for (int y = 0; y < screen_.screen_rows(); ++y)
-        if (screen_.row_text(y).find(bytes) != std::string::npos) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    std::string rows;
-    for (int y = 0; y < screen_.screen_rows(); ++y)
-      rows += platform::ToUtf8(platform::CodePage::Cp866, screen_.row_text(y)) + "\n";
-    ADD_FAILURE() << "not on the screen: " << utf8 << "\n" << rows;
-    return false;
-  }
   // Opens menu item `item` (0 is the first).
   void Open(int item) {
-    for (int i = 0; i < item; ++i) reader_.SendToHost("101\x1b");
-    reader_.SendToHost("13\x1b");
+    for (int i = 0; i < item; ++i) reader.SendToHost("101\x1b");
+    reader.SendToHost("13\x1b");
   }
 
   std::string dir_;
@@ -95,16 +62,6 @@ class DemoOutputsSession : public ::testing::Test {
       },
       nullptr, nullptr, nullptr, nullptr}};
 
-  DemoApp app_{1};
-  std::unique_ptr<testhost::ScriptedHost> host_;
-  session::SessionSettings settings_;
-  session::HeadlessFrontEnd frontEnd_;
-  session::TrafficLog log_;
-  session::Transport transport_{settings_, frontEnd_, log_};
-  terminal::core::TerminalCore core_{80, 25};
-  session::TImpThread& reader_ = core_.Connect(transport_, frontEnd_, settings_);
-  session::SessionState& state_ = core_.state();
-  terminal::screen::ScreenModel& screen_ = core_.screen();
 };
 
 TEST_F(DemoOutputsSession, PrintsTheInvoiceOnTwoPages) {

@@ -240,18 +240,18 @@ TEST_F(FontPrintingTest, CyrillicTextOnThePdfQueue) {
 // queues: code byte and arguments as the host sends them after NUL.
 class HostPrintPathTest : public FontPrintingTest {
  protected:
-  TerminalOutputsSetup Setup(std::vector<std::string>* previews = nullptr) {
+  HostOutputsSetup Setup(std::vector<std::string>* previews = nullptr) {
     ChannelHooks hooks;
     hooks.startPreview = [previews](const std::string& name) {
       if (previews) previews->push_back(name);
       return true;
     };
-    return TerminalOutputsSetup{*styles_, *store_, *pages_, ChannelConfigFrom("27,69", false, false),
+    return HostOutputsSetup{*styles_, *store_, *pages_, ChannelConfigFrom("27,69", false, false),
                                 platform::HostPathMapper(), std::move(hooks), nullptr, nullptr,
                                 nullptr, nullptr, nullptr};
   }
   void MakeOutputs(std::vector<std::string>* previews = nullptr) {
-    outputs_ = std::make_unique<TerminalOutputs>(Setup(previews));
+    outputs_ = std::make_unique<HostOutputs>(Setup(previews));
   }
   std::string Command(std::uint8_t code, const std::string& args) {
     session::testing::ScriptedHostCommand io;
@@ -263,7 +263,7 @@ class HostPrintPathTest : public FontPrintingTest {
   void Setting(const char* key, long value) {
     platform::RegIni(*store_, styles_->settingsKey()).WriteInteger(key, "", value);
   }
-  std::unique_ptr<TerminalOutputs> outputs_;
+  std::unique_ptr<HostOutputs> outputs_;
 };
 
 TEST_F(HostPrintPathTest, RawJobHoldsTheHostsBytesAndTheEjectSequence) {
@@ -343,13 +343,13 @@ TEST_F(HostPrintPathTest, PrinterSelectionOnTheWindowThreadChoosesTheSink) {
   setenv("VESTREL_REGISTRY", store_->path().c_str(), 1);
   ProgramStarts starts(*store_, *styles_, ui_);
   starts.SetProgramWords("print-test-selection", "print-test-selection");
-  TerminalOutputsSetup setup = Setup();
+  HostOutputsSetup setup = Setup();
   int handedOver = 0;
   UseProgramStarts(setup, starts, [&](const std::function<void()>& call) {
     ++handedOver;
     call();
   });
-  outputs_ = std::make_unique<TerminalOutputs>(std::move(setup));
+  outputs_ = std::make_unique<HostOutputs>(std::move(setup));
   Setting(st::kAlwaysShowMenu, 1);
   Style(CupsServer::kRawQueue, {{st::kPrintTtFont, "0"}});
   char cwd[4096];

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Checks that no source file includes a header from a layer above its own.
+
+Each folder of the tree may include headers of the folders it builds on
+(directly or through them), listed below. Tests, fuzz targets and test
+programs may also use the shared fixtures and test doubles. A folder missing
+from the list is an error, so a new folder states its place when it is made.
+Usage: scripts/check-layers.py [TOP]
+"""
+import os
+import re
+import sys
+
+# Folder -> the folders it builds on directly.
+BUILDS_ON = {
+    "platform": [],
+    "terminal/screen": ["platform"],
+    "terminal/screen/input": ["terminal/screen"],
+    "terminal/session": ["platform"],
+    "terminal/session/reader": ["terminal/session", "terminal/screen"],
+    "terminal/print/style": ["platform"],
+    "terminal/print": ["terminal/print/style", "terminal/session/reader"],
+    "terminal/print/qt": ["terminal/print"],
+    "terminal/session/qt": ["terminal/session"],
+    "terminal/screen/render": ["terminal/screen"],
+    "terminal/screen/window": ["terminal/screen/render", "terminal/screen/input",
+                               "terminal/session/qt", "terminal/print/style"],
+    "terminal/core": ["terminal/session/reader"],
+    "terminal/morvex": ["terminal/core", "terminal/screen/window", "terminal/print/qt"],
+    "pavane": ["terminal/print/qt"],
+    "pavane/sabline": [],
+    "vidette": ["terminal/print/qt"],
+    "tools/testhost": [],
+    "tools/vestrel-reg": ["platform"],
+    "tools/x-screenshot": [],
+    "tools/demo-host": ["tools/testhost", "platform"],
+    "bench": ["terminal/morvex", "terminal/session/testing"],
+    # Test doubles and shared fixtures.
+    "terminal/session/testing": ["terminal/core"],
+    "terminal/print/testing": ["terminal/print", "terminal/session/testing"],
+    "tests": ["platform", "tools/testhost"],
+    "tests/cups": ["tests"],
+    "tests/xvfb": ["tests"],
+}
+
+# What tests may use besides their folder's layers.
+TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tools/testhost",
+                "terminal/session/testing", "terminal/print/testing"]
+# A test of a composed program may drive it together with the layers that
+# test it from outside.
+TEST_EXTRA = {
+    "tools/demo-host": ["terminal/core", "terminal/print"],
+    "vidette": ["terminal/print"],
+    "pavane": [],
+    "terminal/print/qt": [],
+}
+
+SOURCE = re.compile(r"\.(h|hpp|cpp|cc)$")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SKIP = {".git", "build", "build-asan", "build-fuzz", "docs", "scripts", "cmake"}
+
+
+def closure(folder, seen=None):
+    seen = set() if seen is None else seen
+    for dep in BUILDS_ON.get(folder, []):
+        if dep not in seen:
+            seen.add(dep)
+            closure(dep, seen)
+    return seen
+
+
+def is_test(path):
+    name = os.path.basename(path)
+    return (name.endswith(("_test.cpp", "_fuzz.cpp", "_bench.cpp")) or name.startswith("test_")
+            or "/testing/" in path or path.startswith("tests/") or path.startswith("bench/")
+            or name in ("qt_test_env.cpp", "print_test_main.cpp", "program_test_main.cpp")
+            or "_test_" in name)
+
+
+def folder_of_header(header, folders):
+    d = os.path.dirname(header)
+    while d and d not in folders:
+        d = os.path.dirname(d)
+    return d
+
+
+def main():
+    top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    folders = set(BUILDS_ON)
+    errors = []
+    checked = 0
+    for root, dirs, files in os.walk(top):
+        rel_root = os.path.relpath(root, top)
+        dirs[:] = [d for d in dirs if d not in SKIP and not d.startswith(".")
+                   and not (rel_root == "." and d.startswith("build"))]
+        for name in files:
+            if not SOURCE.search(name):
+                continue
+            rel = os.path.normpath(os.path.join(rel_root, name))
+            folder = os.path.dirname(rel)
+            if folder not in folders:
+                errors.append(f"{rel}: folder {folder or '.'} has no place in the layers")
+                continue
+            allowed = closure(folder) | {folder}
+            if is_test(rel):
+                for extra in TEST_SUPPORT + TEST_EXTRA.get(folder, []):
+                    allowed |= closure(extra) | {extra}
+            with open(os.path.join(root, name), encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            checked += 1
+            for header in INCLUDE.findall(text):
+                if "/" not in header:
+                    continue  # a header beside the file, or a generated one
+                target = folder_of_header(header, folders)
+                if not target:
+                    continue  # not one of ours
+                if target not in allowed:
+                    errors.append(f"{rel}: includes {header}, from {target}, a layer above {folder}")
+    for e in errors:
+        print(e)
+    print(f"{checked} files checked, {len(errors)} includes out of their layer")
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
