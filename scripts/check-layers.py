@@ -71,7 +71,7 @@ def closure(folder, seen=None):
 
 def is_test(path):
     name = os.path.basename(path)
-    return (name.endswith(("_test.cpp", "_fuzz.cpp", "_bench.cpp")) or name.startswith("test_")
+    return (name.endswith(("_test.cpp", "_fuzz.cpp", "_bench.cpp", "_fixture.h")) or name.startswith("test_")
             or "/testing/" in path or path.startswith("tests/") or path.startswith("bench/")
             or name in ("qt_test_env.cpp", "print_test_main.cpp", "program_test_main.cpp")
             or "_test_" in name)
