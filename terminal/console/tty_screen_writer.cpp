@@ -1,6 +1,7 @@
 #include "terminal/console/tty_screen_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/codepage.h"
 #include "terminal/screen/cell.h"
@@ -123,8 +124,73 @@ void TtyScreenWriter::set_attr(std::uint16_t attr) {
   tty_attr_ = colours;
 }
 
+std::vector<std::uint64_t> TtyScreenWriter::row_hashes(screen::ScreenModel& model, int y1, int y2,
+                                                       bool shown) const {
+  std::vector<std::uint64_t> hashes;
+  for (int y = y1; y <= y2; ++y) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (int x = 0; x < cols_; ++x) {
+      const Shown cell = shown ? shown_[std::size_t(y) * cols_ + x]
+                               : Shown(model.cell_char(x, y)) | Shown(model.cell_attr(x, y)) << 16;
+      if (cell == kUnknown) {
+        h = kUnknown;  // matches no row of the model
+        break;
+      }
+      h = (h ^ cell) * 1099511628211ull;
+    }
+    hashes.push_back(h);
+  }
+  return hashes;
+}
+
+void TtyScreenWriter::scroll_to_match(screen::ScreenModel& model, const screen::CellRect& rect) {
+  const int y1 = rect.y1, y2 = rect.y2, height = y2 - y1 + 1;
+  if (rect.x1 != 0 || rect.x2 != cols_ - 1 || height < 3) return;
+  const std::vector<std::uint64_t> want = row_hashes(model, y1, y2, false);
+  const std::vector<std::uint64_t> have = row_hashes(model, y1, y2, true);
+  // The shift (rows up when positive) after which most rows already show
+  // what the model holds; rows that match as they are count against it.
+  int best_shift = 0, best_rows = 0;
+  for (int i = 0; i < height; ++i) best_rows += want[i] == have[i] && have[i] != kUnknown;
+  const int unshifted = best_rows;
+  for (int shift = 1 - height; shift < height; ++shift) {
+    if (shift == 0) continue;
+    int rows = 0;
+    for (int i = std::max(0, -shift); i < height && i + shift < height; ++i)
+      rows += have[i + shift] != kUnknown && want[i] == have[i + shift];
+    if (rows > best_rows) {
+      best_rows = rows;
+      best_shift = shift;
+    }
+  }
+  if (best_shift == 0 || best_rows <= unshifted) return;
+  const int n = std::abs(best_shift);
+  out_ += kCsi;
+  append_number(out_, y1 + 1);
+  out_ += ';';
+  append_number(out_, y2 + 1);
+  out_ += 'r';  // scroll region: the rect's rows
+  out_ += kCsi;
+  if (n > 1) append_number(out_, n);
+  out_ += best_shift > 0 ? 'S' : 'T';
+  out_ += "\x1b[r";  // whole screen again; the cursor went home
+  tty_x_ = tty_y_ = -1;
+  // The shown rows move with the terminal's; the rows it blanked hold
+  // whatever colour it blanks with.
+  Shown* region = &shown_[std::size_t(y1) * cols_];
+  const std::size_t row = std::size_t(cols_), moved = std::size_t(height - n) * row;
+  if (best_shift > 0) {
+    std::copy(region + n * row, region + n * row + moved, region);
+    std::fill(region + moved, region + std::size_t(height) * row, kUnknown);
+  } else {
+    std::copy_backward(region, region + moved, region + std::size_t(height) * row);
+    std::fill(region, region + n * row, kUnknown);
+  }
+}
+
 void TtyScreenWriter::draw_screen_rect(screen::ScreenModel& model, const screen::CellRect& rect) {
   fit(model.screen_cols(), model.screen_rows());
+  scroll_to_match(model, rect);
   for (int y = rect.y1; y <= rect.y2; ++y) {
     Shown* shown = &shown_[std::size_t(y) * cols_];
     for (int x = rect.x1; x <= rect.x2; ++x) {

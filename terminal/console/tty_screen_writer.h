@@ -1,8 +1,9 @@
 // Shows the cell model on an xterm-compatible terminal. Each EndScrOut
-// becomes one buffer handed to the sink: only the cells of the dirty
-// rectangle that differ from what the terminal already shows (the writer
-// keeps a copy of that), colours as SGR only where they change, then the
-// cursor's position, visibility and shape.
+// becomes one buffer handed to the sink: a scroll of the terminal's rows
+// where that saves rewriting them, the cells of the dirty rectangle that
+// differ from what the terminal already shows (the writer keeps a copy of
+// that), colours as SGR only where they change, then the cursor's
+// position, visibility and shape.
 //
 // Colours: the console's 16 colour indexes (1 blue, 2 green, 4 red, 8 the
 // bright bit) become the terminal's 16 ANSI colours (1 red, 2 green, 4
@@ -56,8 +57,10 @@ class TtyScreenWriter : public screen::ScreenRenderer {
   // Bytes handed to the sink so far.
   std::uint64_t bytes_written() const { return bytes_written_; }
 
-  // ScreenRenderer. Scrolls are not replayed: the copy of the shown cells
-  // finds what a scroll changed.
+  // ScreenRenderer. Scrolls are not replayed from the model: when most rows
+  // of a full-width dirty rectangle show what the model holds some rows
+  // higher or lower, the terminal scrolls them there itself (scroll region
+  // and SU/SD), and only the cells that still differ are written.
   void shift_drawn_rows(const screen::RowShift&) override {}
   void draw_screen_rect(screen::ScreenModel& model, const screen::CellRect& rect) override;
   void refresh_cursor(screen::ScreenModel& model, const screen::CursorState& cursor,
@@ -68,6 +71,10 @@ class TtyScreenWriter : public screen::ScreenRenderer {
   static constexpr Shown kUnknown = ~Shown(0);
 
   void fit(int cols, int rows);
+  // Per row y1..y2: a hash of the model's cells, or of the shown cells
+  // (kUnknown for a row with an unknown cell).
+  std::vector<std::uint64_t> row_hashes(screen::ScreenModel& model, int y1, int y2, bool shown) const;
+  void scroll_to_match(screen::ScreenModel& model, const screen::CellRect& rect);
   void move_to(int x, int y);
   void set_attr(std::uint16_t attr);
   void flush();

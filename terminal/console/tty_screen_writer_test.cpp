@@ -116,14 +116,34 @@ TEST_F(TtyScreenWriterTest, OnlyChangedCellsAreWrittenAndColoursOnlyWhenTheyChan
 TEST_F(TtyScreenWriterTest, ScrolledRowsShowWhereTheModelMovedThem) {
   for (int y = 0; y < 25; ++y) probe_.Command("put 0 " + std::to_string(y) + " 7 " + Hex("row " + std::to_string(y)));
   ASSERT_GT(probe_.End(), 0);
+  // The terminal scrolls its own rows: far fewer bytes than the rows moved.
   probe_.Command("roll 0 2 79 24 23 1 up");  // rows 2..24 move up one, the last row blanks in blue
-  ASSERT_GT(probe_.End(), 0);
+  const long up = probe_.End();
+  EXPECT_GT(up, 0);
+  EXPECT_LT(up, 300);
   EXPECT_EQ(t().RowText(0), "row 0");
   EXPECT_EQ(t().RowText(1), "row 2");
   EXPECT_EQ(t().RowText(2), "row 3");
   EXPECT_EQ(t().RowText(23), "row 24");
   EXPECT_EQ(t().RowText(24), "");
   EXPECT_EQ(t().Cell(5, 24).bg, 4);
+
+  probe_.Command("roll 0 0 79 24 7 2 down");
+  const long down = probe_.End();
+  EXPECT_GT(down, 0);
+  EXPECT_LT(down, 400);
+  EXPECT_EQ(t().RowText(0), "");
+  EXPECT_EQ(t().RowText(1), "");
+  EXPECT_EQ(t().RowText(2), "row 0");
+  EXPECT_EQ(t().RowText(3), "row 2");
+  EXPECT_EQ(t().RowText(24), "row 23");
+  EXPECT_EQ(t().Cell(5, 0).bg, 0);
+
+  // A scroll inside part of the width is written cell by cell.
+  probe_.Command("roll 0 2 39 24 7 1 up");
+  ASSERT_GT(probe_.End(), 0);
+  EXPECT_EQ(t().RowText(2), "row 2");
+  EXPECT_EQ(t().RowText(24), "");
 }
 
 TEST_F(TtyScreenWriterTest, CursorPositionVisibilityAndShape) {
