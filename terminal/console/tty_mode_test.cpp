@@ -21,8 +21,12 @@ bool Raw(const termios& t) { return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t
 struct ExitCase {
   const char* command;  // typed into the probe, or empty to send `signal`
   int signal;
-  int status;
+  int status;  // the exit status; kAnySignal: ended by a signal
 };
+
+// A crash ends with its own signal, or with SIGABRT where a sanitizer
+// reports it first.
+constexpr int kAnySignal = -1;
 
 TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
   const ExitCase cases[] = {
@@ -32,7 +36,7 @@ TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
       {"", SIGHUP, 0},
       {"", SIGINT, 0},
       {"abort", 0, 128 + SIGABRT},  // crashes: restored, then the default action
-      {"crash", 0, 128 + SIGSEGV},
+      {"crash", 0, kAnySignal},
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.command[0] ? c.command : strsignal(c.signal));
@@ -45,7 +49,9 @@ TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
     ASSERT_TRUE(Raw(term.Settings()));
     if (c.command[0]) probe.Command(c.command);
     else kill(term.pid(), c.signal);
-    EXPECT_EQ(term.WaitExit(), c.status);
+    const int status = term.WaitExit();
+    if (c.status == kAnySignal) EXPECT_GT(status, 128);
+    else EXPECT_EQ(status, c.status);
     const termios after = term.Settings();
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
