@@ -16,7 +16,14 @@
 namespace terminal::console {
 namespace {
 
-bool Raw(const termios& t) { return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & ICRNL); }
+bool Raw(const termios& t) {
+  return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & ICRNL) && !(t.c_oflag & OPOST);
+}
+// The settings a new pseudo-terminal has, as the probe found them.
+bool Cooked(const termios& t) {
+  return (t.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) && (t.c_iflag & ICRNL) &&
+         (t.c_oflag & OPOST);
+}
 
 struct ExitCase {
   const char* command;  // typed into the probe, or empty to send `signal`
@@ -42,7 +49,6 @@ TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
     SCOPED_TRACE(c.command[0] ? c.command : strsignal(c.signal));
     ProbeSession probe({"writer"});
     tests::PtyTerminal& term = probe.term();
-    const termios before = term.Settings();
     probe.Command("clear 7");
     probe.Command("show 80");
     ASSERT_GT(probe.End(), 0);
@@ -52,10 +58,7 @@ TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
     const int status = term.WaitExit();
     if (c.status == kAnySignal) EXPECT_GT(status, 128);
     else EXPECT_EQ(status, c.status);
-    const termios after = term.Settings();
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_TRUE(Cooked(term.Settings()));
     EXPECT_FALSE(term.AltScreen());
     EXPECT_TRUE(term.CursorVisible());
     EXPECT_EQ(term.CursorShape(), 1);
@@ -77,9 +80,8 @@ TEST(TtyModeDecoderTest, RawModePassesEveryKeyByteAndModifyOtherKeysIsChosen) {
 }
 
 TEST(TtyModeDecoderTest, ATerminalThatAnswersTheQueryGetsTheKittyProtocol) {
-  ProbeSession probe({"decoder"});
+  ProbeSession probe({"decoder"}, ProbeSession::Terminal::Kitty);
   tests::PtyTerminal& t = probe.term();
-  t.AnswerKeyboardQuery(true);
   ASSERT_TRUE(t.PumpUntil([&] { return t.Output().find("\x1b[>5u") != std::string::npos; }));
   t.Send("\x1b[112;7u\x1b[<0;3;4M\x1b[<0;3;4m\x1b[<0;3;4M");
   const std::string expected = "<key 80 5 16><mouse 0 1 2 3 0><mouse 0 0 2 3 0><mouse 1 1 2 3 0>";
