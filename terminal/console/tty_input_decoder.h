@@ -13,6 +13,14 @@
 // Mouse: SGR reports (1006) of presses, releases, motion and wheel steps,
 // in cells. Terminals report no double click: a second press of the same
 // button on the same cell within the double-click time is reported as one.
+//
+// A terminal does not say which Ctrl or Alt is held (left or right), and
+// reports no presses of the modifier keys alone: Ctrl and Alt come as
+// kKeyCtrl and kKeyAlt, and a key must go with them.
+//
+// Use: write start_sequence() when the terminal is taken over, feed every
+// read, write take_reply() after each feed, call flush() when waiting()
+// and nothing came for some 50 ms, write stop_sequence() at the end.
 #pragma once
 
 #include <string>

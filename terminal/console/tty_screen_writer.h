@@ -10,6 +10,10 @@
 // blue): 30-37/90-97 for the foreground, 40-47/100-107 for the background.
 // Cursor sizes (per cent of the cell): below 50 an underline, 50..79 a
 // blinking block, 80 and above a steady block (DECSCUSR).
+//
+// The model calls the renderer under screen_lock; enter, leave and
+// set_title must be called under the same lock (or while no EndScrOut can
+// run), since they share the buffer and what is known of the terminal.
 #pragma once
 
 #include <cstdint>
