@@ -35,9 +35,6 @@ struct TtyKey {
   int vk = 0;          // virtual key (terminal/screen/key_table.h); 0: none of the table's keys
   unsigned flags = 0;  // screen::kKeyAlt | kKeyCtrl | kKeyShift
   char32_t ch = 0;     // the character the key types (Unicode), 0 for none
-  friend bool operator==(const TtyKey& a, const TtyKey& b) {
-    return a.vk == b.vk && a.flags == b.flags && a.ch == b.ch;
-  }
 };
 
 // Mouse buttons, as bits of a set.
@@ -55,13 +52,10 @@ enum class TtyMouseKind {
 
 struct TtyMouse {
   TtyMouseKind kind = TtyMouseKind::Move;
+  unsigned button = 0;   // Button, DoubleClick: the button that went down or up
   unsigned buttons = 0;  // kMouseLeft | kMouseRight | kMouseMiddle held after the event
   int col = 0, row = 0;  // 0-based cell
   unsigned flags = 0;    // modifiers, as for keys
-  friend bool operator==(const TtyMouse& a, const TtyMouse& b) {
-    return a.kind == b.kind && a.buttons == b.buttons && a.col == b.col && a.row == b.row &&
-           a.flags == b.flags;
-  }
 };
 
 using TtyEvent = std::variant<TtyKey, TtyMouse>;
