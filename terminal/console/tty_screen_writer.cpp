@@ -46,18 +46,6 @@ std::string TtyScreenWriter::enter_sequence() { return "\x1b[?1049h\x1b[0m\x1b[H
 
 std::string TtyScreenWriter::leave_sequence() { return "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l"; }
 
-void TtyScreenWriter::enter() {
-  forget();
-  out_ = enter_sequence();
-  flush();
-}
-
-void TtyScreenWriter::leave() {
-  out_ += leave_sequence();
-  flush();
-  forget();
-}
-
 void TtyScreenWriter::set_title(std::string_view utf8) {
   std::u32string kept;
   for (char32_t ch : platform::DecodeUtf8(utf8))

@@ -11,9 +11,9 @@
 // Cursor sizes (per cent of the cell): below 50 an underline, 50..79 a
 // blinking block, 80 and above a steady block (DECSCUSR).
 //
-// The model calls the renderer under screen_lock; enter, leave and
-// set_title must be called under the same lock (or while no EndScrOut can
-// run), since they share the buffer and what is known of the terminal.
+// The model calls the renderer under screen_lock; set_title and forget
+// must be called under the same lock (or while no EndScrOut can run),
+// since they share the buffer and what is known of the terminal.
 #pragma once
 
 #include <cstdint>
@@ -40,17 +40,12 @@ class TtyScreenWriter : public screen::ScreenRenderer {
 
   explicit TtyScreenWriter(Sink sink, TtyEncoding encoding = TtyEncoding::Utf8);
 
-  // The alternate screen, cleared, with default colours and the cursor
-  // hidden; and the way back: colours, cursor shape and visibility reset,
-  // the normal screen again. The leave bytes are also what the terminal
-  // mode writes when the program ends by a signal.
+  // The alternate screen, cleared, with default colours; and the way back:
+  // colours, cursor shape and visibility reset, the normal screen again.
+  // The terminal mode (tty_mode.h) writes them when it takes the terminal
+  // over and on every way out.
   static std::string enter_sequence();
   static std::string leave_sequence();
-
-  // Writes enter_sequence(); nothing of the screen is known to be shown.
-  void enter();
-  // Writes leave_sequence().
-  void leave();
   // The terminal title (OSC 0) from UTF-8 text; control characters are
   // left out. Written at once.
   void set_title(std::string_view utf8);
