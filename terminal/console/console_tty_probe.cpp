@@ -11,7 +11,8 @@
 //       end                    EndScrOut, then OSC 1 "ack:N:BYTES" (N counts
 //                              the ends, BYTES what this one wrote)
 //       quit | exit | abort | crash
-//     A resize redraws the screen at the new size and acks "resize:C:R".
+//     A resize redraws the screen at the new size and acks "resize:C:R:",
+//     a continue after a stop redraws it and acks "continued:".
 //   console_tty_probe decoder         prints each decoded event as
 //       "<key VK FLAGS CH>" or "<mouse KIND BUTTONS COL ROW FLAGS>"
 // SIGINT, SIGTERM and SIGHUP end either mode normally.
@@ -79,7 +80,11 @@ int RunWriter(bool cp866) {
     if (!Wait(mode, -1, input)) return 0;
     for (console::TtySignal s; (s = mode.take_signal()) != console::TtySignal::None;) {
       if (s == console::TtySignal::Terminate) return 0;
-      if (console::TtyMode::window_size(1, cols, rows)) {
+      if (s == console::TtySignal::Continue) {
+        writer.forget();
+        model.invalidate_rect(0, 0, cols - 1, rows - 1);
+        end("continued:");
+      } else if (console::TtyMode::window_size(1, cols, rows)) {
         model.resize(cols, rows);
         end("resize:" + std::to_string(cols) + ":" + std::to_string(rows) + ":");
       }

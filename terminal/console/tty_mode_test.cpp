@@ -65,6 +65,26 @@ TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
   }
 }
 
+TEST(TtyModeTest, AStopPutsTheTerminalBackAndTheContinueRedrawsTheScreen) {
+  ProbeSession probe({"writer"});
+  tests::PtyTerminal& t = probe.term();
+  probe.Command("clear 7");
+  probe.Command("put 3 4 30 " + Hex("kept"));
+  ASSERT_GT(probe.End(), 0);
+  kill(t.pid(), SIGTSTP);
+  ASSERT_TRUE(t.PumpUntil([&] { return !t.AltScreen(); }));
+  EXPECT_TRUE(Cooked(t.Settings()));
+  kill(t.pid(), SIGCONT);
+  ASSERT_GT(probe.WaitAck("continued:"), 0);
+  EXPECT_TRUE(t.AltScreen());
+  EXPECT_TRUE(Raw(t.Settings()));
+  EXPECT_EQ(t.RowText(4), "   kept");
+  EXPECT_EQ(t.Cell(3, 4).bg, 4);
+  probe.Command("quit");
+  EXPECT_EQ(t.WaitExit(), 0);
+  EXPECT_TRUE(Cooked(t.Settings()));
+}
+
 TEST(TtyModeDecoderTest, RawModePassesEveryKeyByteAndModifyOtherKeysIsChosen) {
   ProbeSession probe({"decoder"});
   tests::PtyTerminal& t = probe.term();
