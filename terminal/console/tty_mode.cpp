@@ -110,21 +110,19 @@ void on_crash(int sig, siginfo_t* info, void*) {
 
 void restore_at_exit() { restore_now(); }
 
+// Installs `handler`, or for a crash signal on_crash, keeping the previous
+// action for the way back.
 void install(int sig, void (*handler)(int)) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(sig, &sa, &g_previous[sig]);
-}
-
-void install_crash(int sig) {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_sigaction = on_crash;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_SIGINFO;
+  if (handler) {
+    sa.sa_handler = handler;
+    sa.sa_flags = SA_RESTART;
+  } else {
+    sa.sa_sigaction = on_crash;
+    sa.sa_flags = SA_SIGINFO;
+  }
   ::sigaction(sig, &sa, &g_previous[sig]);
 }
 
@@ -181,7 +179,7 @@ TtyMode::TtyMode(int in_fd, int out_fd, std::string_view enter, std::string_view
   install(SIGWINCH, on_resize);
   install(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
-  for (int sig : kCrashes) install_crash(sig);
+  for (int sig : kCrashes) install(sig, nullptr);
 
   try {
     write_all(out_fd, enter);
