@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,10 @@ class TtyScreenWriter : public screen::ScreenRenderer {
   // The terminal may show anything now (after a resize, or when it was
   // left and entered again): the next draws write every cell they cover.
   void forget();
+  // The terminal's size: cells of the model outside it are not written and
+  // the cursor stays inside it (the model may be larger than the terminal's
+  // window). A new size forgets what the terminal shows.
+  void set_terminal_size(int cols, int rows);
 
   // Bytes handed to the sink so far.
   std::uint64_t bytes_written() const { return bytes_written_; }
@@ -72,7 +77,8 @@ class TtyScreenWriter : public screen::ScreenRenderer {
   void fit(int cols, int rows);
   // Per row y1..y2: a hash of the model's cells, or of the shown cells
   // (kUnknown for a row with an unknown cell).
-  std::vector<std::uint64_t> row_hashes(screen::ScreenModel& model, int y1, int y2, bool shown) const;
+  std::vector<std::uint64_t> row_hashes(screen::ScreenModel& model, int y1, int y2, int width,
+                                        bool shown) const;
   void scroll_to_match(screen::ScreenModel& model, const screen::CellRect& rect);
   void move_to(int x, int y);
   void set_attr(std::uint16_t attr);
@@ -81,7 +87,8 @@ class TtyScreenWriter : public screen::ScreenRenderer {
   Sink sink_;
   TtyEncoding encoding_;
   TtyCellText text_;
-  int cols_ = 0, rows_ = 0;
+  int cols_ = 0, rows_ = 0;  // the model's size
+  int tty_cols_ = std::numeric_limits<int>::max(), tty_rows_ = std::numeric_limits<int>::max();
   std::vector<Shown> shown_;
   std::string out_;
   // What the terminal has now; -1 / false when not known.
