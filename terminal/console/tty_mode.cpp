@@ -29,7 +29,6 @@ std::atomic<bool> g_stopped{false};  // put back for a stop, to be taken over on
 std::atomic<bool> g_raw{false};     // raw mode is on and not yet put back
 std::atomic<bool> g_exists{false};  // a TtyMode exists
 std::atomic<int> g_terminations{0};
-std::atomic<int> g_terminate_signal{0};
 int g_pipe[2] = {-1, -1};
 
 constexpr int kTerminating[] = {SIGINT, SIGTERM, SIGHUP};
@@ -73,7 +72,6 @@ void on_terminate(int sig) {
     ::raise(sig);
     return;
   }
-  g_terminate_signal.store(sig);
   note(sig);
 }
 
@@ -158,7 +156,6 @@ TtyMode::TtyMode(int in_fd, int out_fd, std::string_view enter, std::string_view
   g_leave_len = leave.size();
   g_stopped = false;
   g_terminations = 0;
-  g_terminate_signal = 0;
 
   g_raw_settings = g_saved;
   ::cfmakeraw(&g_raw_settings);
@@ -206,8 +203,6 @@ TtySignal TtyMode::take_signal() {
   if (byte == SIGCONT) return TtySignal::Continue;
   return TtySignal::Terminate;
 }
-
-int TtyMode::terminate_signal() const { return g_terminate_signal.load(); }
 
 bool TtyMode::window_size(int fd, int& cols, int& rows) {
   winsize ws{};

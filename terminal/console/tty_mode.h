@@ -43,8 +43,6 @@ class TtyMode {
   int signal_fd() const;
   // The next pending signal, without blocking.
   TtySignal take_signal();
-  // The terminating signal received (SIGINT, SIGTERM, SIGHUP), 0 for none.
-  int terminate_signal() const;
 
   // The terminal's size in cells; false when fd is not a terminal or it
   // reports no size.
