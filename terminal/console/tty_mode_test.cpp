@@ -28,12 +28,12 @@ bool Cooked(const termios& t) {
 struct ExitCase {
   const char* command;  // typed into the probe, or empty to send `signal`
   int signal;
-  int status;  // the exit status; kAnySignal: ended by a signal
+  int status;  // the exit status, or kAnyFailure
 };
 
-// A crash ends with its own signal, or with SIGABRT where a sanitizer
-// reports it first.
-constexpr int kAnySignal = -1;
+// A crash ends with its own signal, or as a sanitizer that reports it
+// first ends the program (SIGABRT, or exit status 1).
+constexpr int kAnyFailure = -1;
 
 TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
   const ExitCase cases[] = {
@@ -43,7 +43,7 @@ TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
       {"", SIGHUP, 0},
       {"", SIGINT, 0},
       {"abort", 0, 128 + SIGABRT},  // crashes: restored, then the default action
-      {"crash", 0, kAnySignal},
+      {"crash", 0, kAnyFailure},
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.command[0] ? c.command : strsignal(c.signal));
@@ -56,7 +56,7 @@ TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
     if (c.command[0]) probe.Command(c.command);
     else kill(term.pid(), c.signal);
     const int status = term.WaitExit();
-    if (c.status == kAnySignal) EXPECT_GT(status, 128);
+    if (c.status == kAnyFailure) EXPECT_GT(status, 0);
     else EXPECT_EQ(status, c.status);
     EXPECT_TRUE(Cooked(term.Settings()));
     EXPECT_FALSE(term.AltScreen());
