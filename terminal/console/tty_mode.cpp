@@ -79,8 +79,8 @@ void on_resize(int sig) { note(sig); }
 
 void on_stop(int) {
   if (g_raw.load()) {
-    restore_now();
     g_stopped = true;
+    restore_now();
   }
   // SIGSTOP, since a stop signal's default action is dropped for a process
   // group without a parent in the session.

@@ -8,6 +8,7 @@
 #include <termios.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "terminal/console/console_probe_session.h"
@@ -23,6 +24,15 @@ bool Raw(const termios& t) {
 bool Cooked(const termios& t) {
   return (t.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) && (t.c_iflag & ICRNL) &&
          (t.c_oflag & OPOST);
+}
+
+// Whether the process is stopped now (state T in /proc/PID/stat).
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && line.compare(end_of_name + 2, 1, "T") == 0;
 }
 
 struct ExitCase {
@@ -72,7 +82,7 @@ TEST(TtyModeTest, AStopPutsTheTerminalBackAndTheContinueRedrawsTheScreen) {
   probe.Command("put 3 4 30 " + Hex("kept"));
   ASSERT_GT(probe.End(), 0);
   kill(t.pid(), SIGTSTP);
-  ASSERT_TRUE(t.PumpUntil([&] { return !t.AltScreen(); }));
+  ASSERT_TRUE(t.PumpUntil([&] { return !t.AltScreen() && Stopped(t.pid()); }));
   EXPECT_TRUE(Cooked(t.Settings()));
   kill(t.pid(), SIGCONT);
   ASSERT_GT(probe.WaitAck("continued:"), 0);
