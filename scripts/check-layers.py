@@ -26,6 +26,8 @@ BUILDS_ON = {
     "terminal/screen/window": ["terminal/screen/render", "terminal/screen/input",
                                "terminal/session/qt", "terminal/print/style"],
     "terminal/core": ["terminal/session/reader"],
+    "terminal/console": ["terminal/screen/input"],
+    "glimmer": ["platform"],
     "terminal/morvex": ["terminal/core", "terminal/screen/window", "terminal/print/qt"],
     "pavane": ["terminal/print/qt"],
     "pavane/sabline": [],
@@ -34,17 +36,18 @@ BUILDS_ON = {
     "tools/vestrel-reg": ["platform"],
     "tools/x-screenshot": [],
     "tools/demo-host": ["tools/testhost", "platform"],
-    "bench": ["terminal/morvex", "terminal/session/testing"],
+    "bench": ["terminal/morvex", "terminal/console", "terminal/session/testing"],
     # Test doubles and shared fixtures.
     "terminal/session/testing": ["terminal/core"],
     "terminal/print/testing": ["terminal/print", "terminal/session/testing"],
     "tests": ["platform", "tools/testhost"],
     "tests/cups": ["tests"],
     "tests/xvfb": ["tests"],
+    "tests/pty": ["tests"],
 }
 
 # What tests may use besides their folder's layers.
-TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tools/testhost",
+TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/pty", "tools/testhost",
                 "terminal/session/testing", "terminal/print/testing"]
 # A test of a composed program may drive it together with the layers that
 # test it from outside.
@@ -74,7 +77,7 @@ def is_test(path):
     return (name.endswith(("_test.cpp", "_fuzz.cpp", "_bench.cpp", "_fixture.h")) or name.startswith("test_")
             or "/testing/" in path or path.startswith("tests/") or path.startswith("bench/")
             or name in ("qt_test_env.cpp", "print_test_main.cpp", "program_test_main.cpp")
-            or "_test_" in name)
+            or "_test_" in name or "_probe" in name)
 
 
 def folder_of_header(header, folders):
