@@ -46,16 +46,24 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
   starts_ = std::make_unique<terminal::ProgramStarts>(store_, *styles_, *style_ui_);
   front_.set_apply_print_style([this] { styles_->ApplyCurrentStyle(true); });
   // After a reconnect the host is no longer busy and every output closes.
-  session_.transport().SetAfterReconnect([this] {
-    auto clearBusy = [this] {
-      if (reader_) reader_->ClearHostBusy();
-    };
-    if (outputs_)
-      outputs_->CloseAllOutputs(clearBusy);
-    else
-      clearBusy();
-  });
+  session_.transport().SetAfterReconnect([this] { CloseAllOutputs(); });
 }
+
+void MorvexApp::CloseAllOutputs() {
+  auto clearBusy = [this] {
+    if (reader_) reader_->ClearHostBusy();
+  };
+  if (outputs_)
+    outputs_->CloseAllOutputs(clearBusy);
+  else
+    clearBusy();
+}
+
+// A job the host left open is ended as after a reconnect: font and raw
+// jobs go to their queue with what the host sent, a preview file is
+// deleted. Font printing must end on the reader thread, which began it: the
+// painter's fonts belong to that thread and go when it ends.
+void MorvexApp::SessionEnding() { CloseAllOutputs(); }
 
 MorvexApp::~MorvexApp() {
   shut_down();

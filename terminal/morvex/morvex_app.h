@@ -54,6 +54,9 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   // The host's printing, local file and program commands, made once the
   // configuration has been read.
   void MakeOutputs();
+  // Every output closed, the host no longer busy (after a reconnect and at
+  // the session's end; reader thread).
+  void CloseAllOutputs();
 
   // WindowSession
   bool extended_mode() const override { return state_.extended_mode; }
@@ -74,6 +77,7 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   void PlaySound(session::SystemSound sound) override;
   void ProcessEvents() override;
   bool ApplicationEnding() const override { return ending_; }
+  void SessionEnding() override;
 
   platform::SettingsStore& store_;
   terminal::screen::TFConsol window_;

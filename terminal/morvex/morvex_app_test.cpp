@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -216,6 +217,77 @@ TEST_F(MorvexPrintTest, FontPrintingDrawsOnTheReaderThread) {
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-") << "Qt's document on the style's queue";
 }
+
+// A job the host leaves open when the session ends, by the host closing the
+// connection or by the user closing the window: font and raw jobs reach the
+// queue with the text sent so far, a preview file is deleted; the terminal
+// neither crashes nor leaves the job open until it is destroyed.
+enum class Sink { Font, Raw, Preview };
+enum class Ending { HostCloses, UserCloses };
+
+class MorvexOpenJobTest : public MorvexPrintTest,
+                          public ::testing::WithParamInterface<std::tuple<Sink, Ending>> {
+ protected:
+  MorvexOpenJobTest() : oldDir_(std::filesystem::current_path()) {
+    // The preview file lies in the working directory.
+    std::filesystem::current_path(dir.path());
+  }
+  ~MorvexOpenJobTest() override { std::filesystem::current_path(oldDir_); }
+
+  std::vector<std::string> PreviewFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind("prev", 0) == 0) names.push_back(e.path().string());
+    return names;
+  }
+
+  std::filesystem::path oldDir_;
+};
+
+TEST_P(MorvexOpenJobTest, TheSessionsEndClosesTheJob) {
+  const auto [sink, ending] = GetParam();
+  namespace st = terminal::style;
+  if (sink == Sink::Preview)
+    platform::RegIni(*store, st::SettingsKey(st::kGuiVersion)).WriteInteger(st::kOutputDev, "", 1);
+  OpenJob(sink == Sink::Raw ? "0" : "1");
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += std::string("\0\x20", 2) + "line\r\n" + std::string(1, '\0');
+  ASSERT_TRUE(peer().Send(text));
+  if (sink == Sink::Preview) {
+    ASSERT_TRUE(WaitFor([this] { return PreviewFiles().size() == 1; }));
+  }
+  // The host has seen its text taken: the reply to a size query follows it.
+  peer().Send(std::string("\0\x3D", 2));
+  ASSERT_TRUE(HostGets(","));
+
+  if (ending == Ending::HostCloses) {
+    peer().Close();
+    ASSERT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
+  } else {
+    app->window().set_question([](const QString&, const QString&) { return true; });  // Yes
+    app->window().close();
+    ASSERT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
+    app->shut_down();
+  }
+  if (sink == Sink::Preview) {
+    EXPECT_TRUE(WaitFor([this] { return PreviewFiles().empty(); }));
+    return;
+  }
+  const std::vector<std::string> jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  if (sink == Sink::Font) {
+    EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-");
+  } else {
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "line\r\n";
+    EXPECT_EQ(jobs[0], lines);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SinksAndEndings, MorvexOpenJobTest,
+    ::testing::Combine(::testing::Values(Sink::Font, Sink::Raw, Sink::Preview),
+                       ::testing::Values(Ending::HostCloses, Ending::UserCloses)));
 
 TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
   StartConnected();
