@@ -147,6 +147,18 @@ TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {
       << ::testing::PrintToString(peer().received());
 }
 
+// Start-up shows the cursor at the top left corner before the host sends
+// anything; a plain Telnet host never asks for it.
+TEST_F(MorvexAppTest, TheCursorIsShownFromTheStart) {
+  StartConnected();
+  const terminal::screen::CursorState cursor = app->window().screen().cursor();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.size, 2);
+  EXPECT_EQ(cursor.x, 0);
+  EXPECT_EQ(cursor.y, 0);
+  EXPECT_FALSE(app->state().extended_mode);
+}
+
 TEST_F(MorvexAppTest, TheRebuildReportsMinus9InExtendedMode) {
   StartConnected();
   peer().Send(std::string("\0\x01", 2));

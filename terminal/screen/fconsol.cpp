@@ -155,6 +155,14 @@ void TFConsol::size_grid() {
   grid_ready_ = true;
 }
 
+void TFConsol::reset_screen() {
+  session_->set_extended_mode(false);
+  std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+  screen_.clear_screen(screen_.screen_rows() - 1, screen_.current_attr());
+  screen_.goto_xy_cur(0, 0);
+  screen_.show_cursor(2);
+}
+
 void TFConsol::show_banner(const std::string& server_text) {
   {
     std::lock_guard<ScreenLock> lock(screen_.screen_lock());

@@ -98,6 +98,9 @@ class TFConsol : public QMainWindow, private InputWindow {
   // grid sized to the client area.
   void prepare(const StartOptions& options);
   // Clears the screen in attribute 7 and writes the connect banner.
+  // Extended mode off, the screen cleared in the current attribute, the
+  // cursor at 0, 0 and shown with size 2.
+  void reset_screen();
   void show_banner(const std::string& server_text);
 
   // --- state read by the session ------------------------------------------

@@ -86,6 +86,7 @@ bool Session::StartUp() {
   sinhroName_ = "MM_Sinhro:" + std::to_string(settings_.processId);
   sinhro_ = std::make_unique<platform::NamedMutex>(sinhroName_);
   frontEnd_.BringToForeground();
+  frontEnd_.ResetScreen();
 
   transport_.SetServer(settings_.server, static_cast<int>(settings_.port));
   SetWindowTitle();
