@@ -187,6 +187,36 @@ TEST_F(MorvexAppTest, TheHostWritesAndReadsALocalFile) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\r\n");
 }
 
+// The commands that take data up to NUL, through the whole terminal: the
+// bytes that reach the local file.
+TEST_F(MorvexAppTest, LocalFileDataArrivesAsTheCommandDefinesIt) {
+  struct Case {
+    const char* name;
+    std::string command;  // code and data up to NUL
+    std::string written;
+  };
+  const Case cases[] = {
+      {"59 with the data escape", std::string("\x3b\x01\x65\x01\x64!\0", 7), std::string("\x01\0!", 3)},
+      {"59 escaping 0xFF", std::string("\x3b\x01\x63\x01\x09\0", 6), std::string("\xff\xa5", 2)},
+      {"43 without it", std::string("\x2b\x01\x65!\0", 5), std::string("\x01\x65!", 3)},
+  };
+  env.Set("TMPDIR", dir.path());
+  StartConnected();
+  peer().Send(std::string("\0\x01", 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("D") + std::to_string(&c - cases) + ".BIN";
+    peer().Send(std::string("\0\x29W", 3) + name + std::string("\0", 1));
+    ASSERT_TRUE(HostGets("1\x1b"));
+    peer().Send(std::string(1, '\0') + c.command + std::string("\0\x2c", 2));
+    // The probe's reply comes after the close.
+    peer().Send(std::string("\0\x28", 2) + name + std::string("\0", 1));
+    ASSERT_TRUE(HostGets("2\x1b"));
+    std::ifstream in(dir.File(name), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.written);
+  }
+}
+
 class MorvexPrintTest : public MorvexAppTest {
  protected:
   // The style on the raw queue, no selection program; the job's reply read.
