@@ -187,7 +187,8 @@ TEST_F(WindowTest, KeysReachTheHostAsTheirMessages) {
       {Qt::Key_Up, Qt::NoModifier, "", false, false, "\x1b[A"},
       {Qt::Key_Delete, Qt::NoModifier, "\x7f", false, false, "\x7f"},
       {Qt::Key_C, Qt::ControlModifier, "\x03", false, false, "\x03"},
-      {Qt::Key_Tab, Qt::NoModifier, "\t", false, false, "\t"},
+      {Qt::Key_Tab, Qt::NoModifier, "\t", false, false, ""},
+      {Qt::Key_Backtab, Qt::ShiftModifier, "", false, false, ""},
       {Qt::Key_Return, Qt::NoModifier, "\r", false, false, "\r"},
   };
   for (const Case& c : cases) {
