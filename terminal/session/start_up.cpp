@@ -12,6 +12,7 @@
 #include "terminal/print/probe_local_file.h"
 #include "terminal/session/connect_dialog.h"
 #include "terminal/session/front_end.h"
+#include "terminal/session/morva_ini_check.h"
 
 namespace session {
 namespace {
@@ -66,10 +67,16 @@ bool Session::StartUp() {
   settings_.processId = static_cast<int>(::getpid());
   settings_.iniPath = ResolveIniPath(args_, settings_.workingDir);
   if (terminal::ProbeLocalFile(settings_.iniPath) != '2') {
-    Fail(transport_.SocketErrorText(kErrorNoIni), kCaptionMorvexError);
+    // The path looked for, so that the user knows where to put the file.
+    Fail(transport_.SocketErrorText(kErrorNoIni) + "\n" + settings_.iniPath, kCaptionMorvexError);
     return false;
   }
-  const platform::IniFile ini = platform::IniFile::Load(settings_.iniPath);
+  MorvaIni loaded = LoadMorvaIni(settings_.iniPath);
+  if (!loaded.problem.empty()) {
+    Fail(loaded.problem, kCaptionMorvexError);
+    return false;
+  }
+  const platform::IniFile ini = std::move(loaded.ini);
 
   ReadMainSettings(ini, settings_);
   if (settings_.serverType == kServerSession && !identity_.sessionServer)

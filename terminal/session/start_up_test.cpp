@@ -1,11 +1,13 @@
 #include "terminal/session/start_up.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "platform/bounded_read.h"
 #include "platform/named_mutex.h"
 #include "terminal/session/headless_front_end.h"
 #include "tests/scoped_env.h"
@@ -38,22 +40,48 @@ class StartUpTest : public ::testing::Test {
   }
 };
 
-TEST_F(StartUpTest, AMissingIniEndsTheProgramWithItsMessage) {
+TEST_F(StartUpTest, AMissingIniEndsTheProgramWithItsMessageAndPath) {
   auto s = Make({dir.File("absent.ini")});
   EXPECT_FALSE(s->StartUp());
-  EXPECT_EQ(frontEnd.messages(), (std::vector<Message>{{"Не найден INI файл!", "Morvex Error"}}));
+  EXPECT_EQ(frontEnd.messages(), (std::vector<Message>{{"Не найден INI файл!\n" + dir.File("absent.ini"),
+                                                        "Morvex Error"}}));
   EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
   EXPECT_TRUE(frontEnd.titles().empty());
 }
 
-TEST_F(StartUpTest, AnIniWithoutMainConnectsNowhereAndSaysSo) {
-  auto s = Make({WriteIni("[other]\nx=1\n")});
-  EXPECT_FALSE(s->StartUp());
-  EXPECT_EQ(s->settings().port, 23);
-  EXPECT_EQ(frontEnd.messages(),
-            (std::vector<Message>{{"Ошибка при попытке подключения к серверу  !", "Morvex Error"}}));
-  EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
-  EXPECT_EQ(pauses, std::vector<int>{250});
+// A file that cannot be the configuration is named with the reason; nothing
+// is connected.
+TEST_F(StartUpTest, AnUnusableIniEndsTheProgramWithTheReason) {
+  const std::string big = dir.File("big.ini");
+  {
+    std::ofstream out(big);
+    out << "[main]\n" << std::string(platform::kMaxConfigFileBytes, ';');
+  }
+  ::mkdir(dir.File("folder.ini").c_str(), 0700);
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir.path() + "/folder.ini", "это папка"},
+      {WriteIni("", "empty.ini"), "файл пуст"},
+      {WriteIni(" \r\n\n", "blank.ini"), "файл пуст"},
+      {WriteIni(std::string("\x7f" "ELF\0\0[main]", 10), "binary.ini"), "это не текстовый файл"},
+      {WriteIni("[other]\nx=1\n", "nomain.ini"), "в нём нет раздела [main]"},
+      {big, "он больше 1 МБ"},
+      {"/dev/zero", "он больше 1 МБ"},
+  };
+  for (const Case& c : cases) {
+    HeadlessFrontEnd front;
+    Session s(front, {c.path});
+    s.SetSleep([this](int ms) { pauses.push_back(ms); });
+    EXPECT_FALSE(s.StartUp()) << c.path;
+    EXPECT_EQ(front.messages(),
+              (std::vector<Message>{{"INI файл " + c.path + " непригоден: " + c.reason + ".",
+                                     "Morvex Error"}}));
+    EXPECT_EQ(front.closeMark(), kCloseWithoutAsking);
+    EXPECT_TRUE(front.titles().empty()) << c.path;
+  }
+  EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(StartUpTest, ConnectsToATelnetHostAndPreparesTheSession) {
