@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/settings_store.h"
+#include "qtsupport/qt_translations.h"
 #include "terminal/print/front_end_style_ui.h"
 #include "terminal/print/print_styles.h"
 #include "terminal/print/program_starts.h"
@@ -24,6 +25,9 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
       session_(front_, std::move(args)),
       commands_(session::StandardCommands()),
       link_(session_.transport()) {
+  // Qt's own texts (the close question's buttons, the font, print and file
+  // dialogs) in Russian, as the window's own.
+  qtsupport::InstallQtTranslations();
   window_.set_session(this);
   printer_ = std::make_unique<terminal::QtPrinterDevice>();
   style_ui_ = std::make_unique<terminal::FrontEndStyleUi>(front_, "Morvex");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -157,6 +158,25 @@ TEST_F(MorvexAppTest, TheCursorIsShownFromTheStart) {
   EXPECT_EQ(cursor.x, 0);
   EXPECT_EQ(cursor.y, 0);
   EXPECT_FALSE(app->state().extended_mode);
+}
+
+// The close question with Qt's buttons in Russian; No keeps the window.
+TEST_F(MorvexAppTest, TheCloseQuestionAsksInRussian) {
+  StartConnected();
+  QStringList seen;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !seen.isEmpty()) return;
+    seen << box->windowTitle() << box->text();
+    for (QAbstractButton* b : box->buttons()) seen << b->text().remove('&');
+    box->button(QMessageBox::No)->click();
+  });
+  boxes.stop();
+  answer.start(10);
+  app->window().close();
+  EXPECT_EQ(seen, (QStringList{"Morvex", "Закончить работу Morvex?", "Да", "Нет"}));
+  EXPECT_TRUE(app->window().isVisible());
 }
 
 TEST_F(MorvexAppTest, TheRebuildReportsMinus9InExtendedMode) {
