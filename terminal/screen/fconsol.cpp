@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -243,8 +244,14 @@ void TFConsol::set_screen_font(const QFont& font) {
 }
 
 void TFConsol::ChangeFontClick() {
+  // The dialog lists the families that exist; a stored face such as
+  // "Courier New" is an alias that fontconfig resolves, so the dialog is
+  // opened on the family actually drawn, or it would preselect another.
+  // Only fixed-pitch families are offered: the cell grid needs them.
+  QFont current = ch_font_;
+  current.setFamily(QFontInfo(ch_font_).family());
   bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, ch_font_, this);
+  const QFont font = QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
   if (ok) set_screen_font(font);
 }
 

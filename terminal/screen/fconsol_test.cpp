@@ -11,9 +11,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <arpa/inet.h>
 #include <atomic>
@@ -285,6 +288,31 @@ TEST_F(WindowTest, UserResizeOnlyOffersTheRebuild) {
   session->extended = false;
   window->FormResize();
   EXPECT_EQ(SentSoFar(), "");
+}
+
+// The font command opens on the screen font as drawn (the stored face may
+// be an alias), offers only fixed-pitch families, and OK without a change
+// keeps the font.
+TEST_F(WindowTest, TheFontDialogOpensOnTheScreenFont) {
+  window->set_screen_font(QFont("Courier New", 12));
+  const QString drawn = QFontInfo(window->screen_font()).family();
+  QString selected;
+  bool monospacedOnly = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    selected = dialog->currentFont().family();
+    monospacedOnly = dialog->testOption(QFontDialog::MonospacedFonts);
+    dialog->accept();
+  });
+  answer.start(10);
+  window->ChangeFont->trigger();
+  EXPECT_EQ(selected, drawn);
+  EXPECT_TRUE(monospacedOnly);
+  EXPECT_EQ(QFontInfo(window->screen_font()).family(), drawn);
+  EXPECT_EQ(window->screen_font().pointSize(), 12);
+  EXPECT_TRUE(QFontInfo(window->screen_font()).fixedPitch());
 }
 
 TEST_F(WindowTest, EmulationSwitchChangesTheCellHeight) {
