@@ -170,6 +170,16 @@ TEST_F(MorvexX11Test, KeysMarkingAndTheClipboardInTheUsLayout) {
   EXPECT_EQ(Sent("key ctrl+alt+v"), "+a\x1b" "13\x1b" "+b\x1b");
 }
 
+// A menu opened with the mouse and closed with Escape gives the keyboard
+// back to the host: the next keys are sent, not taken by the menu bar.
+TEST_F(MorvexX11Test, AfterEscapeClosesAMenuKeysGoToTheHost) {
+  StartTerminal("us");
+  const std::string title = "30 " + std::to_string(std::max(1, view_origin.y() / 2));
+  EXPECT_EQ(Sent({"mousemove --window " + window + " " + title + " click 1", "sleep 0.5", "key Escape",
+                  "sleep 0.5", "type b"}),
+            "+b\x1b");
+}
+
 TEST_F(MorvexX11Test, RussianLayoutLettersAndControlKeys) {
   StartTerminal("ru");
   EXPECT_EQ(Sent("type --delay 100 я"), "+\xEF\x1b");

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QApplication>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -119,6 +120,14 @@ void TFConsol::create_menu() {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
   }
+  // Escape in an open menu leaves the menu bar holding the keyboard; keys
+  // belong to the host again once no menu is open.
+  for (QMenu* menu : {settings, service})
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        if (!QApplication::activePopupWidget() && menuBar()->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+      });
+    });
 }
 
 // --- start-up ----------------------------------------------------------------
