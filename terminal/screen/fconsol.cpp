@@ -152,6 +152,9 @@ void TFConsol::prepare(const StartOptions& options) {
     default: break;
   }
   size_grid();
+  // The window system applies a maximised state after this, with its own
+  // resize: the grid is laid out once more for that size.
+  rebuild_when_maximised_ = (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
 }
 
 void TFConsol::size_grid() {
@@ -216,6 +219,13 @@ void TFConsol::resizeEvent(QResizeEvent* event) {
     resize_on_next_geometry_ = false;
     FormResize();
     return;
+  }
+  if (rebuild_when_maximised_) {
+    rebuild_when_maximised_ = false;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+      FormResize();
+      return;
+    }
   }
   // A size from the user only offers the rebuild.
   if (grid_ready_) ApplyFormSize->setEnabled(true);

@@ -172,6 +172,9 @@ class TFConsol : public QMainWindow, private InputWindow {
   bool grid_ready_ = false;
   bool full_screen_ = false;
   bool resize_on_next_geometry_ = false;
+  // Set by a start-up that restored a maximised window: the window system's
+  // first resize of it rebuilds the grid.
+  bool rebuild_when_maximised_ = false;
   bool first_show_done_ = false;
   int close_mark_ = 0;
   StartOptions options_;

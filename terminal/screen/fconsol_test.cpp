@@ -377,6 +377,42 @@ TEST_F(WindowTest, SettingsRoundTrip) {
   again.set_close_mark(TFConsol::kCloseWithoutAsking);
 }
 
+// A window restored maximised gets its grid for the size the window system
+// gives it afterwards; once it is back to normal, a resize only offers the
+// rebuild again.
+TEST_F(WindowTest, ARestoredMaximisedWindowIsLaidOutForItsSize) {
+  {
+    platform::RegIni ini(*store, settings_key(kMorvexVersion));
+    ini.WriteInteger(kWindowSection, "showCmd", kShowMaximized);
+    ini.WriteInteger(kWindowSection, "Left", 10);
+    ini.WriteInteger(kWindowSection, "Top", 10);
+    ini.WriteInteger(kWindowSection, "Right", 510);
+    ini.WriteInteger(kWindowSection, "Bottom", 410);
+  }
+  TFConsol restored(*store);
+  restored.show();
+  restored.prepare({});
+  ASSERT_TRUE(restored.isMaximized());
+  // The window system applies the maximised size after the start-up step.
+  const QSize before = restored.size();
+  for (int i = 0; i < 6000 && restored.size() == before; ++i) QTest::qWait(5);
+  ASSERT_NE(restored.size(), before);
+  QApplication::processEvents();
+  const CellGeometry cell = restored.renderer().geometry();
+  EXPECT_EQ(restored.screen().screen_cols(), restored.view()->width() / cell.width);
+  EXPECT_EQ(restored.screen().screen_rows(), restored.view()->height() / cell.height);
+  EXPECT_FALSE(restored.ApplyFormSize->isEnabled());
+
+  restored.showNormal();
+  QApplication::processEvents();
+  const int cols = restored.screen().screen_cols();
+  restored.resize(restored.width() - 150, restored.height());
+  QApplication::processEvents();
+  EXPECT_EQ(restored.screen().screen_cols(), cols);
+  EXPECT_TRUE(restored.ApplyFormSize->isEnabled());
+  restored.set_close_mark(TFConsol::kCloseWithoutAsking);
+}
+
 TEST_F(WindowTest, AMinimisedWindowIsStoredMaximised) {
   window->showMinimized();
   QApplication::processEvents();
