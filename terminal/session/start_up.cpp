@@ -90,6 +90,8 @@ bool Session::StartUp() {
   frontEnd_.PrepareWindow(settings_);
   frontEnd_.ApplyPrintStyle();
 
+  // Mutex files that terminals killed earlier left behind go first.
+  platform::NamedMutex::RemoveAbandoned();
   sinhroName_ = "MM_Sinhro:" + std::to_string(settings_.processId);
   sinhro_ = std::make_unique<platform::NamedMutex>(sinhroName_);
   frontEnd_.BringToForeground();

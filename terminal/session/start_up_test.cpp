@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -88,6 +89,9 @@ TEST_F(StartUpTest, ConnectsToATelnetHostAndPreparesTheSession) {
   testhost::ScriptedHost host(Script().Send("login:").WaitClosed());
   const std::string log = dir.File("traffic.log");
   { std::ofstream(log) << "an old session"; }
+  // What a terminal killed earlier left in the runtime folder.
+  const std::string stale = platform::NamedMutex::RuntimeDir() + "/MM_Sinhro%3A99999";
+  for (const char* suffix : {".open", ".lock"}) std::ofstream(stale + suffix) << "99999";
   auto s = Make({WriteIni("[main]\nSERVER=127.0.0.1\nPORT=" + std::to_string(host.port()) +
                           "\nNO_DALAY=1\nLOG_FILE=" + log +
                           "\nMORVA_TITLE=Склад\nExec_string=~rlogin:~wuser`\n")});
@@ -101,6 +105,8 @@ TEST_F(StartUpTest, ConnectsToATelnetHostAndPreparesTheSession) {
   EXPECT_EQ(s->settings().startScript, "~rlogin:~wuser`");
   EXPECT_EQ(s->sinhroName(), "MM_Sinhro:" + std::to_string(::getpid()));
   EXPECT_TRUE(platform::NamedMutex::Exists(s->sinhroName()));
+  EXPECT_FALSE(std::filesystem::exists(stale + ".open"));
+  EXPECT_FALSE(std::filesystem::exists(stale + ".lock"));
 
   char buf[64];
   std::size_t n = 0;
