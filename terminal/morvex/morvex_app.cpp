@@ -12,6 +12,7 @@
 #include "terminal/print/reader_output_commands.h"
 #include "terminal/print/screen_output_error.h"
 #include "terminal/print/terminal_outputs.h"
+#include "terminal/screen/sound_driver.h"
 
 namespace morvex {
 
@@ -21,7 +22,8 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
     : store_(store),
       window_(store),
       front_(window_),
-      sounds_([] { QApplication::beep(); }),
+      sounds_([] { QApplication::beep(); },
+              terminal::screen::choose_sound_driver(terminal::screen::system_sound_places())),
       session_(front_, std::move(args)),
       commands_(session::StandardCommands()),
       link_(session_.transport()) {
