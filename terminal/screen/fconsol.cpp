@@ -267,8 +267,12 @@ void TFConsol::ChangeFontClick() {
   // "Courier New" is an alias that fontconfig resolves, so the dialog is
   // opened on the family actually drawn, or it would preselect another.
   // Only fixed-pitch families are offered: the cell grid needs them.
+  const QFontInfo drawn(ch_font_);
   QFont current = ch_font_;
-  current.setFamily(QFontInfo(ch_font_).family());
+  current.setFamily(drawn.family());
+  // The style by its own name: the dialog would look it up by a translated
+  // name, miss it and take the first style of the list (bold italic).
+  current.setStyleName(drawn.styleName());
   bool ok = false;
   const QFont font = QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
   if (ok) set_screen_font(font);

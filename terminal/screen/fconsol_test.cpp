@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "platform/settings_store.h"
+#include "qtsupport/qt_translations.h"
 #include "terminal/screen/screen_view.h"
 #include "tests/qt_app.h"
 #include "tests/temp_dir.h"
@@ -294,6 +295,9 @@ TEST_F(WindowTest, UserResizeOnlyOffersTheRebuild) {
 // be an alias), offers only fixed-pitch families, and OK without a change
 // keeps the font.
 TEST_F(WindowTest, TheFontDialogOpensOnTheScreenFont) {
+  // In Russian, as the terminal shows it: the dialog then names the styles
+  // differently from the font database.
+  ASSERT_TRUE(qtsupport::InstallQtTranslations());
   window->set_screen_font(QFont("Courier New", 12));
   const QString drawn = QFontInfo(window->screen_font()).family();
   QString selected;
@@ -313,6 +317,8 @@ TEST_F(WindowTest, TheFontDialogOpensOnTheScreenFont) {
   EXPECT_EQ(QFontInfo(window->screen_font()).family(), drawn);
   EXPECT_EQ(window->screen_font().pointSize(), 12);
   EXPECT_TRUE(QFontInfo(window->screen_font()).fixedPitch());
+  EXPECT_FALSE(QFontInfo(window->screen_font()).bold());
+  EXPECT_FALSE(QFontInfo(window->screen_font()).italic());
 }
 
 TEST_F(WindowTest, EmulationSwitchChangesTheCellHeight) {
