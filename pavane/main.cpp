@@ -16,6 +16,7 @@
 #include "platform/info_options.h"
 #include "platform/settings_store.h"
 #include "qtsupport/qt_translations.h"
+#include "qtsupport/quiet_x_errors.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   if (!pavane::CallerHoldsMutex(*args, watched)) return 0;
 
   QApplication app(argc, argv);
+  qtsupport::DropHarmlessXErrors();
   QApplication::setApplicationName(QStringLiteral("Pavane"));
   QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
   // The standard dialogs (font, page setup, file) speak Russian as the form does.

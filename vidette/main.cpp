@@ -8,6 +8,7 @@
 #include "platform/info_options.h"
 #include "platform/paths.h"
 #include "qtsupport/qt_translations.h"
+#include "qtsupport/quiet_x_errors.h"
 #include "vidette/messages.h"
 #include "vidette/preview_controller.h"
 #include "vidette/quiet_print.h"
@@ -27,6 +28,7 @@ constexpr char kUsage[] =
 int main(int argc, char** argv) {
   if (platform::AnswerInfoOption(argc, argv, "vidette", HALDEN_VERSION, kUsage)) return 0;
   QApplication app(argc, argv);
+  qtsupport::DropHarmlessXErrors();
   // Qt's own texts (print and file dialogs, buttons) in Russian.
   qtsupport::InstallQtTranslations();
   // The caption of the program's message boxes; window captions stay as

@@ -5,6 +5,7 @@
 
 #include "platform/info_options.h"
 #include "platform/settings_store.h"
+#include "qtsupport/quiet_x_errors.h"
 #include "qtsupport/start_failure.h"
 #include "terminal/morvex/morvex_app.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   if (platform::AnswerInfoOption(argc, argv, "Morvex", session::ProgramIdentity{}.version, kUsage))
     return 0;
   QApplication app(argc, argv);
+  qtsupport::DropHarmlessXErrors();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::unique_ptr<platform::SettingsStore> store;
   try {
