@@ -180,6 +180,19 @@ TEST_F(MorvexX11Test, AfterEscapeClosesAMenuKeysGoToTheHost) {
             "+b\x1b");
 }
 
+// A settings store that cannot be opened is shown in a message box, not
+// only on standard error, which a desktop user never sees.
+TEST_F(MorvexX11Test, ADamagedSettingsStoreIsShownInAMessageBox) {
+  const std::string damaged = dir.File("damaged.sqlite");
+  std::ofstream(damaged) << std::string(4096, 'Z');
+  std::ofstream(dir.File("Morva.ini")) << "[main]\nSERVER=127.0.0.1\n";
+  ::setenv("VESTREL_REGISTRY", damaged.c_str(), 1);
+  platform::LaunchResult result;
+  morvex = platform::Process::Start({platform::ExecutableDir() + "morvex", dir.File("Morva.ini")}, {}, result);
+  ASSERT_TRUE(result.started) << result.message;
+  EXPECT_FALSE(tests::WaitForWindow("Morvex Error").empty());
+}
+
 TEST_F(MorvexX11Test, RussianLayoutLettersAndControlKeys) {
   StartTerminal("ru");
   EXPECT_EQ(Sent("type --delay 100 я"), "+\xEF\x1b");
