@@ -120,7 +120,8 @@ TEST_F(MorvexAppTest, AMissingIniClosesTheWindowAfterItsMessage) {
   Start("");
   std::remove(dir.File("Morva.ini").c_str());
   EXPECT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
-  EXPECT_EQ(shown, (std::vector<QString>{"Morvex Error: Не найден INI файл!"}));
+  EXPECT_EQ(shown, (std::vector<QString>{"Morvex Error: Не найден INI файл!\n" +
+                                         QString::fromStdString(dir.File("Morva.ini"))}));
   EXPECT_EQ(app->window().close_mark(), 777);
 }
 
