@@ -4,7 +4,6 @@
 #include "terminal/screen/system_sound.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <fstream>
 
 #include "terminal/screen/sound_driver.h"
+#include "tests/stderr_capture.h"
 #include "tests/temp_dir.h"
 
 namespace terminal::screen {
@@ -63,12 +63,7 @@ TEST(SoundDriver, ChosenByWhatTheMachineOffers) {
 
 TEST(SystemSounds, WithoutADeviceTheBellRingsAndNothingIsPrinted) {
   tests::TempDir dir;
-  const std::string err = dir.File("stderr");
-  std::fflush(stderr);
-  const int saved = ::dup(2);
-  const int file = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(file, 0);
-  ::dup2(file, 2);
+  tests::StderrCapture err;
   int rang = 0;
   {
     SystemSounds sounds([&] { ++rang; }, choose_sound_driver({false, dir.File("none"), dir.File("none")}));
@@ -76,13 +71,8 @@ TEST(SystemSounds, WithoutADeviceTheBellRingsAndNothingIsPrinted) {
     EXPECT_FALSE(sounds.play(3));
     EXPECT_FALSE(sounds.play(99));  // no such sound: nothing at all
   }
-  std::fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
-  ::close(file);
+  EXPECT_EQ(err.Text(), "");
   EXPECT_EQ(rang, 2);
-  std::ifstream in(err);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -44,7 +45,11 @@ void Session::SetSleep(std::function<void(int ms)> sleep) {
 }
 
 void Session::Fail(const std::string& message, const std::string& caption) {
-  if (!message.empty()) frontEnd_.ShowMessage(message, caption);
+  if (!message.empty()) {
+    // Also for the shell the program was started from.
+    std::fprintf(stderr, "%s: %s\n", identity_.name.c_str(), message.c_str());
+    frontEnd_.ShowMessage(message, caption);
+  }
   frontEnd_.CloseMainWindow(kCloseWithoutAsking);
 }
 

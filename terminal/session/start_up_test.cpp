@@ -12,6 +12,7 @@
 #include "platform/named_mutex.h"
 #include "terminal/session/headless_front_end.h"
 #include "tests/scoped_env.h"
+#include "tests/stderr_capture.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
 
@@ -75,10 +76,11 @@ TEST_F(StartUpTest, AnUnusableIniEndsTheProgramWithTheReason) {
     HeadlessFrontEnd front;
     Session s(front, {c.path});
     s.SetSleep([this](int ms) { pauses.push_back(ms); });
+    tests::StderrCapture err;
     EXPECT_FALSE(s.StartUp()) << c.path;
-    EXPECT_EQ(front.messages(),
-              (std::vector<Message>{{"INI файл " + c.path + " непригоден: " + c.reason + ".",
-                                     "Morvex Error"}}));
+    const std::string message = "INI файл " + c.path + " непригоден: " + c.reason + ".";
+    EXPECT_EQ(front.messages(), (std::vector<Message>{{message, "Morvex Error"}}));
+    EXPECT_EQ(err.Text(), "Morvex: " + message + "\n");
     EXPECT_EQ(front.closeMark(), kCloseWithoutAsking);
     EXPECT_TRUE(front.titles().empty()) << c.path;
   }
