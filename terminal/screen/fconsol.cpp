@@ -1,10 +1,10 @@
 #include "terminal/screen/fconsol.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QApplication>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -125,7 +125,8 @@ void TFConsol::create_menu() {
   for (QMenu* menu : {settings, service})
     connect(menu, &QMenu::aboutToHide, this, [this] {
       QTimer::singleShot(0, this, [this] {
-        if (!QApplication::activePopupWidget() && menuBar()->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+        if (!QApplication::activePopupWidget() && menuBar()->hasFocus())
+          view_->setFocus(Qt::OtherFocusReason);
       });
     });
 }
