@@ -2,9 +2,8 @@
 // program start it with the settings key and wait for its end; the result
 // comes back through the settings store.
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QPrinterInfo>
-#include <QTranslator>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -14,9 +13,25 @@
 #include "pavane/pavane_dialogs.h"
 #include "pavane/pavane_form.h"
 #include "pavane/pavane_start.h"
+#include "platform/info_options.h"
 #include "platform/settings_store.h"
+#include "qtsupport/qt_translations.h"
+#include "qtsupport/quiet_x_errors.h"
+
+namespace {
+
+constexpr char kVersion[] = "3.7";
+constexpr char kUsage[] =
+    "Использование: pavane МЬЮТЕКС ПРОТОКОЛ РАЗДЕЛ_НАСТРОЕК [ЗАГОЛОВОК [РЕЖИМ]]\n"
+    "Выбор принтера и стиля печати перед заданием; терминал и программа\n"
+    "просмотра запускают её сами и ждут её конца.\n"
+    "  --help     эта справка\n"
+    "  --version  версия программы\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (platform::AnswerInfoOption(argc, argv, "pavane", kVersion, kUsage)) return 0;
   // Taken before QApplication, which removes the arguments it knows.
   const std::vector<std::string> words(argv + 1, argv + argc);
   const auto args = pavane::ParsePavaneArgs(words);
@@ -25,12 +40,11 @@ int main(int argc, char** argv) {
   if (!pavane::CallerHoldsMutex(*args, watched)) return 0;
 
   QApplication app(argc, argv);
+  qtsupport::DropHarmlessXErrors();
   QApplication::setApplicationName(QStringLiteral("Pavane"));
-  QApplication::setApplicationVersion(QStringLiteral("3.7"));
+  QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
   // The standard dialogs (font, page setup, file) speak Russian as the form does.
-  QTranslator qtTexts;
-  if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  qtsupport::InstallQtTranslations();
   pavane::PavaneDialogs dialogs;
 
   std::vector<std::string> printers;
@@ -50,6 +64,7 @@ int main(int argc, char** argv) {
     form.show();
     app.exec();
   } catch (const std::exception& e) {
+    std::fprintf(stderr, "pavane: %s\n", e.what());
     dialogs.ShowError(nullptr, QString::fromUtf8(e.what()));
   }
   return 0;

@@ -1,8 +1,8 @@
 #include "ini_file.h"
 
-#include <fstream>
 #include <sstream>
 
+#include "bounded_read.h"
 #include "codepage.h"
 
 namespace platform {
@@ -41,13 +41,9 @@ std::string CutChars(std::string s, std::size_t maxChars) {
 }  // namespace
 
 IniFile IniFile::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return IniFile();
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  IniFile ini = Parse(buf.str());
-  ini.loaded_ = true;
-  return ini;
+  std::string content;
+  if (ReadFileBounded(path, content) != ReadStatus::Ok) return IniFile();
+  return Parse(content);
 }
 
 IniFile IniFile::Parse(std::string_view content) {

@@ -23,8 +23,9 @@ namespace platform {
 class IniFile {
  public:
   IniFile() = default;
-  // Reads the file; a missing or unreadable file gives an empty IniFile
-  // (every read yields its default), as with the Windows functions.
+  // Reads the file; a missing or unreadable file, and one larger than
+  // kMaxConfigFileBytes (bounded_read.h), gives an empty IniFile (every
+  // read yields its default), as with the Windows functions.
   static IniFile Load(const std::string& path);
   static IniFile Parse(std::string_view content);
 

@@ -1,5 +1,6 @@
 #include "named_mutex.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +130,34 @@ std::string NamedMutex::FileStem(std::string_view name) {
   std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
   stem.resize(cut);
   return stem + tail;
+}
+
+int NamedMutex::RemoveAbandoned() {
+  const std::string dir = RuntimeDir();
+  if (dir.empty()) return 0;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  static constexpr std::string_view kOpen = ".open";
+  int removed = 0;
+  while (const dirent* e = readdir(d)) {
+    const std::string_view file = e->d_name;
+    if (file.size() <= kOpen.size() || file.substr(file.size() - kOpen.size()) != kOpen) continue;
+    const std::string stem(file.substr(0, file.size() - kOpen.size()));
+    const std::string openPath = dir + "/" + stem + ".open";
+    const int fd = OpenFile(openPath, O_RDWR);
+    if (fd < 0) continue;
+    // As the last handle's close does: the exclusive lock is had only when
+    // no handle is open, and a handle opening meanwhile finds the file
+    // unlinked and starts over.
+    if (SetLock(fd, F_WRLCK, false) && StillLinked(fd, openPath)) {
+      unlink((dir + "/" + stem + ".lock").c_str());
+      unlink(openPath.c_str());
+      ++removed;
+    }
+    close(fd);
+  }
+  closedir(d);
+  return removed;
 }
 
 NamedMutex::NamedMutex(std::string name) : name_(std::move(name)) { Open(); }

@@ -56,6 +56,11 @@ class NamedMutex {
   // Whether a mutex of this name is owned by anyone, asked without opening it.
   static bool IsHeld(std::string_view name);
 
+  // Removes the files of every mutex that no process has open any more (the
+  // files killed processes left behind); returns how many mutexes it
+  // removed. Safe while other processes open and close mutexes.
+  static int RemoveAbandoned();
+
   // The runtime folder without trailing '/', created on demand; "" when it
   // cannot be created or is not private (owned by another user, or writable
   // by group or others), in which case no mutex can be opened.

@@ -243,5 +243,29 @@ TEST_F(NamedMutexTest, AKilledHoldersMutexWithNoHandleLeftStartsAfresh) {
   EXPECT_EQ(m.Wait(0), MutexWait::Obtained);
 }
 
+// Killed terminals leave their mutex files behind; the sweep removes them
+// and leaves the mutexes that some process still has open.
+TEST_F(NamedMutexTest, TheSweepRemovesTheFilesOfMutexesNoProcessHasOpen) {
+  const std::string runtime = NamedMutex::RuntimeDir();
+  for (const char* name : {"MM_Sinhro:4713", "MM_Sinhro:4714"}) {
+    const std::string out = Path(std::string("held") + name[13]);
+    Process child = StartChild({"hold", name, out, "-"});
+    ASSERT_EQ(WaitForFile(out), "obtained");
+    ASSERT_EQ(kill(child.pid(), SIGKILL), 0);
+    child.Wait();
+  }
+  NamedMutex live("MM_Sinhro:1");
+  ASSERT_EQ(live.Wait(0), MutexWait::Obtained);
+  EXPECT_EQ(FilesIn(runtime).size(), 6u);
+
+  EXPECT_EQ(NamedMutex::RemoveAbandoned(), 2);
+  EXPECT_EQ(FilesIn(runtime), (std::vector<std::string>{"MM_Sinhro%3A1.lock", "MM_Sinhro%3A1.open"}));
+  EXPECT_TRUE(live.Owned());
+  EXPECT_EQ(NamedMutex::RemoveAbandoned(), 0);
+  // A mutex of a swept name opens afresh.
+  NamedMutex again("MM_Sinhro:4713");
+  EXPECT_EQ(again.Wait(0), MutexWait::Obtained);
+}
+
 }  // namespace
 }  // namespace platform

@@ -24,18 +24,20 @@ BUILDS_ON = {
     "terminal/session/qt": ["terminal/session"],
     "terminal/screen/render": ["terminal/screen"],
     "terminal/screen/window": ["terminal/screen/render", "terminal/screen/input",
-                               "terminal/session/qt", "terminal/print/style"],
+                               "terminal/session/qt", "terminal/print/style", "qtsupport"],
     "terminal/core": ["terminal/session/reader"],
     "terminal/console": ["terminal/screen/input"],
     "glimmer": ["platform"],
-    "terminal/morvex": ["terminal/core", "terminal/screen/window", "terminal/print/qt"],
-    "pavane": ["terminal/print/qt"],
+    "terminal/morvex": ["terminal/core", "terminal/screen/window", "terminal/print/qt", "qtsupport"],
+    "qtsupport": [],
+    "pavane": ["terminal/print/qt", "qtsupport"],
     "pavane/sabline": [],
-    "vidette": ["terminal/print/qt"],
+    "vidette": ["terminal/print/qt", "qtsupport"],
     "tools/testhost": [],
     "tools/vestrel-reg": ["platform"],
     "tools/x-screenshot": [],
     "tools/demo-host": ["tools/testhost", "platform"],
+    "tools/private-cups": ["tests/cups"],
     "bench": ["terminal/morvex", "terminal/console", "terminal/session/testing"],
     # Test doubles and shared fixtures.
     "terminal/session/testing": ["terminal/core"],
@@ -44,6 +46,7 @@ BUILDS_ON = {
     "tests/cups": ["tests"],
     "tests/xvfb": ["tests"],
     "tests/pty": ["tests"],
+    "tests/programs": ["tests"],
 }
 
 # What tests may use besides their folder's layers.

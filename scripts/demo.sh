@@ -1,24 +1,67 @@
 #!/usr/bin/env bash
 # Sets up and builds, starts the demo host on 127.0.0.1 and the terminal
-# against it: scripts/demo.sh [--type 1|2|3]
+# against it: scripts/demo.sh [--type 1|2|3] [--system-cups]
 # Type 2 and 3 play the servers that resume a broken line (try the menu item
 # "Обрыв связи").
+#
+# Printing ("Печать счёта") goes to a private CUPS server of the demo's own
+# with one PDF queue, so that it works on a machine without printers; the
+# PDFs land in the folder the script names. --system-cups prints through the
+# system's CUPS and its printers instead. The private server needs root (the
+# PDF backend runs as root): the script asks sudo for it when not run as root.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 type=1
-if [ "${1:-}" = "--type" ] && [ -n "${2:-}" ]; then type=$2; fi
+system_cups=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --type) type=${2:?--type needs 1, 2 or 3}; shift 2 ;;
+    --system-cups) system_cups=1; shift ;;
+    *) echo "usage: $0 [--type 1|2|3] [--system-cups]" >&2; exit 2 ;;
+  esac
+done
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" release
 bin="$top/build/bin"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/halden-demo.XXXXXX")
 host_pid=
+cups_pid=
 cleanup() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null && wait "$host_pid" 2>/dev/null
+  # The private CUPS server ends when its input closes (fd 3), or here.
+  exec 3>&- 2>/dev/null || true
+  [ -n "$cups_pid" ] && kill "$cups_pid" 2>/dev/null && wait "$cups_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+if [ "$system_cups" -eq 0 ]; then
+  pdf_dir="${TMPDIR:-/tmp}/halden-demo-pdf"
+  mkdir -p "$pdf_dir"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  mkfifo "$work/cups.in"
+  "${sudo[@]}" "$bin/halden-private-cups" "$pdf_dir" < "$work/cups.in" > "$work/cups.out" 2>&1 &
+  cups_pid=$!
+  exec 3> "$work/cups.in"
+  for _ in $(seq 300); do
+    grep -q '^CUPS_SERVER=' "$work/cups.out" 2>/dev/null && break
+    kill -0 "$cups_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q '^CUPS_SERVER=' "$work/cups.out"; then
+    echo "The private CUPS server did not start:" >&2
+    cat "$work/cups.out" >&2
+    exit 1
+  fi
+  export CUPS_SERVER=$(sed -n 's/^CUPS_SERVER=//p' "$work/cups.out")
+  echo "Printing goes to the PDF queue $(sed -n 's/^PRINTER=//p' "$work/cups.out") of a private CUPS server;"
+  echo "the PDFs land in $pdf_dir"
+  # Each finished PDF is named as it arrives.
+  tail -n +3 -f "$work/cups.out" --pid "$cups_pid" &
+fi
 
 "$bin/halden-demo-host" --type "$type" --ini "$work/Morva.ini" > "$work/host.out" 2>&1 &
 host_pid=$!
@@ -34,6 +77,7 @@ else
   echo "The demo host is running; its Morva.ini is $work/Morva.ini."
   if [ -x "$bin/morvex" ]; then
     echo "No display found: start the terminal on a desktop with"
+    [ -n "${CUPS_SERVER:-}" ] && echo "  CUPS_SERVER=$CUPS_SERVER \\"
     echo "  $bin/morvex $work/Morva.ini"
   else
     echo "The GUI terminal is not built yet. Point a terminal at the address above;"

@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the programs and the tests
-# need. Idempotent and non-interactive; runs as root or through sudo.
+# Installs the Debian packages that building, the demo and the tests need:
+#   scripts/setup.sh [--bench]
+# --bench adds the packages only the benchmarks use (bench/drain.sh). Says
+# which packages it adds. Idempotent and non-interactive; runs as root or
+# through sudo.
+#
+# Servers among the packages (cupsd, sshd, telnetd) are there for the tests,
+# which start private instances of their own: the install does not start
+# them, and the ones this run installs are not left enabled either.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t packages < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/debian-packages.txt" | grep -v '^$')
+bench=0
+[ "${1:-}" = "--bench" ] && bench=1
+
+# A line tagged "#bench" names a package for the benchmarks only.
+mapfile -t packages < <(
+  if [ "$bench" -eq 1 ]; then cat "$here/debian-packages.txt"; else grep -v '#bench' "$here/debian-packages.txt"; fi |
+    sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$')
 
 missing=()
 for p in "${packages[@]}"; do
@@ -16,7 +29,35 @@ fi
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "setup: installing ${missing[*]}"
+echo "setup: adding ${#missing[@]} packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+
+# No service starts during the install: a policy-rc.d that refuses every
+# start, present for the install only (one the system has already stays).
+policy=/usr/sbin/policy-rc.d
+own_policy=0
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\n# Placed by the setup script for the length of one install.\nexit 101\n' |
+    "${sudo[@]}" tee "$policy" >/dev/null
+  "${sudo[@]}" chmod 755 "$policy"
+  own_policy=1
+fi
+remove_policy() { [ "$own_policy" -eq 1 ] && "${sudo[@]}" rm -f "$policy"; }
+trap remove_policy EXIT
+
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# The servers this run installed stay off at the next boot too.
+units=()
+for p in "${missing[@]}"; do
+  case "$p" in
+    cups) units+=(cups.service cups.socket cups.path cups-browsed.service) ;;
+    openssh-server) units+=(ssh.service ssh.socket) ;;
+    inetutils-telnetd) units+=(inetutils-inetd.service) ;;
+  esac
+done
+if [ ${#units[@]} -gt 0 ] && command -v systemctl >/dev/null; then
+  for u in "${units[@]}"; do "${sudo[@]}" systemctl disable --quiet "$u" 2>/dev/null || true; done
+  echo "setup: not enabled at boot: ${units[*]}"
+fi

@@ -5,14 +5,32 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "platform/info_options.h"
 #include "platform/paths.h"
+#include "qtsupport/qt_translations.h"
+#include "qtsupport/quiet_x_errors.h"
 #include "vidette/messages.h"
 #include "vidette/preview_controller.h"
 #include "vidette/quiet_print.h"
 #include "vidette/start_settings.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "Использование: vidette ФАЙЛ РАЗДЕЛ_НАСТРОЕК ПРОТОКОЛ [МЬЮТЕКС [ЗАГОЛОВОК [ТИХО [ОСТАВИТЬ [РАЗРЫВ]]]]]\n"
+    "Просмотр файла печати по страницам в масштабе принтера, его печать,\n"
+    "сохранение и выгрузка; терминал запускает программу сам.\n"
+    "  --help     эта справка\n"
+    "  --version  версия программы\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (platform::AnswerInfoOption(argc, argv, "vidette", HALDEN_VERSION, kUsage)) return 0;
   QApplication app(argc, argv);
+  qtsupport::DropHarmlessXErrors();
+  // Qt's own texts (print and file dialogs, buttons) in Russian.
+  qtsupport::InstallQtTranslations();
   // The caption of the program's message boxes; window captions stay as
   // they are unless a title is given.
   QApplication::setApplicationName(QStringLiteral("Vidette"));
@@ -22,6 +40,7 @@ int main(int argc, char** argv) {
   auto settings = vidette::ParseStartArguments(args, &error);
   if (!settings) {
     std::fprintf(stderr, "vidette: %s\n", error.c_str());
+    vidette::ShowApplicationError(QString::fromStdString(error));
     return 2;
   }
   const auto file = vidette::ResolveTextFile(settings->textFile, platform::WorkingDir());

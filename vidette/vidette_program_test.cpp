@@ -294,9 +294,11 @@ TEST_F(VidetteProgramTest, MissingFileEndsAtOnceWithoutAMessage) {
   EXPECT_FALSE(tests::WindowShown("Vidette"));
 }
 
+// The failure is shown in the program's error box, then the program ends.
 TEST_F(VidetteProgramTest, BadPageBreakArgumentKeepsTheFile) {
   const std::string file = WriteFile("prev.txt", {"x"});
   StartVidette({"prev.txt", testing::StyleKey(), "3.7", "", "", "", "", "ESC"});
+  EXPECT_TRUE(AnswerBox("Vidette"));
   EXPECT_EQ(WaitForEnd(30000), 2);
   EXPECT_TRUE(std::filesystem::exists(file));
 }

@@ -1,20 +1,38 @@
 // Morvex, the GUI terminal: morvex [Morva.ini]
 #include <QApplication>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/info_options.h"
 #include "platform/settings_store.h"
+#include "qtsupport/quiet_x_errors.h"
+#include "qtsupport/start_failure.h"
 #include "terminal/morvex/morvex_app.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "Использование: morvex [Morva.ini]\n"
+    "Терминал системы Halden: подключается к хосту, указанному в Morva.ini.\n"
+    "Без аргумента берётся Morva.ini из текущей папки; аргумент без \"/\" или \"\\\"\n"
+    "ищется в текущей папке, с ним — это путь к файлу.\n"
+    "  --help     эта справка\n"
+    "  --version  версия программы\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (platform::AnswerInfoOption(argc, argv, "Morvex", session::ProgramIdentity{}.version, kUsage))
+    return 0;
   QApplication app(argc, argv);
+  qtsupport::DropHarmlessXErrors();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::unique_ptr<platform::SettingsStore> store;
   try {
     store = std::make_unique<platform::SettingsStore>();
   } catch (const platform::SettingsStoreError& e) {
-    std::fprintf(stderr, "morvex: %s\n", e.what());
+    qtsupport::ReportStartFailure("morvex", QString::fromUtf8(session::kCaptionMorvexError),
+                                  QString::fromUtf8(e.what()));
     return 1;
   }
   morvex::MorvexApp terminal(*store, args);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/settings_store.h"
+#include "qtsupport/qt_translations.h"
 #include "terminal/print/front_end_style_ui.h"
 #include "terminal/print/style/print_styles.h"
 #include "terminal/print/program_starts.h"
@@ -11,6 +12,7 @@
 #include "terminal/print/print_file_commands.h"
 #include "terminal/print/status_line_message.h"
 #include "terminal/print/host_outputs.h"
+#include "terminal/screen/window/sound_driver.h"
 
 namespace morvex {
 
@@ -20,8 +22,12 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
     : store_(store),
       window_(store, core_.screen()),
       front_(window_),
-      sounds_([] { QApplication::beep(); }),
+      sounds_([] { QApplication::beep(); },
+              terminal::screen::choose_sound_driver(terminal::screen::system_sound_places())),
       session_(front_, std::move(args)) {
+  // Qt's own texts (the close question's buttons, the font, print and file
+  // dialogs) in Russian, as the window's own.
+  qtsupport::InstallQtTranslations();
   window_.set_session(this);
   printer_ = std::make_unique<terminal::QtPrinterDevice>();
   style_ui_ = std::make_unique<terminal::FrontEndStyleUi>(front_, "Morvex");
@@ -38,16 +44,24 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
   starts_ = std::make_unique<terminal::ProgramStarts>(store_, *styles_, *style_ui_);
   front_.set_apply_print_style([this] { styles_->ApplyCurrentStyle(true); });
   // After a reconnect the host is no longer busy and every output closes.
-  session_.transport().SetAfterReconnect([this] {
-    auto clearBusy = [this] {
-      if (core_.reader()) core_.reader()->ClearHostBusy();
-    };
-    if (outputs_)
-      outputs_->CloseAllOutputs(clearBusy);
-    else
-      clearBusy();
-  });
+  session_.transport().SetAfterReconnect([this] { CloseAllOutputs(); });
 }
+
+void MorvexApp::CloseAllOutputs() {
+  auto clearBusy = [this] {
+    if (core_.reader()) core_.reader()->ClearHostBusy();
+  };
+  if (outputs_)
+    outputs_->CloseAllOutputs(clearBusy);
+  else
+    clearBusy();
+}
+
+// A job the host left open is ended as after a reconnect: font and raw
+// jobs go to their queue with what the host sent, a preview file is
+// deleted. Font printing must end on the reader thread, which began it: the
+// painter's fonts belong to that thread and go when it ends.
+void MorvexApp::SessionEnding() { CloseAllOutputs(); }
 
 MorvexApp::~MorvexApp() {
   shut_down();

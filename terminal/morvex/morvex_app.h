@@ -52,6 +52,9 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   // The host's printing, local file and program commands, made once the
   // configuration has been read.
   void MakeOutputs();
+  // Every output closed, the host no longer busy (after a reconnect and at
+  // the session's end; reader thread).
+  void CloseAllOutputs();
 
   // WindowSession
   bool extended_mode() const override { return core_.state().extended_mode; }
@@ -72,6 +75,7 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   void PlaySound(session::SystemSound sound) override;
   void ProcessEvents() override;
   bool ApplicationEnding() const override { return ending_; }
+  void SessionEnding() override;
 
   platform::SettingsStore& store_;
   terminal::core::TerminalCore core_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -118,7 +120,8 @@ TEST_F(MorvexAppTest, AMissingIniClosesTheWindowAfterItsMessage) {
   Start("");
   std::remove(dir.File("Morva.ini").c_str());
   EXPECT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
-  EXPECT_EQ(shown, (std::vector<QString>{"Morvex Error: Не найден INI файл!"}));
+  EXPECT_EQ(shown, (std::vector<QString>{"Morvex Error: Не найден INI файл!\n" +
+                                         QString::fromStdString(dir.File("Morva.ini"))}));
   EXPECT_EQ(app->window().close_mark(), 777);
 }
 
@@ -144,6 +147,29 @@ TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {
   app->window().PasteBuf->trigger();
   EXPECT_TRUE(HostGets(std::string("+a\x1b+\r\0\x1b" "13\x1b+b\x1b", 13)))
       << ::testing::PrintToString(peer().received());
+}
+
+// Start-up shows the cursor at the top left corner before the host sends
+// anything; a plain Telnet host never asks for it.
+TEST_F(MorvexAppTest, TheCursorIsShownFromTheStart) {
+  StartConnected();
+  const terminal::screen::CursorState cursor = app->window().screen().cursor();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.size, 2);
+  EXPECT_EQ(cursor.x, 0);
+  EXPECT_EQ(cursor.y, 0);
+  EXPECT_FALSE(app->state().extended_mode);
+}
+
+// The terminal's Qt texts are Russian: the close question's buttons read
+// "Да" and "Нет". (The box is built as the window builds it, not run: an
+// earlier test's window close has ended this process's event loops.)
+TEST_F(MorvexAppTest, QtsOwnTextsAreRussian) {
+  StartConnected();
+  QMessageBox box(QMessageBox::Question, "Morvex", "Закончить работу Morvex?",
+                  QMessageBox::Yes | QMessageBox::No, &app->window());
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Да"));
+  EXPECT_EQ(box.button(QMessageBox::No)->text().remove('&'), QStringLiteral("Нет"));
 }
 
 TEST_F(MorvexAppTest, TheRebuildReportsMinus9InExtendedMode) {
@@ -172,6 +198,36 @@ TEST_F(MorvexAppTest, TheHostWritesAndReadsALocalFile) {
   EXPECT_TRUE(HostGets("1line\x1b"));
   std::ifstream in(dir.File("HOST.TXT"), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\r\n");
+}
+
+// The commands that take data up to NUL, through the whole terminal: the
+// bytes that reach the local file.
+TEST_F(MorvexAppTest, LocalFileDataArrivesAsTheCommandDefinesIt) {
+  struct Case {
+    const char* name;
+    std::string command;  // code and data up to NUL
+    std::string written;
+  };
+  const Case cases[] = {
+      {"59 with the data escape", std::string("\x3b\x01\x65\x01\x64!\0", 7), std::string("\x01\0!", 3)},
+      {"59 escaping 0xFF", std::string("\x3b\x01\x63\x01\x09\0", 6), std::string("\xff\xa5", 2)},
+      {"43 without it", std::string("\x2b\x01\x65!\0", 5), std::string("\x01\x65!", 3)},
+  };
+  env.Set("TMPDIR", dir.path());
+  StartConnected();
+  peer().Send(std::string("\0\x01", 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("D") + std::to_string(&c - cases) + ".BIN";
+    peer().Send(std::string("\0\x29W", 3) + name + std::string("\0", 1));
+    ASSERT_TRUE(HostGets("1\x1b"));
+    peer().Send(std::string(1, '\0') + c.command + std::string("\0\x2c", 2));
+    // The probe's reply comes after the close.
+    peer().Send(std::string("\0\x28", 2) + name + std::string("\0", 1));
+    ASSERT_TRUE(HostGets("2\x1b"));
+    std::ifstream in(dir.File(name), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.written);
+  }
 }
 
 class MorvexPrintTest : public MorvexAppTest {
@@ -216,6 +272,84 @@ TEST_F(MorvexPrintTest, FontPrintingDrawsOnTheReaderThread) {
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-") << "Qt's document on the style's queue";
 }
+
+// A job the host leaves open when the session ends, by the host closing the
+// connection or by the user closing the window: font and raw jobs reach the
+// queue with the text sent so far, a preview file is deleted; the terminal
+// neither crashes nor leaves the job open until it is destroyed.
+enum class Sink { Font, Raw, Preview };
+enum class Ending { HostCloses, UserCloses };
+
+class MorvexOpenJobTest : public MorvexPrintTest,
+                          public ::testing::WithParamInterface<std::tuple<Sink, Ending>> {
+ protected:
+  MorvexOpenJobTest() : oldDir_(std::filesystem::current_path()) {
+    // The preview file lies in the working directory.
+    std::filesystem::current_path(dir.path());
+  }
+  ~MorvexOpenJobTest() override { std::filesystem::current_path(oldDir_); }
+
+  std::vector<std::string> PreviewFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind("prev", 0) == 0) names.push_back(e.path().string());
+    return names;
+  }
+
+  std::filesystem::path oldDir_;
+};
+
+TEST_P(MorvexOpenJobTest, TheSessionsEndClosesTheJob) {
+  const auto [sink, ending] = GetParam();
+  namespace st = terminal::style;
+  if (sink == Sink::Preview)
+    platform::RegIni(*store, st::SettingsKey(st::kGuiVersion)).WriteInteger(st::kOutputDev, "", 1);
+  OpenJob(sink == Sink::Raw ? "0" : "1");
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += std::string("\0\x20", 2) + "line\r\n" + std::string(1, '\0');
+  ASSERT_TRUE(peer().Send(text));
+  if (sink == Sink::Preview) {
+    ASSERT_TRUE(WaitFor([this] { return PreviewFiles().size() == 1; }));
+  }
+  // The host has seen its text taken: the reply to a size query follows it.
+  peer().Send(std::string("\0\x3D", 2));
+  ASSERT_TRUE(HostGets(","));
+
+  if (ending == Ending::HostCloses) {
+    peer().Close();
+    ASSERT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
+  } else {
+    app->window().set_question([](const QString&, const QString&) { return true; });  // Yes
+    app->window().close();
+    ASSERT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
+    app->shut_down();
+  }
+  if (sink == Sink::Preview) {
+    EXPECT_TRUE(WaitFor([this] { return PreviewFiles().empty(); }));
+    return;
+  }
+  const std::vector<std::string> jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  if (sink == Sink::Font) {
+    EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-");
+  } else {
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "line\r\n";
+    EXPECT_EQ(jobs[0], lines);
+  }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Sink, Ending>>& info) {
+  static const char* const kSinks[] = {"Font", "Raw", "Preview"};
+  return std::string(kSinks[static_cast<int>(std::get<0>(info.param))]) +
+         (std::get<1>(info.param) == Ending::HostCloses ? "HostCloses" : "UserCloses");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SinksAndEndings, MorvexOpenJobTest,
+    ::testing::Combine(::testing::Values(Sink::Font, Sink::Raw, Sink::Preview),
+                       ::testing::Values(Ending::HostCloses, Ending::UserCloses)),
+    CaseName);
 
 TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
   StartConnected();

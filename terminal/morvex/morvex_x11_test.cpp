@@ -171,6 +171,29 @@ TEST_F(MorvexX11Test, KeysMarkingAndTheClipboardInTheUsLayout) {
   EXPECT_EQ(Sent("key ctrl+alt+v"), "+a\x1b" "13\x1b" "+b\x1b");
 }
 
+// A menu opened with the mouse and closed with Escape gives the keyboard
+// back to the host: the next keys are sent, not taken by the menu bar.
+TEST_F(MorvexX11Test, AfterEscapeClosesAMenuKeysGoToTheHost) {
+  StartTerminal("us");
+  const std::string title = "30 " + std::to_string(std::max(1, view_origin.y() / 2));
+  EXPECT_EQ(Sent({"mousemove --window " + window + " " + title + " click 1", "sleep 0.5", "key Escape",
+                  "sleep 0.5", "type b"}),
+            "+b\x1b");
+}
+
+// A settings store that cannot be opened is shown in a message box, not
+// only on standard error, which a desktop user never sees.
+TEST_F(MorvexX11Test, ADamagedSettingsStoreIsShownInAMessageBox) {
+  const std::string damaged = dir.File("damaged.sqlite");
+  std::ofstream(damaged) << std::string(4096, 'Z');
+  std::ofstream(dir.File("Morva.ini")) << "[main]\nSERVER=127.0.0.1\n";
+  ::setenv("VESTREL_REGISTRY", damaged.c_str(), 1);
+  platform::LaunchResult result;
+  morvex = platform::Process::Start({platform::ExecutableDir() + "morvex", dir.File("Morva.ini")}, {}, result);
+  ASSERT_TRUE(result.started) << result.message;
+  EXPECT_FALSE(tests::WaitForWindow("Morvex Error").empty());
+}
+
 TEST_F(MorvexX11Test, RussianLayoutLettersAndControlKeys) {
   StartTerminal("ru");
   EXPECT_EQ(Sent("type --delay 100 я"), "+\xEF\x1b");

@@ -66,6 +66,9 @@ class FrontEnd {
   // Print styles are applied here (ApplyCurrentStyle with warnings on).
   virtual void ApplyPrintStyle() {}
   virtual void BringToForeground() {}
+  // Extended mode off, the screen cleared in the current attribute, the
+  // cursor at the top left corner and shown (size 2).
+  virtual void ResetScreen() {}
   // Clear the screen, write the connect banner for serverText, and draw.
   virtual void ShowBanner(const std::string& /*serverText*/) {}
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -12,6 +13,7 @@
 #include "platform/probe_local_file.h"
 #include "terminal/session/connect_dialog.h"
 #include "terminal/session/front_end.h"
+#include "terminal/session/morva_ini_check.h"
 
 namespace session {
 namespace {
@@ -43,7 +45,11 @@ void Session::SetSleep(std::function<void(int ms)> sleep) {
 }
 
 void Session::Fail(const std::string& message, const std::string& caption) {
-  if (!message.empty()) frontEnd_.ShowMessage(message, caption);
+  if (!message.empty()) {
+    // Also for the shell the program was started from.
+    std::fprintf(stderr, "%s: %s\n", identity_.name.c_str(), message.c_str());
+    frontEnd_.ShowMessage(message, caption);
+  }
   frontEnd_.CloseMainWindow(kCloseWithoutAsking);
 }
 
@@ -66,10 +72,16 @@ bool Session::StartUp() {
   settings_.processId = static_cast<int>(::getpid());
   settings_.iniPath = ResolveIniPath(args_, settings_.workingDir);
   if (platform::ProbeLocalFile(settings_.iniPath) != '2') {
-    Fail(transport_.SocketErrorText(kErrorNoIni), kCaptionMorvexError);
+    // The path looked for, so that the user knows where to put the file.
+    Fail(transport_.SocketErrorText(kErrorNoIni) + "\n" + settings_.iniPath, kCaptionMorvexError);
     return false;
   }
-  const platform::IniFile ini = platform::IniFile::Load(settings_.iniPath);
+  MorvaIni loaded = LoadMorvaIni(settings_.iniPath);
+  if (!loaded.problem.empty()) {
+    Fail(loaded.problem, kCaptionMorvexError);
+    return false;
+  }
+  const platform::IniFile ini = std::move(loaded.ini);
 
   ReadMainSettings(ini, settings_);
   if (settings_.serverType == kServerSession && !identity_.sessionServer)
@@ -83,9 +95,12 @@ bool Session::StartUp() {
   frontEnd_.PrepareWindow(settings_);
   frontEnd_.ApplyPrintStyle();
 
+  // Mutex files that terminals killed earlier left behind go first.
+  platform::NamedMutex::RemoveAbandoned();
   sinhroName_ = "MM_Sinhro:" + std::to_string(settings_.processId);
   sinhro_ = std::make_unique<platform::NamedMutex>(sinhroName_);
   frontEnd_.BringToForeground();
+  frontEnd_.ResetScreen();
 
   transport_.SetServer(settings_.server, static_cast<int>(settings_.port));
   SetWindowTitle();

@@ -1,14 +1,18 @@
 #include "terminal/session/start_up.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/bounded_read.h"
 #include "platform/named_mutex.h"
 #include "terminal/session/testing/headless_front_end.h"
 #include "tests/scoped_env.h"
+#include "tests/stderr_capture.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
 
@@ -38,28 +42,58 @@ class StartUpTest : public ::testing::Test {
   }
 };
 
-TEST_F(StartUpTest, AMissingIniEndsTheProgramWithItsMessage) {
+TEST_F(StartUpTest, AMissingIniEndsTheProgramWithItsMessageAndPath) {
   auto s = Make({dir.File("absent.ini")});
   EXPECT_FALSE(s->StartUp());
-  EXPECT_EQ(frontEnd.messages(), (std::vector<Message>{{"Не найден INI файл!", "Morvex Error"}}));
+  EXPECT_EQ(frontEnd.messages(), (std::vector<Message>{{"Не найден INI файл!\n" + dir.File("absent.ini"),
+                                                        "Morvex Error"}}));
   EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
   EXPECT_TRUE(frontEnd.titles().empty());
 }
 
-TEST_F(StartUpTest, AnIniWithoutMainConnectsNowhereAndSaysSo) {
-  auto s = Make({WriteIni("[other]\nx=1\n")});
-  EXPECT_FALSE(s->StartUp());
-  EXPECT_EQ(s->settings().port, 23);
-  EXPECT_EQ(frontEnd.messages(),
-            (std::vector<Message>{{"Ошибка при попытке подключения к серверу  !", "Morvex Error"}}));
-  EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
-  EXPECT_EQ(pauses, std::vector<int>{250});
+// A file that cannot be the configuration is named with the reason; nothing
+// is connected.
+TEST_F(StartUpTest, AnUnusableIniEndsTheProgramWithTheReason) {
+  const std::string big = dir.File("big.ini");
+  {
+    std::ofstream out(big);
+    out << "[main]\n" << std::string(platform::kMaxConfigFileBytes, ';');
+  }
+  ::mkdir(dir.File("folder.ini").c_str(), 0700);
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir.path() + "/folder.ini", "это папка"},
+      {WriteIni("", "empty.ini"), "файл пуст"},
+      {WriteIni(" \r\n\n", "blank.ini"), "файл пуст"},
+      {WriteIni(std::string("\x7f" "ELF\0\0[main]", 10), "binary.ini"), "это не текстовый файл"},
+      {WriteIni("[other]\nx=1\n", "nomain.ini"), "в нём нет раздела [main]"},
+      {big, "он больше 1 МБ"},
+      {"/dev/zero", "он больше 1 МБ"},
+  };
+  for (const Case& c : cases) {
+    HeadlessFrontEnd front;
+    Session s(front, {c.path});
+    s.SetSleep([this](int ms) { pauses.push_back(ms); });
+    tests::StderrCapture err;
+    EXPECT_FALSE(s.StartUp()) << c.path;
+    const std::string message = "INI файл " + c.path + " непригоден: " + c.reason + ".";
+    EXPECT_EQ(front.messages(), (std::vector<Message>{{message, "Morvex Error"}}));
+    EXPECT_EQ(err.Text(), "Morvex: " + message + "\n");
+    EXPECT_EQ(front.closeMark(), kCloseWithoutAsking);
+    EXPECT_TRUE(front.titles().empty()) << c.path;
+  }
+  EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(StartUpTest, ConnectsToATelnetHostAndPreparesTheSession) {
   testhost::ScriptedHost host(Script().Send("login:").WaitClosed());
   const std::string log = dir.File("traffic.log");
   { std::ofstream(log) << "an old session"; }
+  // What a terminal killed earlier left in the runtime folder.
+  const std::string stale = platform::NamedMutex::RuntimeDir() + "/MM_Sinhro%3A99999";
+  for (const char* suffix : {".open", ".lock"}) std::ofstream(stale + suffix) << "99999";
   auto s = Make({WriteIni("[main]\nSERVER=127.0.0.1\nPORT=" + std::to_string(host.port()) +
                           "\nNO_DALAY=1\nLOG_FILE=" + log +
                           "\nMORVA_TITLE=Склад\nExec_string=~rlogin:~wuser`\n")});
@@ -73,6 +107,8 @@ TEST_F(StartUpTest, ConnectsToATelnetHostAndPreparesTheSession) {
   EXPECT_EQ(s->settings().startScript, "~rlogin:~wuser`");
   EXPECT_EQ(s->sinhroName(), "MM_Sinhro:" + std::to_string(::getpid()));
   EXPECT_TRUE(platform::NamedMutex::Exists(s->sinhroName()));
+  EXPECT_FALSE(std::filesystem::exists(stale + ".open"));
+  EXPECT_FALSE(std::filesystem::exists(stale + ".lock"));
 
   char buf[64];
   std::size_t n = 0;

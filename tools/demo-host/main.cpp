@@ -11,22 +11,42 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/info_options.h"
 #include "tools/demo-host/demo_app.h"
 #include "tools/testhost/test_host.h"
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: halden-demo-host [--type 1|2|3] [--port N] [--ini PATH] [--password P]\n"
+    "  --type      1 Telnet host (default), 2 Dorne application server, 3 session server\n"
+    "  --port      the port to listen on on 127.0.0.1 (0, the default: a free one)\n"
+    "  --ini       write a Morva.ini there that points the terminal at this host\n"
+    "  --password  the Dorne password (type 2), default \"demo\"\n"
+    "  --help, --version\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: halden-demo-host [--type 1|2|3] [--port N] [--ini PATH] [--password P]\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// A whole decimal number within [low, high]; "abc", "12x" and "" are not.
+std::optional<int> Number(const std::string& text, int low, int high) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high)
+    return std::nullopt;
+  return value;
 }
 
 bool WriteIni(const std::string& path, int type, int port, const std::string& password) {
@@ -42,16 +62,18 @@ bool WriteIni(const std::string& path, int type, int port, const std::string& pa
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (platform::AnswerInfoOption(argc, argv, "halden-demo-host", HALDEN_VERSION, kUsage)) return 0;
   int type = 1, port = 0;
   std::string iniPath, password = "demo";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
-    if (arg == "--type")
-      type = std::atoi(value.c_str());
-    else if (arg == "--port")
-      port = std::atoi(value.c_str());
+    std::optional<int> number;
+    if (arg == "--type" && (number = Number(value, 1, 3)))
+      type = *number;
+    else if (arg == "--port" && (number = Number(value, 0, 65535)))
+      port = *number;
     else if (arg == "--ini")
       iniPath = value;
     else if (arg == "--password")
@@ -59,7 +81,6 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  if (type < 1 || type > 3 || port < 0 || port > 65535) return Usage();
 
   demohost::DemoApp app(type);
   std::unique_ptr<testhost::ScriptedHost> plain;

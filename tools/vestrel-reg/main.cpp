@@ -1,15 +1,18 @@
 // vestrel-reg: reads and edits the settings store from the command line, the
 // way the registry editor and reg.exe do on Windows, and moves keys in and
 // out as REGEDIT4 text.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/bounded_read.h"
 #include "platform/codepage.h"
+#include "platform/info_options.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -25,6 +28,7 @@ constexpr const char* kUsage =
     "                               с \"-\" — в стандартный вывод)\n"
     "  import ФАЙЛ                  загрузить файл REGEDIT4 или REGEDIT5 (\"-\" — стандартный ввод)\n"
     "  --help                       эта справка\n"
+    "  --version                    версия программы\n"
     "\n"
     "РАЗДЕЛ — путь относительно HKEY_CURRENT_USER через \"\\\", можно с приставкой\n"
     "HKEY_CURRENT_USER\\ или HKCU\\. ЗНАЧЕНИЕ \"\" или @ — значение раздела по умолчанию.\n"
@@ -143,13 +147,22 @@ int Import(platform::SettingsStore& store, const std::vector<std::string>& args)
   if (args.size() != 1) throw ToolError{"import: нужен ФАЙЛ или \"-\"", 2};
   std::string text;
   std::string name = args[0] == "-" ? "стандартный ввод" : args[0];
-  if (args[0] == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) throw ToolError{"не удалось открыть файл " + args[0]};
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ToolError{"не удалось прочитать файл " + args[0]};
+  // A settings export is text of a few kilobytes; anything above the
+  // bound is refused before it fills the memory.
+  const platform::ReadStatus status = args[0] == "-" ? platform::ReadFdBounded(STDIN_FILENO, text)
+                                                     : platform::ReadFileBounded(args[0], text);
+  switch (status) {
+    case platform::ReadStatus::Ok:
+      break;
+    case platform::ReadStatus::TooLarge:
+      throw ToolError{name + ": больше " +
+                      std::to_string(platform::kMaxConfigFileBytes / (1024 * 1024)) +
+                      " МБ; ничего не записано"};
+    case platform::ReadStatus::Missing:
+    case platform::ReadStatus::Directory:
+      throw ToolError{"не удалось открыть файл " + args[0]};
+    case platform::ReadStatus::Unreadable:
+      throw ToolError{"не удалось прочитать " + (args[0] == "-" ? name : "файл " + args[0])};
   }
   try {
     store.ImportRegedit4(text);
@@ -196,6 +209,7 @@ int Main(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (platform::AnswerInfoOption(argc, argv, "vestrel-reg", HALDEN_VERSION, kUsage)) return 0;
   try {
     return Main(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const ToolError& e) {

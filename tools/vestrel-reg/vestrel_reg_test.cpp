@@ -140,6 +140,10 @@ TEST_F(VestrelRegTest, MalformedImportReportsTheLineAndWritesNothing) {
   EXPECT_NE(r.err.find("HKEY_CURRENT_USER"), std::string::npos) << r.err;
 
   EXPECT_EQ(Run({"import", dir_ + "/none.reg"}).code, 1);
+  // A file without end is refused at the size bound.
+  r = Run({"import", "/dev/zero"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("/dev/zero: больше 1 МБ; ничего не записано"), std::string::npos) << r.err;
 }
 
 TEST_F(VestrelRegTest, ErrorsGoToStderrWithNonZeroExit) {
@@ -168,6 +172,9 @@ TEST_F(VestrelRegTest, ErrorsGoToStderrWithNonZeroExit) {
   Result help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Использование: vestrel-reg"), std::string::npos);
+  Result version = Run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "vestrel-reg " HALDEN_VERSION "\n");
 }
 
 TEST_F(VestrelRegTest, DamagedStoreIsNamedAndLeftAlone) {

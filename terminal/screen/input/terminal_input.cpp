@@ -65,7 +65,9 @@ bool TerminalInput::key_down(int key, unsigned flags, char32_t ch) {
   } else if (key == vk::kDelete) {
     send(std::string(1, '\x7f'));
   }
-  return false;
+  // Tab and Shift+Tab only move the focus among the hidden edits; outside
+  // extended mode nothing goes to the host for them.
+  return key == vk::kTab;
 }
 
 void TerminalInput::key_press(unsigned char ch) {

@@ -111,8 +111,10 @@ TEST_F(TerminalInputTest, KeysInPlainMode) {
       {vk::kUp, 0, 0, "\x1b[A"},   {vk::kDown, 0, 0, "\x1b[B"}, {vk::kRight, 0, 0, "\x1b[C"},
       {vk::kLeft, 0, 0, "\x1b[D"}, {vk::kDelete, 0, 0, "\x7f"}, {0, 0, 168, "\xF0"},  // Ё
       {'A', 0, 'a', "a"},          {vk::kReturn, 0, 13, "\r"},  {vk::kBack, 0, 8, "\b"},
-      {vk::kEscape, 0, 27, "\x1b"}, {'C', kKeyCtrl, 3, "\x03"}, {vk::kTab, 0, 9, "\t"},
-      {vk::kF1, 0, 0, ""},
+      {vk::kEscape, 0, 27, "\x1b"}, {'C', kKeyCtrl, 3, "\x03"}, {'I', kKeyCtrl, 9, "\t"},
+      // Tab and Shift+Tab move the focus among the window's hidden edits and
+      // reach the host only in extended mode.
+      {vk::kTab, 0, 9, ""},        {vk::kTab, kKeyShift, 9, ""}, {vk::kF1, 0, 0, ""},
   };
   for (const Case& c : cases) {
     Key(c.key, c.flags, 0, c.press);

@@ -1,10 +1,12 @@
 #include "terminal/screen/window/fconsol.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -118,6 +120,15 @@ void TFConsol::create_menu() {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
   }
+  // Escape in an open menu leaves the menu bar holding the keyboard; keys
+  // belong to the host again once no menu is open.
+  for (QMenu* menu : {settings, service})
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        if (!QApplication::activePopupWidget() && menuBar()->hasFocus())
+          view_->setFocus(Qt::OtherFocusReason);
+      });
+    });
 }
 
 // --- start-up ----------------------------------------------------------------
@@ -142,6 +153,9 @@ void TFConsol::prepare(const StartOptions& options) {
     default: break;
   }
   size_grid();
+  // The window system applies a maximised state after this, with its own
+  // resize: the grid is laid out once more for that size.
+  rebuild_when_maximised_ = (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
 }
 
 void TFConsol::size_grid() {
@@ -153,6 +167,14 @@ void TFConsol::size_grid() {
   screen_.resize(cols, rows);
   input_.set_cell_size(g.width, g.height);
   grid_ready_ = true;
+}
+
+void TFConsol::reset_screen() {
+  session_->set_extended_mode(false);
+  std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+  screen_.clear_screen(screen_.screen_rows() - 1, screen_.current_attr());
+  screen_.goto_xy_cur(0, 0);
+  screen_.show_cursor(2);
 }
 
 void TFConsol::show_banner(const std::string& server_text) {
@@ -199,6 +221,13 @@ void TFConsol::resizeEvent(QResizeEvent* event) {
     FormResize();
     return;
   }
+  if (rebuild_when_maximised_) {
+    rebuild_when_maximised_ = false;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+      FormResize();
+      return;
+    }
+  }
   // A size from the user only offers the rebuild.
   if (grid_ready_) ApplyFormSize->setEnabled(true);
 }
@@ -235,8 +264,18 @@ void TFConsol::set_screen_font(const QFont& font) {
 }
 
 void TFConsol::ChangeFontClick() {
+  // The dialog lists the families that exist; a stored face such as
+  // "Courier New" is an alias that fontconfig resolves, so the dialog is
+  // opened on the family actually drawn, or it would preselect another.
+  // Only fixed-pitch families are offered: the cell grid needs them.
+  const QFontInfo drawn(ch_font_);
+  QFont current = ch_font_;
+  current.setFamily(drawn.family());
+  // The style by its own name: the dialog would look it up by a translated
+  // name, miss it and take the first style of the list (bold italic).
+  current.setStyleName(drawn.styleName());
   bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, ch_font_, this);
+  const QFont font = QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
   if (ok) set_screen_font(font);
 }
 

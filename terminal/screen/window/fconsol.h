@@ -99,6 +99,9 @@ class TFConsol : public QMainWindow, private InputWindow {
   // grid sized to the client area.
   void prepare(const StartOptions& options);
   // Clears the screen in attribute 7 and writes the connect banner.
+  // Extended mode off, the screen cleared in the current attribute, the
+  // cursor at 0, 0 and shown with size 2.
+  void reset_screen();
   void show_banner(const std::string& server_text);
 
   // --- state read by the session ------------------------------------------
@@ -170,6 +173,9 @@ class TFConsol : public QMainWindow, private InputWindow {
   bool grid_ready_ = false;
   bool full_screen_ = false;
   bool resize_on_next_geometry_ = false;
+  // Set by a start-up that restored a maximised window: the window system's
+  // first resize of it rebuilds the grid.
+  bool rebuild_when_maximised_ = false;
   bool first_show_done_ = false;
   int close_mark_ = 0;
   StartOptions options_;

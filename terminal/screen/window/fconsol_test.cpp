@@ -11,15 +11,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <arpa/inet.h>
 #include <atomic>
 #include <thread>
 
 #include "platform/settings_store.h"
+#include "qtsupport/qt_translations.h"
 #include "terminal/screen/window/screen_view.h"
 #include "tests/qt_app.h"
 #include "tests/temp_dir.h"
@@ -188,7 +192,8 @@ TEST_F(WindowTest, KeysReachTheHostAsTheirMessages) {
       {Qt::Key_Up, Qt::NoModifier, "", false, false, "\x1b[A"},
       {Qt::Key_Delete, Qt::NoModifier, "\x7f", false, false, "\x7f"},
       {Qt::Key_C, Qt::ControlModifier, "\x03", false, false, "\x03"},
-      {Qt::Key_Tab, Qt::NoModifier, "\t", false, false, "\t"},
+      {Qt::Key_Tab, Qt::NoModifier, "\t", false, false, ""},
+      {Qt::Key_Backtab, Qt::ShiftModifier, "", false, false, ""},
       {Qt::Key_Return, Qt::NoModifier, "\r", false, false, "\r"},
   };
   for (const Case& c : cases) {
@@ -287,6 +292,36 @@ TEST_F(WindowTest, UserResizeOnlyOffersTheRebuild) {
   EXPECT_EQ(SentSoFar(), "");
 }
 
+// The font command opens on the screen font as drawn (the stored face may
+// be an alias), offers only fixed-pitch families, and OK without a change
+// keeps the font.
+TEST_F(WindowTest, TheFontDialogOpensOnTheScreenFont) {
+  // In Russian, as the terminal shows it: the dialog then names the styles
+  // differently from the font database.
+  ASSERT_TRUE(qtsupport::InstallQtTranslations());
+  window->set_screen_font(QFont("Courier New", 12));
+  const QString drawn = QFontInfo(window->screen_font()).family();
+  QString selected;
+  bool monospacedOnly = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    selected = dialog->currentFont().family();
+    monospacedOnly = dialog->testOption(QFontDialog::MonospacedFonts);
+    dialog->accept();
+  });
+  answer.start(10);
+  window->ChangeFont->trigger();
+  EXPECT_EQ(selected, drawn);
+  EXPECT_TRUE(monospacedOnly);
+  EXPECT_EQ(QFontInfo(window->screen_font()).family(), drawn);
+  EXPECT_EQ(window->screen_font().pointSize(), 12);
+  EXPECT_TRUE(QFontInfo(window->screen_font()).fixedPitch());
+  EXPECT_FALSE(QFontInfo(window->screen_font()).bold());
+  EXPECT_FALSE(QFontInfo(window->screen_font()).italic());
+}
+
 TEST_F(WindowTest, EmulationSwitchChangesTheCellHeight) {
   const int with = window->renderer().geometry().height;
   window->MorvaEmul->trigger();
@@ -348,6 +383,43 @@ TEST_F(WindowTest, SettingsRoundTrip) {
   EXPECT_FALSE(again.MorvaEmul->isChecked());
   EXPECT_EQ(again.geometry().size(), QSize(700, 500));
   again.set_close_mark(session::kCloseWithoutAsking);
+}
+
+// A window restored maximised gets its grid for the size the window system
+// gives it afterwards; once it is back to normal, a resize only offers the
+// rebuild again.
+TEST_F(WindowTest, ARestoredMaximisedWindowIsLaidOutForItsSize) {
+  {
+    platform::RegIni ini(*store, style::SettingsKey(style::kGuiVersion));
+    ini.WriteInteger(style::kMorvaWindow, "showCmd", kShowMaximized);
+    ini.WriteInteger(style::kMorvaWindow, "Left", 10);
+    ini.WriteInteger(style::kMorvaWindow, "Top", 10);
+    ini.WriteInteger(style::kMorvaWindow, "Right", 510);
+    ini.WriteInteger(style::kMorvaWindow, "Bottom", 410);
+  }
+  ScreenModel restoredModel(1, 1);
+  TFConsol restored(*store, restoredModel);
+  restored.show();
+  restored.prepare({});
+  ASSERT_TRUE(restored.isMaximized());
+  // The window system applies the maximised size after the start-up step.
+  const QSize before = restored.size();
+  for (int i = 0; i < 6000 && restored.size() == before; ++i) QTest::qWait(5);
+  ASSERT_NE(restored.size(), before);
+  QApplication::processEvents();
+  const CellGeometry cell = restored.renderer().geometry();
+  EXPECT_EQ(restored.screen().screen_cols(), restored.view()->width() / cell.width);
+  EXPECT_EQ(restored.screen().screen_rows(), restored.view()->height() / cell.height);
+  EXPECT_FALSE(restored.ApplyFormSize->isEnabled());
+
+  restored.showNormal();
+  QApplication::processEvents();
+  const int cols = restored.screen().screen_cols();
+  restored.resize(restored.width() - 150, restored.height());
+  QApplication::processEvents();
+  EXPECT_EQ(restored.screen().screen_cols(), cols);
+  EXPECT_TRUE(restored.ApplyFormSize->isEnabled());
+  restored.set_close_mark(session::kCloseWithoutAsking);
 }
 
 TEST_F(WindowTest, AMinimisedWindowIsStoredMaximised) {

@@ -95,6 +95,10 @@ void QtFrontEnd::BringToForeground() {
   });
 }
 
+void QtFrontEnd::ResetScreen() {
+  RunOnWindowThread([this] { window_.reset_screen(); });
+}
+
 void QtFrontEnd::ShowBanner(const std::string& serverText) {
   RunOnWindowThread([&] { window_.show_banner(serverText); });
 }

@@ -33,6 +33,7 @@ class QtFrontEnd : public session::FrontEnd {
   void PrepareWindow(const session::SessionSettings& settings) override;
   void ApplyPrintStyle() override;
   void BringToForeground() override;
+  void ResetScreen() override;
   void ShowBanner(const std::string& serverText) override;
 
  private:

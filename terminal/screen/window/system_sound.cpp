@@ -20,12 +20,18 @@ struct SystemSounds::Context {
   ca_context* ca = nullptr;
 };
 
-SystemSounds::SystemSounds(std::function<void()> bell) : bell_(std::move(bell)) {
+SystemSounds::SystemSounds(std::function<void()> bell, const std::string& driver)
+    : bell_(std::move(bell)) {
+  if (driver.empty()) return;
   ca_context* ca = nullptr;
-  if (ca_context_create(&ca) == CA_SUCCESS) {
-    ca_context_change_props(ca, CA_PROP_APPLICATION_NAME, "Morvex", nullptr);
-    context_ = new Context{ca};
+  if (ca_context_create(&ca) != CA_SUCCESS) return;
+  // The one driver chosen: libcanberra does not go on to others.
+  if (ca_context_set_driver(ca, driver.c_str()) != CA_SUCCESS || ca_context_open(ca) != CA_SUCCESS) {
+    ca_context_destroy(ca);
+    return;
   }
+  ca_context_change_props(ca, CA_PROP_APPLICATION_NAME, "Morvex", nullptr);
+  context_ = new Context{ca};
 }
 
 SystemSounds::~SystemSounds() {

@@ -13,8 +13,9 @@ std::string event_sound_name(int sound);
 
 class SystemSounds {
  public:
-  // `bell` rings when a sound cannot be played.
-  explicit SystemSounds(std::function<void()> bell);
+  // `bell` rings when a sound cannot be played. `driver` is the
+  // libcanberra driver (sound_driver.h); "" plays no sounds, only the bell.
+  SystemSounds(std::function<void()> bell, const std::string& driver);
   ~SystemSounds();
   SystemSounds(const SystemSounds&) = delete;
   SystemSounds& operator=(const SystemSounds&) = delete;

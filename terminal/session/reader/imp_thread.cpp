@@ -211,6 +211,7 @@ void TImpThread::Execute() {
     // Any other failure ends the session silently.
   }
   if (screenHold_.owns_lock()) screenHold_.unlock();
+  ui_->SessionEnding();
   EndSession(0);
 }
 

@@ -24,6 +24,10 @@ class SessionUi {
   virtual void ProcessEvents() {}
   // True once the application is ending.
   virtual bool ApplicationEnding() const { return false; }
+  // The session has ended, however it ended; called on the reader thread
+  // before the main window is closed, so that every output the host left
+  // open is closed on the thread that used it.
+  virtual void SessionEnding() {}
 };
 
 }  // namespace session
