@@ -8,6 +8,9 @@
 #include "terminal/morvex/morvex_app.h"
 
 int main(int argc, char** argv) {
+  // The screen is drawn into a plain image: OpenGL would only load its
+  // drivers (tens of megabytes). A user's own setting still wins.
+  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication app(argc, argv);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::unique_ptr<platform::SettingsStore> store;

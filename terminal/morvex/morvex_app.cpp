@@ -128,6 +128,10 @@ void MorvexApp::set_flush_suppressed(bool on) {
   if (reader_) reader_->FlushSuppressed = on;
 }
 
+bool MorvexApp::drawing_held() const {
+  return state_.DisplayFrozen.load() || (reader_ && reader_->FlushSuppressed.load());
+}
+
 void MorvexApp::run_printer_selection() {
   std::string title;
   starts_->RunPrinterSelection(1, title);

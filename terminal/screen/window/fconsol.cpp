@@ -57,7 +57,8 @@ TFConsol::TFConsol(platform::SettingsStore& store, QWidget* parent)
       store_(store),
       session_(&null_session_),
       screen_(1, 1),
-      input_(screen_, null_session_, *this) {
+      input_(screen_, null_session_, *this),
+      pacer_([this] { draw_frame(); }) {
   resize(kDesignWidth, kDesignHeight);
   ch_font_ = QFont(QStringLiteral("Courier New"), 10);
   ch_font_.setStyleHint(QFont::TypeWriter);
@@ -80,6 +81,11 @@ TFConsol::TFConsol(platform::SettingsStore& store, QWidget* parent)
 }
 
 TFConsol::~TFConsol() { screen_.set_renderer(nullptr); }
+
+void TFConsol::draw_frame() {
+  std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+  if (!session_->drawing_held()) screen_.EndScrOut();
+}
 
 void TFConsol::create_menu() {
   QMenu* settings = menuBar()->addMenu(QStringLiteral("Настройка"));
@@ -280,6 +286,7 @@ void TFConsol::apply_placement(const WindowPlacement& p) {
 
 void TFConsol::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (QScreen* on = QWidget::screen()) pacer_.set_refresh_rate(on->refreshRate());
   if (first_show_done_) return;
   first_show_done_ = true;
   if (first_show_) {

@@ -57,6 +57,7 @@ class HostSession : public WindowSession {
     ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
   }
   void set_flush_suppressed(bool) override { ++flush_suppressed_calls; }
+  bool drawing_held() const override { return false; }
   void run_printer_selection() override { ++printer_selections; }
   void set_window_title() override {}
   void window_closing() override { closing = true; }
