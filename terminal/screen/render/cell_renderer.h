@@ -1,8 +1,15 @@
 // Draws the cell array into the back buffer, the off-screen image of the
 // whole screen (cursor included) that the window shows: the dirty cells of a
-// rectangle are drawn anew or copied from the glyph cache, the other cells
-// keep their pixels, scrolls shift pixels, and the cursor is a band of
-// reversed colours over the lower part of its cell.
+// rectangle are drawn anew, the other cells keep their pixels, scrolls shift
+// pixels, and the cursor is a band of reversed colours over the lower part
+// of its cell.
+//
+// A cell that shows only a character (no picture, no frame lines) is its
+// character's coverage mask, built once per character, tinted with the
+// cell's two colours through a table of 256 mixes per colour pair; a row's
+// such cells are written pixel row by pixel row across the whole row. Cells
+// with background pictures or frame lines are drawn whole and kept in the
+// glyph cache; cells with a large picture are drawn and never cached.
 //
 // Runs where the screen model calls its renderer (EndScrOut, on the window
 // thread, under screen_lock); the window's paint reads the back buffer under
@@ -12,8 +19,11 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "terminal/screen/render/cell_geometry.h"
 #include "terminal/screen/render/glyph_cache.h"
@@ -74,7 +84,22 @@ class CellRenderer : public ScreenRenderer {
   void draw_cell_lines(const FCHAR_INFO& cell, std::uint32_t* px, int stride) const;
 
  private:
+  // A cell of a row drawn as a tinted mask.
+  struct TextCell {
+    int x;
+    const std::uint8_t* coverage;
+    const std::uint32_t* tint;
+  };
+  using Tint = std::array<std::uint32_t, 256>;
+
   void draw_cells(ScreenModel& model, const CellRect& rect, const CursorState* cursor);
+  // A cell with pictures or frame lines: from the glyph cache, or drawn
+  // and stored.
+  void draw_rich_cell(const FCHAR_INFO& cell, int x, int y);
+  TextCell text_cell(int x, bool is_unicode, std::uint16_t ch, std::uint16_t attr);
+  // The mixes of the background (0) to the foreground (255) of `attr`.
+  const std::uint32_t* tint(std::uint16_t attr);
+  void paint_text_cells(int y, const std::vector<TextCell>& cells);
   std::uint32_t* cell_pixels(int x, int y);
   void changed(const QRect& r) {
     if (changed_) changed_(r);
@@ -85,8 +110,12 @@ class CellRenderer : public ScreenRenderer {
   QImage back_;
   QImage scratch_;  // one cell, for pictures
   GlyphCache cache_;
-  bool plain_known_ = false;  // the cache knows what a text-only cell is
   GlyphMasks masks_;
+  std::vector<std::uint8_t> no_coverage_;  // a cell's worth of 0
+  // Per colour pair (foreground index + 16 x background index, each 0..15).
+  std::array<std::unique_ptr<Tint>, 256> tints_;
+  Tint white_;  // a cell without a character
+  std::vector<TextCell> row_cells_;
   PictureLayer* pictures_ = nullptr;
   FailureReporter report_;
   Changed changed_;
