@@ -286,6 +286,8 @@ TEST_F(MorvexAppTest, ALongStreamDrawnAtTheDisplaysPaceEndsAsDrawnAfterEveryBloc
 
   std::lock_guard<terminal::screen::ScreenLock> lock(window.screen().screen_lock());
   ASSERT_EQ(f.screen.cursor(), window.screen().cursor());
+  // The window lends its backing store: the screen is held once.
+  EXPECT_TRUE(window.renderer().on_loan());
   const QImage& paced = window.renderer().back_buffer();
   const QImage& reference = each_block.back_buffer();
   ASSERT_EQ(paced.size(), reference.size());

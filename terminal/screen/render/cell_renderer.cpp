@@ -56,18 +56,57 @@ void CellRenderer::reset(const QFont& font, const CellGeometry& geometry, int co
   geometry_ = geometry;
   cols_ = std::max(cols, 1);
   rows_ = std::max(rows, 1);
-  back_ = QImage(cols_ * geometry_.width, rows_ * geometry_.height, QImage::Format_RGB32);
-  back_.fill(Qt::white);
+  surface_ = Surface{};
+  back_ = QImage();
+  pixels_ = nullptr;
+  sync_surface();
+  // An image of its own starts white, as a screen that has drawn nothing.
+  if (!on_loan()) stale_ = surface_.wait;
   scratch_ = QImage(geometry_.width, geometry_.height, QImage::Format_RGB32);
   cache_.reset(geometry_.width, geometry_.height);
   masks_.reset(font, geometry_);
   no_coverage_.assign(std::size_t(geometry_.width) * geometry_.height, 0);
   white_.fill(kWhite);
-  changed(back_.rect());
+  changed(QRect(0, 0, cols_ * geometry_.width, rows_ * geometry_.height));
+}
+
+void CellRenderer::sync_surface() {
+  Surface next = surface_source_ ? surface_source_() : Surface{};
+  if (!next.bits) next.bytes_per_line = 0;
+  if (next.bits == surface_.bits && next.bytes_per_line == surface_.bytes_per_line && next.wait == surface_.wait &&
+      (next.bits || next.wait || pixels_))
+    return;
+  surface_ = next;
+  const int w = cols_ * geometry_.width, h = rows_ * geometry_.height;
+  if (next.bits) {
+    back_ = QImage(next.bits, w, h, next.bytes_per_line, QImage::Format_RGB32);
+  } else if (next.wait) {
+    back_ = QImage();
+  } else {
+    back_ = QImage(w, h, QImage::Format_RGB32);
+    back_.fill(Qt::white);
+  }
+  // Written through this pointer, never through the image: a copy of the
+  // image (that someone keeps) must not make its pixels move away.
+  pixels_ = back_.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(back_.constBits()));
+  stride_ = back_.isNull() ? 0 : back_.bytesPerLine() / 4;
+  stale_ = true;
+}
+
+bool CellRenderer::prepare_draw(ScreenModel& model) {
+  sync_surface();
+  if (!pixels_) return false;
+  if (stale_) {
+    stale_ = false;
+    // Through the screen model, so that a draw under way takes every cell.
+    model.add_dirty_rect(0, 0, model.screen_cols() - 1, model.screen_rows() - 1, true);
+    draw_cells(model, CellRect{0, 0, model.screen_cols() - 1, model.screen_rows() - 1}, nullptr);
+  }
+  return true;
 }
 
 std::uint32_t* CellRenderer::cell_pixels(int x, int y) {
-  return reinterpret_cast<std::uint32_t*>(back_.scanLine(y * geometry_.height)) + x * geometry_.width;
+  return pixel_row(y * geometry_.height) + std::size_t(x) * geometry_.width;
 }
 
 void CellRenderer::paint_cell(const FCHAR_INFO& cell, std::uint32_t* px, int stride) {
@@ -190,7 +229,7 @@ void CellRenderer::paint_text_cells(int y, const std::vector<TextCell>& cells) {
   if (cells.empty()) return;
   const int w = geometry_.width, h = geometry_.height;
   for (int r = 0; r < h; ++r) {
-    std::uint32_t* line = reinterpret_cast<std::uint32_t*>(back_.scanLine(y * h + r));
+    std::uint32_t* line = pixel_row(y * h + r);
     const std::size_t offset = std::size_t(r) * w;
     for (const TextCell& c : cells) {
       const std::uint8_t* cov = c.coverage + offset;
@@ -201,7 +240,7 @@ void CellRenderer::paint_text_cells(int y, const std::vector<TextCell>& cells) {
 }
 
 void CellRenderer::draw_rich_cell(const FCHAR_INFO& cell, int x, int y) {
-  const int stride = back_.bytesPerLine() / 4;
+  const int stride = stride_;
   std::uint32_t* px = cell_pixels(x, y);
   const std::size_t hash = cell_drawing_hash(cell);
   bool hit = false;
@@ -226,7 +265,7 @@ void CellRenderer::draw_rich_cell(const FCHAR_INFO& cell, int x, int y) {
 }
 
 void CellRenderer::draw_cells(ScreenModel& model, const CellRect& rect, const CursorState* cursor) {
-  const int stride = back_.bytesPerLine() / 4;
+  const int stride = stride_;
   const int x2 = std::min(rect.x2, std::min(cols_, model.screen_cols()) - 1);
   const int y2 = std::min(rect.y2, std::min(rows_, model.screen_rows()) - 1);
   const int x1 = std::max(rect.x1, 0), y1 = std::max(rect.y1, 0);
@@ -265,11 +304,12 @@ void CellRenderer::draw_cells(ScreenModel& model, const CellRect& rect, const Cu
 }
 
 void CellRenderer::draw_screen_rect(ScreenModel& model, const CellRect& rect) {
-  draw_cells(model, rect, nullptr);
+  if (prepare_draw(model)) draw_cells(model, rect, nullptr);
 }
 
 void CellRenderer::refresh_cursor(ScreenModel& model, const CursorState& cursor,
                                   const CursorState& drawn) {
+  if (!prepare_draw(model)) return;
   const int cols = std::min(cols_, model.screen_cols()), rows = std::min(rows_, model.screen_rows());
   auto clamp = [&](CursorState c) {
     c.x = std::clamp(c.x, 0, cols - 1);
@@ -284,6 +324,8 @@ void CellRenderer::refresh_cursor(ScreenModel& model, const CursorState& cursor,
 }
 
 void CellRenderer::shift_drawn_rows(const RowShift& shift) {
+  sync_surface();
+  if (!pixels_ || stale_) return;  // every cell is drawn anew anyway
   const CellGeometry& g = geometry_;
   const int x1 = std::max(shift.from.x1, 0), x2 = std::min(shift.from.x2, cols_ - 1);
   const int y1 = std::max(shift.from.y1, 0), y2 = std::min(shift.from.y2, rows_ - 1);
@@ -293,8 +335,8 @@ void CellRenderer::shift_drawn_rows(const RowShift& shift) {
     const int t = shift.down ? y + shift.count : y - shift.count;
     if (t < 0 || t >= rows_) return;
     for (int r = 0; r < g.height; ++r)
-      std::memmove(cell_pixels(x1, t) + std::size_t(r) * (back_.bytesPerLine() / 4),
-                   cell_pixels(x1, y) + std::size_t(r) * (back_.bytesPerLine() / 4), bytes);
+      std::memmove(cell_pixels(x1, t) + std::size_t(r) * stride_,
+                   cell_pixels(x1, y) + std::size_t(r) * stride_, bytes);
   };
   if (shift.down)
     for (int y = y2; y >= y1; --y) move_row(y);

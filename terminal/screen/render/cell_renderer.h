@@ -52,11 +52,33 @@ class CellRenderer : public ScreenRenderer {
   // Part of the back buffer (pixels) that the window must show again.
   using Changed = std::function<void(const QRect&)>;
 
+  // Where the back buffer's pixels live. The window lends its own backing
+  // store when it can (`bits` at the screen's top-left pixel, rows
+  // `bytes_per_line` apart, room for the whole screen), so that the screen
+  // is held once and shown from where it is drawn. Without a loan the
+  // renderer keeps an image of its own, unless `wait` says a loan comes
+  // with the window's next paint: then nothing is drawn until it does.
+  struct Surface {
+    uchar* bits = nullptr;
+    int bytes_per_line = 0;
+    bool wait = false;
+  };
+  using SurfaceSource = std::function<Surface()>;
+
   CellRenderer();
 
   // New cell size, screen size and font: a white back buffer and an empty
   // glyph cache.
   void reset(const QFont& font, const CellGeometry& geometry, int cols, int rows);
+  // Asked before every draw; none: an image of the renderer's own.
+  void set_surface_source(SurfaceSource source) { surface_source_ = std::move(source); }
+  // Takes the surface the source offers now; the pixels of a new loan are
+  // not the drawn screen, so the next draw draws every cell.
+  void sync_surface();
+  bool on_loan() const { return surface_.bits != nullptr; }
+  // The back buffer does not hold the drawn screen (a new loan, or none
+  // yet): the next draw draws every cell.
+  bool stale() const { return stale_; }
   void set_picture_layer(PictureLayer* layer) { pictures_ = layer; }
   void set_failure_reporter(FailureReporter reporter) { report_ = std::move(reporter); }
   void on_changed(Changed changed) { changed_ = std::move(changed); }
@@ -101,13 +123,22 @@ class CellRenderer : public ScreenRenderer {
   const std::uint32_t* tint(std::uint16_t attr);
   void paint_text_cells(int y, const std::vector<TextCell>& cells);
   std::uint32_t* cell_pixels(int x, int y);
+  std::uint32_t* pixel_row(int py) { return pixels_ + std::size_t(py) * stride_; }
+  // Before a draw: the current surface; false when there is none to draw
+  // into yet. A stale back buffer gets every cell drawn first.
+  bool prepare_draw(ScreenModel& model);
   void changed(const QRect& r) {
     if (changed_) changed_(r);
   }
 
   CellGeometry geometry_;
   int cols_ = 0, rows_ = 0;
-  QImage back_;
+  QImage back_;  // the renderer's own image, or a view of the loan
+  SurfaceSource surface_source_;
+  Surface surface_;
+  bool stale_ = false;
+  std::uint32_t* pixels_ = nullptr;  // back_'s first pixel
+  int stride_ = 0;                   // pixels from one row to the next
   QImage scratch_;  // one cell, for pictures
   GlyphCache cache_;
   GlyphMasks masks_;

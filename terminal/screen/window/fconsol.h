@@ -153,6 +153,12 @@ class TFConsol : public QMainWindow, private InputWindow {
 
   void create_menu();
   void draw_frame();
+  // The window's backing store under the client area, lent to the renderer
+  // as its back buffer.
+  CellRenderer::Surface lent_surface() const;
+  // The paint found the back buffer without the drawn screen: every cell
+  // is drawn (unless the session holds drawing).
+  void redraw_stale_screen();
   void size_grid();
   void FormClose();
   void ChangeFontClick();
