@@ -1,8 +1,10 @@
 #include "terminal/screen/window/screen_view.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
 #include <mutex>
@@ -29,7 +31,12 @@ void ScreenView::paintEvent(QPaintEvent* event) {
   if (renderer.stale()) window_.redraw_stale_screen();
   const QImage& back = renderer.back_buffer();
   const QRect exposed = event->rect();
-  if (!renderer.on_loan()) p.drawImage(exposed.topLeft(), back, exposed);
+  // A paint into anything but the store (a grab of the widget) takes the
+  // pixels from there.
+  QBackingStore* store = backingStore();
+  const bool into_store = renderer.on_loan() && store && p.paintEngine() &&
+                          p.paintEngine()->paintDevice() == store->paintDevice();
+  if (!into_store) p.drawImage(exposed.topLeft(), back, exposed);
   // Beyond the screen's cells: the window's own colour.
   const QColor face(212, 208, 200);
   if (exposed.right() >= back.width())
