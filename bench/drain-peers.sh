@@ -170,6 +170,7 @@ for run in $(seq "$runs"); do
       case "$t:$s" in
         morvex:*) run_morvex "$s" "$last" ;;
         *:text*) run_peer "$t" "$s" ;;
+        *) continue ;;  # the command-dense streams are for morvex only
       esac
       echo "run $run/$runs: $(tail -1 "$results")" >&2
     done

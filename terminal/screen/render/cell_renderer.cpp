@@ -73,9 +73,10 @@ void CellRenderer::reset(const QFont& font, const CellGeometry& geometry, int co
 void CellRenderer::sync_surface() {
   Surface next = surface_source_ ? surface_source_() : Surface{};
   if (!next.bits) next.bytes_per_line = 0;
-  if (next.bits == surface_.bits && next.bytes_per_line == surface_.bytes_per_line && next.wait == surface_.wait &&
-      (next.bits || next.wait || pixels_))
-    return;
+  const bool same = next.bits == surface_.bits && next.bytes_per_line == surface_.bytes_per_line &&
+                    next.wait == surface_.wait;
+  // The same loan, the own image already made, or still waiting.
+  if (same && (pixels_ || next.wait)) return;
   surface_ = next;
   const int w = cols_ * geometry_.width, h = rows_ * geometry_.height;
   if (next.bits) {
@@ -201,7 +202,6 @@ void CellRenderer::draw_cursor(const FCHAR_INFO& cell, int size, std::uint32_t* 
   }
   blend(*use, g.width, y0, y1, background(cell.Attr), px, stride);
 }
-
 
 const std::uint32_t* CellRenderer::tint(std::uint16_t attr) {
   // Background indices past 15 are black, as index 0 is.

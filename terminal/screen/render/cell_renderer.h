@@ -70,7 +70,8 @@ class CellRenderer : public ScreenRenderer {
   // New cell size, screen size and font: a white back buffer and an empty
   // glyph cache.
   void reset(const QFont& font, const CellGeometry& geometry, int cols, int rows);
-  // Asked before every draw; none: an image of the renderer's own.
+  // Asked before every draw, on the thread that draws; none: an image of
+  // the renderer's own.
   void set_surface_source(SurfaceSource source) { surface_source_ = std::move(source); }
   // Takes the surface the source offers now; the pixels of a new loan are
   // not the drawn screen, so the next draw draws every cell.
