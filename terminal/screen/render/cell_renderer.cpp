@@ -298,9 +298,22 @@ void CellRenderer::draw_cells(ScreenModel& model, const CellRect& rect, const Cu
       draw_cursor(model.cell(cursor->x, y), cursor->visible ? cursor->size : 0,
                   cell_pixels(cursor->x, y), stride);
   }
-  if (pictures_) pictures_->draw_large_pictures(back_, CellRect{x1, y1, x2, y2});
+  draw_large_pictures(CellRect{x1, y1, x2, y2});
   const CellGeometry& g = geometry_;
   changed(QRect(x1 * g.width, y1 * g.height, (x2 - x1 + 1) * g.width, (y2 - y1 + 1) * g.height));
+}
+
+void CellRenderer::draw_large_pictures(const CellRect& region) {
+  if (!pictures_) return;
+  // The layer paints through the image, which a paint moves to a copy of
+  // its own when someone else holds it too: a view of the loan made afresh
+  // is held by nobody else, and after the paint the renderer follows its
+  // own image to wherever it went.
+  if (on_loan())
+    back_ = QImage(surface_.bits, back_.width(), back_.height(), surface_.bytes_per_line,
+                   QImage::Format_RGB32);
+  pictures_->draw_large_pictures(back_, region);
+  pixels_ = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(back_.constBits()));
 }
 
 void CellRenderer::draw_screen_rect(ScreenModel& model, const CellRect& rect) {

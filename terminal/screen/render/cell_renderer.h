@@ -123,6 +123,7 @@ class CellRenderer : public ScreenRenderer {
   // The mixes of the background (0) to the foreground (255) of `attr`.
   const std::uint32_t* tint(std::uint16_t attr);
   void paint_text_cells(int y, const std::vector<TextCell>& cells);
+  void draw_large_pictures(const CellRect& region);
   std::uint32_t* cell_pixels(int x, int y);
   std::uint32_t* pixel_row(int py) { return pixels_ + std::size_t(py) * stride_; }
   // Before a draw: the current surface; false when there is none to draw

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QApplication>
+#include <QPainter>
 #include <memory>
 
 #include "terminal/screen/render/box_shapes.h"
@@ -293,6 +294,49 @@ TEST(CellRenderer, CellsWithALargePictureAreDrawnButNotCached) {
   s.model.EndScrOut();
   EXPECT_EQ(s.renderer.glyph_cache().last_slot(), 0);
   EXPECT_EQ(s.At(0, 0, 0, 0), kBlack);
+}
+
+// Paints every region it is given red.
+class RedPictures : public PictureLayer {
+ public:
+  void draw_back_picture(const FCHAR_INFO&, QImage& image, const QRect& r) override {
+    QPainter(&image).fillRect(r, Qt::blue);
+  }
+  void register_large_picture(const FCHAR_INFO&, int x, int y) override { cells.push_back({x, y}); }
+  void draw_large_pictures(QImage& image, const CellRect& region) override {
+    if (cells.empty()) return;
+    QPainter(&image).fillRect(QRect(region.x1 * w, region.y1 * h, (region.x2 - region.x1 + 1) * w,
+                                    (region.y2 - region.y1 + 1) * h),
+                              Qt::red);
+    cells.clear();
+  }
+  int w = 1, h = 1;
+  std::vector<std::pair<int, int>> cells;
+};
+
+// The picture layer paints into the back buffer even while someone holds a
+// copy of it (the window's paint, a test), and cells drawn afterwards land
+// in the same image.
+TEST(CellRenderer, PicturesAndLaterCellsLandInTheBackBufferWhileItIsShared) {
+  Screen s(3, 1);
+  RedPictures layer;
+  layer.w = s.geometry.width;
+  layer.h = s.geometry.height;
+  s.renderer.set_picture_layer(&layer);
+  FCHAR_INFO c;
+  c.Char = 'x';
+  c.Attr = 7;
+  c.Picture = CellText("plan.jpg");
+  c.PictureWidth = c.PictureHeight = c.PictureCol = c.PictureRow = 1;
+  s.Set(0, 0, c);
+  const QImage held = s.renderer.back_buffer();
+  s.model.EndScrOut();
+  ASSERT_EQ(layer.cells, (std::vector<std::pair<int, int>>{}));
+  EXPECT_EQ(s.At(0, 0, 0, 0), Rgb888(255, 0, 0));
+  s.Put(2, 0, " ", 0x10);
+  s.model.EndScrOut();
+  EXPECT_EQ(s.At(2, 0, 0, 0), Rgb888(0, 0, 128));
+  EXPECT_EQ(held.size(), s.renderer.back_buffer().size());
 }
 
 TEST(CellRenderer, SlotsAreReusedAfter4095StoresAndStillDrawRight) {
