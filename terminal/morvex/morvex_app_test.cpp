@@ -299,6 +299,28 @@ TEST_F(MorvexAppTest, ALongStreamDrawnAtTheDisplaysPaceEndsAsDrawnAfterEveryBloc
           << y % g.height;
 }
 
+// While the host keeps the display frozen (103) the window draws none of
+// its frames; 104 draws what came meanwhile.
+TEST_F(MorvexAppTest, NothingIsDrawnWhileTheHostFreezesTheDisplay) {
+  StartConnected();
+  terminal::screen::ScreenModel& m = app->window().screen();
+  auto drawn = [&] {
+    std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
+    return m.dirty_rect_clean();
+  };
+  peer().Send(std::string("\0\x01\0\x07\x01\x01" "before\0\x38", 14));
+  ASSERT_TRUE(HostGets("998\x1b"));
+  ASSERT_TRUE(WaitFor(drawn));
+  peer().Send(std::string("\0\x67" "while frozen\0\x38", 16));
+  ASSERT_TRUE(HostGets("998\x1b"));
+  QTest::qWait(200);  // a dozen frames
+  EXPECT_FALSE(drawn());
+  EXPECT_EQ(Row(0, 18), "beforewhile frozen");
+  peer().Send(std::string("\0\x68\0\x38", 4));
+  ASSERT_TRUE(HostGets("998\x1b"));
+  EXPECT_TRUE(WaitFor(drawn));
+}
+
 TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
   StartConnected();
   peer().Send(std::string("\0\x39" "1", 3));
