@@ -109,6 +109,7 @@ morvex_session() {
   lines=$(printf '%s\n' "$@" | grep -c -e '^--stream$' -e '^--size$' -e '^--keys$' || true)
   while [ "$(wc -l < "$work/host.out")" -lt "$lines" ]; do
     kill -0 "$host" 2>/dev/null || break
+    kill -0 "$term" 2>/dev/null || { echo "morvex ended before the host's report" >&2; kill "$host"; exit 1; }
     sleep 0.05
   done
   if [ -n "$tag" ]; then sleep 0.5; "$bin/x-screenshot" "$out/$tag.png" || true; fi

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 #include <mutex>
 
 #include "platform/settings_store.h"
@@ -329,6 +330,11 @@ void TFConsol::showEvent(QShowEvent* event) {
   if (QScreen* on = QWidget::screen()) pacer_.set_refresh_rate(on->refreshRate());
   if (first_show_done_) return;
   first_show_done_ = true;
+  // Frames follow the refresh rate of the screen the window is on.
+  if (QWindow* w = windowHandle())
+    connect(w, &QWindow::screenChanged, this, [this](QScreen* on) {
+      if (on) pacer_.set_refresh_rate(on->refreshRate());
+    });
   if (first_show_) {
     auto start = std::move(first_show_);
     first_show_ = nullptr;
