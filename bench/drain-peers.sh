@@ -38,16 +38,24 @@ while [ $# -gt 0 ]; do
 done
 
 need() { command -v "$1" >/dev/null || { echo "$1 is missing: $2" >&2; exit 1; }; }
-need Xvfb "sudo apt-get install xvfb"
-need /usr/bin/time "sudo apt-get install time"
+# Tools that only this benchmark uses come from Debian when missing.
+need_package() {  # command package why
+  command -v "$1" >/dev/null && return
+  echo "drain-peers: installing the package $2 ($3)" >&2
+  local sudo=
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get install -y "$2" >/dev/null || { echo "cannot install $2: apt-get install $2" >&2; exit 1; }
+}
+need Xvfb "scripts/setup.sh installs it"
+need_package /usr/bin/time time "peak memory of each run"
 need "$bin/drain_host" "build it: scripts/build.sh release (needs libxtst-dev)"
 need "$bin/x-screenshot" "build it: scripts/build.sh release"
 need "$bin/vestrel-reg" "build it: scripts/build.sh release"
 for t in $terminals; do
   case "$t" in
     morvex) [ -x "$morvex" ] || { echo "morvex is not built: scripts/build.sh release" >&2; exit 1; } ;;
-    xterm-core|xterm-xft) need xterm "the benchmark compares with it: sudo apt-get install xterm" ;;
-    pterm) need pterm "the benchmark compares with it: sudo apt-get install pterm" ;;
+    xterm-core|xterm-xft) need_package xterm xterm "the benchmark compares morvex with it" ;;
+    pterm) need_package pterm pterm "the benchmark compares morvex with it" ;;
     *) echo "unknown terminal: $t" >&2; exit 2 ;;
   esac
 done
