@@ -1,7 +1,7 @@
 // Drawing the screen: a full redraw of a 200 x 60 screen with every cell
-// dirty, once with cells the glyph cache holds (copies) and once with cells
-// it cannot hold (each frame shows 12000 new character-attribute pairs, so
-// every cell is drawn and stored).
+// dirty, once with few character-attribute pairs (160) and once with a new
+// set of 12000 pairs in every frame. Text cells are tinted masks, so the two
+// should cost the same.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -41,10 +41,9 @@ struct Screen {
   CellRenderer renderer;
 };
 
-void BM_FullRedrawCacheHits(benchmark::State& state) {
+void BM_FullRedrawFewPairs(benchmark::State& state) {
   Screen s;
-  // 40 characters in 4 attributes: 160 different cells, all cached after
-  // the first frame.
+  // 40 characters in 4 attributes: 160 different cells.
   for (int i = 0; i < kCols * kRows; ++i) {
     const std::uint8_t ch = static_cast<std::uint8_t>('A' + i % 40);
     s.model.put_string(i % kCols, i / kCols, &ch, 1, static_cast<std::uint16_t>(0x17 + (i / kCols) % 4));
@@ -54,12 +53,12 @@ void BM_FullRedrawCacheHits(benchmark::State& state) {
   state.counters["cells/s"] =
       benchmark::Counter(double(state.iterations()) * kCols * kRows, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FullRedrawCacheHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedrawFewPairs)->Unit(benchmark::kMillisecond);
 
-void BM_FullRedrawCacheMisses(benchmark::State& state) {
+void BM_FullRedrawNewPairs(benchmark::State& state) {
   Screen s;
   s.Fill(0);
-  s.Frame();  // every glyph drawn once
+  s.Frame();  // every glyph's mask built once
   int shift = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -71,7 +70,7 @@ void BM_FullRedrawCacheMisses(benchmark::State& state) {
   state.counters["cells/s"] =
       benchmark::Counter(double(state.iterations()) * kCols * kRows, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FullRedrawCacheMisses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedrawNewPairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace terminal::screen

@@ -16,7 +16,7 @@ BUILDS_ON = {
     "platform": [],
     "terminal/screen": ["platform"],
     "terminal/screen/input": ["terminal/screen"],
-    "terminal/session": ["platform"],
+    "terminal/session": ["terminal/screen"],
     "terminal/session/reader": ["terminal/session", "terminal/screen"],
     "terminal/print/style": ["platform"],
     "terminal/print": ["terminal/print/style", "terminal/session/reader"],

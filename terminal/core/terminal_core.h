@@ -46,6 +46,7 @@ class TerminalCore {
                                session::SessionSettings& settings, session::SessionUi* ui = nullptr);
   // Null until connected.
   session::TImpThread* reader() { return reader_.get(); }
+  const session::TImpThread* reader() const { return reader_.get(); }
 
   // Tells the reader the program is ending; the caller then closes the
   // connection so that its receive fails, and calls Disconnect.

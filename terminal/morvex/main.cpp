@@ -24,6 +24,9 @@ constexpr char kUsage[] =
 int main(int argc, char** argv) {
   if (platform::AnswerInfoOption(argc, argv, "Morvex", session::ProgramIdentity{}.version, kUsage))
     return 0;
+  // The screen is drawn into a plain image: OpenGL would only load its
+  // drivers (tens of megabytes). A user's own setting still wins.
+  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication app(argc, argv);
   qtsupport::DropHarmlessXErrors();
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -132,6 +132,11 @@ void MorvexApp::set_flush_suppressed(bool on) {
   if (core_.reader()) core_.reader()->FlushSuppressed = on;
 }
 
+bool MorvexApp::drawing_held() const {
+  return core_.state().DisplayFrozen.load() ||
+         (core_.reader() && core_.reader()->FlushSuppressed.load());
+}
+
 void MorvexApp::run_printer_selection() {
   std::string title;
   starts_->RunPrinterSelection(1, title);

@@ -65,6 +65,7 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   bool session_started() const override { return core_.state().session_started; }
   void send_event(const std::string& bytes) override;
   void set_flush_suppressed(bool on) override;
+  bool drawing_held() const override;
   void run_printer_selection() override;
   void set_window_title() override { session_.SetWindowTitle(); }
   void window_closing() override;

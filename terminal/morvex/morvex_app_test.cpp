@@ -18,12 +18,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
 
 #include "platform/settings_store.h"
 #include "terminal/print/style/style_layout.h"
 #include "terminal/print/testing/style_test_support.h"
+#include "terminal/screen/render/cell_renderer.h"
 #include "terminal/screen/window/screen_view.h"
+#include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/cups/cups_server.h"
 #include "tests/scoped_env.h"
 #include "tests/qt_app.h"
@@ -350,6 +353,107 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Sink::Font, Sink::Raw, Sink::Preview),
                        ::testing::Values(Ending::HostCloses, Ending::UserCloses)),
     CaseName);
+
+// A host application's long output: lines of text that wrap and scroll,
+// colour changes, cursor moves and shapes, region scrolls both ways, clears
+// to the end of the row; code page 866 letters and box-drawing characters.
+std::string LongStream(int cols, int rows, std::size_t size) {
+  std::mt19937 rng(13);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  std::string s("\0\x01\0\x04\x07\0\x02\0\x07\x01\x01\0\x0b", 14);
+  while (s.size() < size) {
+    const int kind = pick(20);
+    if (kind < 12) {
+      const int n = 1 + pick(cols + 20);
+      for (int i = 0; i < n; ++i) {
+        const int r = pick(10);
+        s += char(r < 6 ? 0x20 + pick(0x5F) : r < 8 ? 0x80 + pick(0x30) : 0xB0 + pick(0x30));
+      }
+      if (pick(3)) s += "\r\n";
+    } else if (kind < 15) {
+      s += std::string("\0\x04", 2) + char(1 + pick(254));
+    } else if (kind < 17) {
+      s += std::string("\0\x07", 2) + char(1 + pick(cols)) + char(1 + pick(rows));
+    } else if (kind == 17) {
+      // Scrolls of one region come in runs.
+      const int y1 = 1 + pick(rows), y2 = y1 + pick(rows - y1 + 1);
+      const std::string scroll = std::string("\0", 1) + char(pick(2) ? 28 : 29) +
+                                 char(1 + pick(cols / 2)) + char(y1) + char(cols / 2 + 1 + pick(cols / 2)) +
+                                 char(y2) + char(1 + pick(254)) + char(1 + pick(3));
+      for (int n = 1 + pick(4); n > 0; --n) s += scroll;
+    } else if (kind == 18) {
+      s += std::string("\0\x03", 2);
+    } else {
+      s += std::string("\0", 1) + char(8 + pick(4));
+    }
+  }
+  return s;
+}
+
+// The window draws at the display's pace, skipping the states between its
+// frames; the picture it ends with is the one drawn after every block.
+TEST_F(MorvexAppTest, ALongStreamDrawnAtTheDisplaysPaceEndsAsDrawnAfterEveryBlock) {
+  StartConnected();
+  terminal::screen::TFConsol& window = app->window();
+  const int cols = window.screen().screen_cols(), rows = window.screen().screen_rows();
+  const std::string stream = LongStream(cols, rows, 3u << 20);
+  std::thread sender([&] { peer().Send(stream + std::string("\0\x38", 2)); });
+  const bool replied = HostGets("998\x1b");
+  sender.join();
+  ASSERT_TRUE(replied);
+  ASSERT_TRUE(WaitFor([&] {
+    terminal::screen::ScreenModel& m = window.screen();
+    std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
+    return m.dirty_rect_clean() && m.pending_shifts().empty() && m.drawn_cursor() == m.cursor();
+  }));
+
+  terminal::screen::CellRenderer each_block;
+  session::InterpreterFixture::Options o;
+  o.cols = cols;
+  o.rows = rows;
+  o.renderer = &each_block;
+  each_block.reset(window.screen_font(), window.renderer().geometry(), cols, rows);
+  session::InterpreterFixture f(o);
+  for (std::size_t at = 0; at < stream.size(); at += session::TImpThread::kBufferSize)
+    f.link.blocks.push_back(stream.substr(at, session::TImpThread::kBufferSize));
+  f.thread->Execute();
+
+  std::lock_guard<terminal::screen::ScreenLock> lock(window.screen().screen_lock());
+  ASSERT_EQ(f.screen.cursor(), window.screen().cursor());
+  // The window lends its backing store: the screen is held once.
+  EXPECT_TRUE(window.renderer().on_loan());
+  const QImage& paced = window.renderer().back_buffer();
+  const QImage& reference = each_block.back_buffer();
+  ASSERT_EQ(paced.size(), reference.size());
+  const terminal::screen::CellGeometry& g = window.renderer().geometry();
+  for (int y = 0; y < paced.height(); ++y)
+    for (int x = 0; x < paced.width(); ++x)
+      ASSERT_EQ(paced.pixel(x, y), reference.pixel(x, y))
+          << "cell " << x / g.width << "," << y / g.height << " pixel " << x % g.width << ","
+          << y % g.height;
+}
+
+// While the host keeps the display frozen (103) the window draws none of
+// its frames; 104 draws what came meanwhile.
+TEST_F(MorvexAppTest, NothingIsDrawnWhileTheHostFreezesTheDisplay) {
+  StartConnected();
+  terminal::screen::ScreenModel& m = app->window().screen();
+  auto drawn = [&] {
+    std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
+    return m.dirty_rect_clean();
+  };
+  peer().Send(std::string("\0\x01\0\x07\x01\x01" "before\0\x38", 14));
+  ASSERT_TRUE(HostGets("998\x1b"));
+  ASSERT_TRUE(WaitFor(drawn));
+  peer().Send(std::string("\0\x67" "while frozen\0\x38", 16));
+  ASSERT_TRUE(HostGets("998\x1b"));
+  QTest::qWait(200);  // a dozen frames
+  EXPECT_FALSE(drawn());
+  EXPECT_EQ(Row(0, 18), "beforewhile frozen");
+  peer().Send(std::string("\0\x68\0\x38", 4));
+  ASSERT_TRUE(HostGets("998\x1b"));
+  EXPECT_TRUE(WaitFor(drawn));
+}
 
 TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
   StartConnected();

@@ -248,6 +248,21 @@ void ScreenModel::record_shift(const RowShift& shift) {
         shift.down ? rows_ - 1 - shift.from.y2 <= shift.count : shift.from.y1 <= shift.count;
     if (last.from == shift.from && last.down == shift.down && spill_off_screen) {
       last.count = std::min(last.count + shift.count, rows_);
+      last_run_.times = 0;
+      return;
+    }
+    // k scrolls of one region by the same count c, up, leave on the rows
+    // from c above its top the rows from (k - 1) c below its top, moved by
+    // k c; every other row they touched is blank and Dirty. Down likewise.
+    ScrollRun& run = last_run_;
+    if (run.times > 0 && run.region == shift.from && run.down == shift.down && run.unit == shift.count) {
+      ++run.times;
+      const int moved = std::min((run.times - 1) * run.unit, rows_);
+      last.count = std::min(run.times * run.unit, rows_);
+      if (shift.down)
+        last.from.y2 = run.region.y2 - moved;
+      else
+        last.from.y1 = run.region.y1 + moved;
       return;
     }
   }
@@ -260,6 +275,7 @@ void ScreenModel::record_shift(const RowShift& shift) {
     return;
   }
   shifts_.push_back(shift);
+  last_run_ = ScrollRun{shift.from, shift.count, 1, shift.down};
 }
 
 void ScreenModel::roll_rows(int x1, int y1, int x2, int y2, std::uint16_t attr, int count,

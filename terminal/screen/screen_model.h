@@ -204,6 +204,15 @@ class ScreenModel {
   CellRect dirty_rect_;
   CursorState cursor_, drawn_cursor_;
   std::vector<RowShift> shifts_;
+  // The scrolls merged into the last of shifts_: `times` scrolls of
+  // `region` by `unit` rows.
+  struct ScrollRun {
+    CellRect region;
+    int unit = 0;
+    int times = 0;
+    bool down = false;
+  };
+  ScrollRun last_run_;
   bool shifts_overflowed_ = false;
   std::uint16_t current_attr_ = 7;
 };

@@ -62,21 +62,28 @@ TEST(EndScrOut, DrawsTheDirtyRectThenTheCursorAndResets) {
   EXPECT_EQ(r.window(9, 2).Char, 'o');
 }
 
-TEST(EndScrOut, LineFeedScrollsOfOneBatchBecomeOneShift) {
+TEST(EndScrOut, ScrollsOfOneBatchBecomeOneShift) {
   ScreenModel m(80, 25);
   ImageRenderer r(80, 25);
   m.set_renderer(&r);
   for (int i = 0; i < 5; ++i) m.roll_up_screen(0, 1, 79, 24, 7, 1);
   ASSERT_EQ(m.pending_shifts().size(), 1u);
   EXPECT_EQ(m.pending_shifts()[0], (RowShift{CellRect{0, 1, 79, 24}, 5, false}));
-  // A scroll of a region inside the screen cannot be merged: it writes the
-  // row above the region.
-  m.roll_up_screen(0, 5, 79, 10, 7, 1);
-  m.roll_up_screen(0, 5, 79, 10, 7, 1);
-  EXPECT_EQ(m.pending_shifts().size(), 3u);
+  // Scrolls of a region inside the screen by the same count: the rows
+  // below the region's top by all but the last count move by all of them.
+  for (int i = 0; i < 3; ++i) m.roll_up_screen(0, 5, 79, 10, 7, 2);
+  for (int i = 0; i < 4; ++i) m.roll_down_screen(3, 12, 70, 20, 7, 1);
+  ASSERT_EQ(m.pending_shifts().size(), 3u);
+  EXPECT_EQ(m.pending_shifts()[1], (RowShift{CellRect{0, 9, 79, 10}, 6, false}));
+  EXPECT_EQ(m.pending_shifts()[2], (RowShift{CellRect{3, 12, 70, 17}, 4, true}));
+  // Another count starts a shift of its own.
+  m.roll_down_screen(3, 12, 70, 20, 7, 2);
+  EXPECT_EQ(m.pending_shifts().size(), 4u);
   m.EndScrOut();
-  EXPECT_EQ(r.shifts.size(), 3u);
+  EXPECT_EQ(r.shifts.size(), 4u);
   EXPECT_TRUE(m.pending_shifts().empty());
+  const auto [x, y] = r.FirstDifference(m);
+  EXPECT_EQ(x, -1) << y;
 }
 
 TEST(EndScrOut, TooManyDifferentScrollsRedrawEverything) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "terminal/screen/screen_model.h"
+
 namespace session {
 
 class ConnectDialog;
@@ -50,6 +52,15 @@ class FrontEnd {
   // reader thread's synchronous hand-over). Called on the window thread
   // itself, it runs call at once.
   virtual void RunOnWindowThread(const std::function<void()>& call) = 0;
+
+  // The reader has taken every byte received so far and is about to wait
+  // for more: the screen's changes are ready to be drawn (EndScrOut). The
+  // default draws them at once on the window thread and returns when they
+  // are drawn; a window that draws at the display's pace only notes that a
+  // frame is due and returns at once. Reader thread; screen_lock is free.
+  virtual void ScreenChangesReady(terminal::screen::ScreenModel& screen) {
+    RunOnWindowThread([&screen] { screen.EndScrOut(); });
+  }
 
   // Closes the main window with the given close mark; 777 ends the program
   // without asking. Any thread.

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QApplication>
+#include <QPainter>
 #include <memory>
 
 #include "terminal/screen/render/box_shapes.h"
@@ -215,17 +216,71 @@ TEST(CellRenderer, BoxLinesMeetAcrossTheMarginsAtTwoFontSizes) {
   }
 }
 
-TEST(CellRenderer, EqualCellsComeFromTheCache) {
-  Screen s(10, 2);
+TEST(CellRenderer, EqualFramedCellsComeFromTheCacheAndTextNeedsNone) {
+  Screen s(10, 3);
   s.Put(0, 0, "ababababab");
   s.model.EndScrOut();
-  // 'a', 'b' and the empty cell, stored once each.
-  EXPECT_EQ(s.renderer.glyph_cache().last_slot(), 3);
-  s.Put(0, 1, "ba");
+  // Cells that show only a character are tinted masks: nothing is stored.
+  EXPECT_EQ(s.renderer.glyph_cache().last_slot(), 0);
+  auto framed = [](char ch) {
+    FCHAR_INFO c;
+    c.Char = static_cast<std::uint8_t>(ch);
+    c.Attr = 0x1E;
+    c.LineBottom = 1;
+    c.LineColor = make_rgb(255, 0, 0);
+    return c;
+  };
+  for (int x = 0; x < 10; ++x) s.Set(x, 1, framed(x % 2 ? 'b' : 'a'));
   s.model.EndScrOut();
-  EXPECT_EQ(s.renderer.glyph_cache().last_slot(), 3);
-  EXPECT_EQ(s.CellImage(0, 1), s.CellImage(1, 0));
-  EXPECT_EQ(s.CellImage(1, 1), s.CellImage(0, 0));
+  // 'a' and 'b' with their line, stored once each.
+  EXPECT_EQ(s.renderer.glyph_cache().last_slot(), 2);
+  s.Set(0, 2, framed('b'));
+  s.Set(1, 2, framed('a'));
+  s.Put(2, 2, "ba");
+  s.model.EndScrOut();
+  EXPECT_EQ(s.renderer.glyph_cache().last_slot(), 2);
+  EXPECT_EQ(s.CellImage(0, 2), s.CellImage(1, 1));
+  EXPECT_EQ(s.CellImage(1, 2), s.CellImage(0, 1));
+  EXPECT_EQ(s.CellImage(2, 2), s.CellImage(1, 0));
+  EXPECT_EQ(s.CellImage(3, 2), s.CellImage(0, 0));
+}
+
+// A cell that shows only a character is drawn as its tinted mask; its pixels
+// are those of the whole-cell drawing (paint_cell) that pictures and frame
+// lines take: every byte, Unicode letters and box shapes, in colour pairs
+// that cover black backgrounds past index 15, with and without insets.
+TEST(CellRenderer, TintedMasksDrawWhatTheWholeCellDrawingDraws) {
+  const std::uint16_t attrs[] = {0x07, 0x1E, 0x7F, 0xF0, 0x4A, 0x100 | 0x0C};
+  const std::uint16_t unicode[] = {'A', 0x416, 0x2550, 0x256C, 0x2588, 0x2591, 0x4E00, 0};
+  for (bool emulation : {false, true}) {
+    SCOPED_TRACE(emulation);
+    const int rows = int(std::size(attrs)) * 2;
+    Screen s(256, rows, 10, emulation);
+    for (int a = 0; a < int(std::size(attrs)); ++a) {
+      for (int ch = 0; ch < 256; ++ch) {
+        const std::uint8_t byte = static_cast<std::uint8_t>(ch);
+        s.model.put_string(ch, 2 * a, &byte, 1, attrs[a]);
+      }
+      for (int i = 0; i < int(std::size(unicode)); ++i) {
+        FCHAR_INFO c;
+        c.IsUnicode = 1;
+        c.Char = unicode[i];
+        c.Attr = attrs[a];
+        s.model.set_cell(i, 2 * a + 1, c);
+      }
+    }
+    s.model.invalidate_rect(0, 0, 255, rows - 1);
+    s.model.EndScrOut();
+    QImage whole(s.geometry.width, s.geometry.height, QImage::Format_RGB32);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < (y % 2 ? int(std::size(unicode)) : 256); ++x) {
+        const FCHAR_INFO c = s.model.cell(x, y);
+        s.renderer.paint_cell(c, reinterpret_cast<std::uint32_t*>(whole.bits()),
+                              whole.bytesPerLine() / 4);
+        ASSERT_EQ(s.CellImage(x, y), whole)
+            << "character " << c.Char << (c.IsUnicode ? " (Unicode)" : "") << ", attribute " << c.Attr;
+      }
+  }
 }
 
 TEST(CellRenderer, CellsWithALargePictureAreDrawnButNotCached) {
@@ -237,8 +292,51 @@ TEST(CellRenderer, CellsWithALargePictureAreDrawnButNotCached) {
   c.PictureWidth = c.PictureHeight = c.PictureCol = c.PictureRow = 1;
   s.Set(0, 0, c);
   s.model.EndScrOut();
-  EXPECT_EQ(s.renderer.glyph_cache().last_slot(), 1);  // only the empty cell
+  EXPECT_EQ(s.renderer.glyph_cache().last_slot(), 0);
   EXPECT_EQ(s.At(0, 0, 0, 0), kBlack);
+}
+
+// Paints every region it is given red.
+class RedPictures : public PictureLayer {
+ public:
+  void draw_back_picture(const FCHAR_INFO&, QImage& image, const QRect& r) override {
+    QPainter(&image).fillRect(r, Qt::blue);
+  }
+  void register_large_picture(const FCHAR_INFO&, int x, int y) override { cells.push_back({x, y}); }
+  void draw_large_pictures(QImage& image, const CellRect& region) override {
+    if (cells.empty()) return;
+    QPainter(&image).fillRect(QRect(region.x1 * w, region.y1 * h, (region.x2 - region.x1 + 1) * w,
+                                    (region.y2 - region.y1 + 1) * h),
+                              Qt::red);
+    cells.clear();
+  }
+  int w = 1, h = 1;
+  std::vector<std::pair<int, int>> cells;
+};
+
+// The picture layer paints into the back buffer even while someone holds a
+// copy of it (the window's paint, a test), and cells drawn afterwards land
+// in the same image.
+TEST(CellRenderer, PicturesAndLaterCellsLandInTheBackBufferWhileItIsShared) {
+  Screen s(3, 1);
+  RedPictures layer;
+  layer.w = s.geometry.width;
+  layer.h = s.geometry.height;
+  s.renderer.set_picture_layer(&layer);
+  FCHAR_INFO c;
+  c.Char = 'x';
+  c.Attr = 7;
+  c.Picture = CellText("plan.jpg");
+  c.PictureWidth = c.PictureHeight = c.PictureCol = c.PictureRow = 1;
+  s.Set(0, 0, c);
+  const QImage held = s.renderer.back_buffer();
+  s.model.EndScrOut();
+  ASSERT_EQ(layer.cells, (std::vector<std::pair<int, int>>{}));
+  EXPECT_EQ(s.At(0, 0, 0, 0), Rgb888(255, 0, 0));
+  s.Put(2, 0, " ", 0x10);
+  s.model.EndScrOut();
+  EXPECT_EQ(s.At(2, 0, 0, 0), Rgb888(0, 0, 128));
+  EXPECT_EQ(held.size(), s.renderer.back_buffer().size());
 }
 
 TEST(CellRenderer, SlotsAreReusedAfter4095StoresAndStillDrawRight) {
@@ -248,6 +346,7 @@ TEST(CellRenderer, SlotsAreReusedAfter4095StoresAndStillDrawRight) {
     c.Char = static_cast<std::uint16_t>(0x4E00 + i);
     c.IsUnicode = 1;
     c.Attr = 0x07;
+    c.LineTop = 2;  // a frame line: the cell is drawn whole and cached
     return c;
   };
   for (int i = 0; i < 64 * 64; ++i) s.model.set_cell(i % 64, i / 64, cell(i));

@@ -15,16 +15,10 @@ struct Hasher {
 
 }  // namespace
 
-std::size_t cell_text_hash(std::uint8_t is_unicode, std::uint16_t ch, std::uint16_t attr,
-                           std::int16_t pointer) {
-  std::uint64_t k = std::uint64_t(is_unicode) | std::uint64_t(ch) << 8 | std::uint64_t(attr) << 24 |
-                    std::uint64_t(std::uint16_t(pointer)) << 40;
-  k *= 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(k ^ (k >> 29));
-}
-
-std::size_t cell_rest_hash(const FCHAR_INFO& c) {
+std::size_t cell_drawing_hash(const FCHAR_INFO& c) {
   Hasher k;
+  k.add(std::uint64_t(c.IsUnicode) | std::uint64_t(c.Char) << 8 | std::uint64_t(c.Attr) << 24 |
+        std::uint64_t(std::uint16_t(c.PointerShape)) << 40);
   k.add(std::uint64_t(c.BackPicture.id()) | std::uint64_t(c.BackPictureAttr) << 32 |
         std::uint64_t(std::uint16_t(c.BackPicturePlace)) << 48);
   k.add(std::uint64_t(std::uint16_t(c.BackPictureTransparency)) |
@@ -96,32 +90,6 @@ bool GlyphCache::load(const FCHAR_INFO& cell, std::size_t hash, std::uint32_t* d
   return true;
 }
 
-void GlyphCache::set_plain_cell(const FCHAR_INFO& plain) {
-  FCHAR_INFO p = plain;
-  p.Char = p.Attr = 0;
-  p.Dirty = 0;
-  if (same_drawing(p, plain_)) return;
-  plain_ = p;
-  plain_rest_hash_ = cell_rest_hash(plain_);
-  clear();
-}
-
-bool GlyphCache::load_plain(std::uint16_t ch, std::uint16_t attr, std::uint32_t* dst,
-                            int stride) const {
-  if (last_ == 0) return false;
-  const std::size_t hash =
-      cell_text_hash(plain_.IsUnicode, ch, attr, plain_.PointerShape) ^ plain_rest_hash_;
-  for (std::size_t i = hash & (kTableSize - 1);; i = (i + 1) & (kTableSize - 1)) {
-    const int slot = table_[i];
-    if (slot == 0) return false;
-    const Slot& s = slots_[slot];
-    if (s.hash == hash && s.plain && s.cell.Char == ch && s.cell.Attr == attr) {
-      copy_out(slot, dst, stride);
-      return true;
-    }
-  }
-}
-
 // Linear probing with backward-shift deletion, so lookups never meet
 // tombstones however often slots are recycled.
 void GlyphCache::unlink(int slot) {
@@ -169,9 +137,6 @@ int GlyphCache::save(const FCHAR_INFO& cell, std::size_t hash, const std::uint32
   s.cell.Dirty = 0;
   s.hash = hash;
   s.used = true;
-  FCHAR_INFO rest = s.cell;
-  rest.Char = rest.Attr = 0;
-  s.plain = same_drawing(rest, plain_);
   link(slot);
   return slot;
 }

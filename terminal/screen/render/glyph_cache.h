@@ -1,5 +1,7 @@
-// The glyph cache: the pixels of recently drawn cells, so that a cell drawn
-// once is later copied instead of drawn again. 4095 slots are written in
+// The glyph cache: the pixels of recently drawn cells with pictures or frame
+// lines, so that such a cell drawn once is later copied instead of drawn
+// again (cells that show only a character are tinted masks, see
+// cell_renderer.h). 4095 slots are written in
 // cyclic order (after slot 4095 comes slot 1 again); a slot is found
 // through a hash of its cell. A cell matches a slot when they draw the same
 // pixels (every field but Dirty is equal). Cells with a large picture are
@@ -17,15 +19,8 @@
 
 namespace terminal::screen {
 
-// Hash of everything a cell draws (every field but Dirty): the hash of its
-// text part (IsUnicode, Char, Attr, PointerShape) mixed with that of the
-// rest, so that cells sharing the rest are hashed from their text alone.
-std::size_t cell_text_hash(std::uint8_t is_unicode, std::uint16_t ch, std::uint16_t attr,
-                           std::int16_t pointer);
-std::size_t cell_rest_hash(const FCHAR_INFO& cell);
-inline std::size_t cell_drawing_hash(const FCHAR_INFO& c) {
-  return cell_text_hash(c.IsUnicode, c.Char, c.Attr, c.PointerShape) ^ cell_rest_hash(c);
-}
+// Hash of everything a cell draws (every field but Dirty).
+std::size_t cell_drawing_hash(const FCHAR_INFO& cell);
 
 class GlyphCache {
  public:
@@ -53,11 +48,6 @@ class GlyphCache {
   }
   int save(const FCHAR_INFO& cell, std::size_t hash, const std::uint32_t* src, int stride);
 
-  // Text-only cells: those equal to `plain` in every field but Char and
-  // Attr. Their lookup needs no whole cell.
-  void set_plain_cell(const FCHAR_INFO& plain);
-  bool load_plain(std::uint16_t ch, std::uint16_t attr, std::uint32_t* dst, int stride) const;
-
   // Slot of the last store, 0 while nothing is stored.
   int last_slot() const { return last_; }
   // Slot holding a drawing of `cell`, 0 when none.
@@ -74,7 +64,6 @@ class GlyphCache {
     FCHAR_INFO cell;
     std::size_t hash = 0;
     bool used = false;
-    bool plain = false;  // equal to plain_ but for Char and Attr
   };
 
   std::uint32_t* pixels(int slot) const;
@@ -88,8 +77,6 @@ class GlyphCache {
   std::vector<Slot> slots_ = std::vector<Slot>(kSlots + 1);
   std::vector<std::uint16_t> table_ = std::vector<std::uint16_t>(kTableSize, 0);
   std::vector<std::unique_ptr<std::uint32_t[]>> pages_;
-  FCHAR_INFO plain_;
-  std::size_t plain_rest_hash_ = 0;
 };
 
 }  // namespace terminal::screen

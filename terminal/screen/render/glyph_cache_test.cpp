@@ -83,31 +83,6 @@ TEST_F(GlyphCacheTest, SlotsAreReusedInCyclicOrderAfter4095Stores) {
   EXPECT_TRUE(Load(Cell(2)).empty());
 }
 
-TEST_F(GlyphCacheTest, TextOnlyCellsAreFoundByCharacterAndAttribute) {
-  FCHAR_INFO plain;
-  clear_cell(plain);  // as the screen's text-only rows hold their cells
-  cache.set_plain_cell(plain);
-  FCHAR_INFO a = plain;
-  a.Char = 'A';
-  a.Attr = 0x1E;
-  Save(a, 3);
-  FCHAR_INFO framed = a;
-  framed.Char = 'B';
-  framed.LineTop = 1;
-  Save(framed, 4);
-  std::vector<std::uint32_t> px(kW * kH, 0);
-  EXPECT_TRUE(cache.load_plain('A', 0x1E, px.data(), kW));
-  EXPECT_EQ(px, Pixels(3));
-  EXPECT_FALSE(cache.load_plain('A', 0x1F, px.data(), kW));
-  EXPECT_FALSE(cache.load_plain('B', 0x1E, px.data(), kW));  // it has a frame line
-  EXPECT_EQ(Load(framed), Pixels(4));
-  // Another idea of a plain cell empties the cache.
-  FCHAR_INFO other = plain;
-  other.BackPictureTransparency = 0;
-  cache.set_plain_cell(other);
-  EXPECT_FALSE(cache.load_plain('A', 0x1E, px.data(), kW));
-}
-
 TEST_F(GlyphCacheTest, ClearAndResetEmptyIt) {
   Save(Cell('A'), 1);
   cache.clear();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 #include <mutex>
 
 #include "platform/settings_store.h"
@@ -59,7 +61,8 @@ TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget*
       store_(store),
       session_(&null_session_),
       screen_(screen),
-      input_(screen_, null_session_, *this) {
+      input_(screen_, null_session_, *this),
+      pacer_([this] { draw_frame(); }) {
   resize(kDesignWidth, kDesignHeight);
   ch_font_ = QFont(QStringLiteral("Courier New"), 10);
   ch_font_.setStyleHint(QFont::TypeWriter);
@@ -74,6 +77,7 @@ TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget*
   connect(&hint_timer_, &QTimer::timeout, this, [this] { input_.hint_timer(); });
 
   renderer_.on_changed([this](const QRect& r) { view_->update(r); });
+  renderer_.set_surface_source([this] { return lent_surface(); });
   screen_.set_renderer(&renderer_);
   ask_ = [this](const QString& text, const QString& caption) {
     return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No,
@@ -82,6 +86,49 @@ TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget*
 }
 
 TFConsol::~TFConsol() { screen_.set_renderer(nullptr); }
+
+void TFConsol::draw_frame() {
+  std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+  if (!session_->drawing_held()) screen_.EndScrOut();
+}
+
+void TFConsol::redraw_stale_screen() {
+  std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+  if (session_->drawing_held()) return;
+  screen_.invalidate_rect(0, 0, screen_.screen_cols() - 1, screen_.screen_rows() - 1);
+  screen_.EndScrOut();
+}
+
+CellRenderer::Surface TFConsol::lent_surface() const {
+  CellRenderer::Surface own;
+  if (!view_->isVisible()) return own;
+  const CellGeometry& g = renderer_.geometry();
+  const QSize screen_size(renderer_.cols() * g.width, renderer_.rows() * g.height);
+  // A screen larger than the client area (the user made the window
+  // smaller) keeps an image of its own; the paint shows what fits.
+  if (screen_size.width() > view_->width() || screen_size.height() > view_->height()) return own;
+  QBackingStore* store = backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image || store->size() != size()) {
+    // The store takes the window's size with the next paint.
+    own.wait = store != nullptr;
+    return own;
+  }
+  QImage& image = *static_cast<QImage*>(device);
+  const QPoint at = view_->mapTo(this, QPoint(0, 0));
+  // Opaque pixels read the same in both formats.
+  const bool format = image.format() == QImage::Format_RGB32 ||
+                      image.format() == QImage::Format_ARGB32_Premultiplied;
+  if (!format || image.devicePixelRatio() != 1 || at.x() < 0 || at.y() < 0 ||
+      image.width() < at.x() + screen_size.width() || image.height() < at.y() + screen_size.height())
+    return own;
+  CellRenderer::Surface loan;
+  loan.bytes_per_line = image.bytesPerLine();
+  // constBits: no copy of an image that happens to be shared.
+  loan.bits = const_cast<uchar*>(image.constBits()) + std::size_t(at.y()) * loan.bytes_per_line +
+              std::size_t(at.x()) * 4;
+  return loan;
+}
 
 void TFConsol::create_menu() {
   QMenu* settings = menuBar()->addMenu(QStringLiteral("Настройка"));
@@ -320,8 +367,14 @@ void TFConsol::apply_placement(const WindowPlacement& p) {
 
 void TFConsol::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (QScreen* on = QWidget::screen()) pacer_.set_refresh_rate(on->refreshRate());
   if (first_show_done_) return;
   first_show_done_ = true;
+  // Frames follow the refresh rate of the screen the window is on.
+  if (QWindow* w = windowHandle())
+    connect(w, &QWindow::screenChanged, this, [this](QScreen* on) {
+      if (on) pacer_.set_refresh_rate(on->refreshRate());
+    });
   if (first_show_) {
     auto start = std::move(first_show_);
     first_show_ = nullptr;
@@ -369,7 +422,16 @@ void TFConsol::run_printer_selection() {
 
 void TFConsol::set_pointer_shape(int shape) { view_->setCursor(qt_cursor(shape)); }
 
-void TFConsol::repaint_mark() { view_->update(); }
+void TFConsol::repaint_mark() {
+  // The frame is painted over the drawn cells; where the back buffer is the
+  // window's own store, the cells under the old frame are drawn again.
+  if (renderer_.on_loan()) {
+    std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+    screen_.invalidate_rect(0, 0, screen_.screen_cols() - 1, screen_.screen_rows() - 1);
+    pacer_.changes_ready();
+  }
+  view_->update();
+}
 
 void TFConsol::set_paste_enabled(bool enabled) { PasteBuf->setEnabled(enabled); }
 

@@ -16,6 +16,7 @@
 #include "terminal/screen/render/cell_renderer.h"
 #include "terminal/screen/screen_model.h"
 #include "terminal/screen/input/terminal_input.h"
+#include "terminal/screen/window/frame_pacer.h"
 #include "terminal/screen/window/window_settings.h"
 #include "terminal/session/front_end.h"
 
@@ -34,6 +35,10 @@ class WindowSession : public InputSession {
   // Set while the window replaces the cell array: the reader then asks for
   // no drawing.
   virtual void set_flush_suppressed(bool on) = 0;
+  // Nothing may be drawn now: the reader replaces cells that belong
+  // together (a picture store, a cell transfer), the window rebuilds the
+  // screen, or the host has frozen the display.
+  virtual bool drawing_held() const = 0;
   // Ctrl+Alt+P: the printer selection (RunPrinterSelection(1, empty title)).
   virtual void run_printer_selection() = 0;
   // The title again (SetWindowTitle).
@@ -53,6 +58,7 @@ class NullSession : public WindowSession {
   bool session_started() const override { return false; }
   void send_event(const std::string&) override {}
   void set_flush_suppressed(bool) override {}
+  bool drawing_held() const override { return false; }
   void run_printer_selection() override {}
   void set_window_title() override {}
   void window_closing() override {}
@@ -115,6 +121,10 @@ class TFConsol : public QMainWindow, private InputWindow {
 
   // EndScrOut on the window thread.
   void EndScrOut() { screen_.EndScrOut(); }
+  // The reader's changes are ready: they are drawn with the next frame
+  // (unless the session holds drawing then). Any thread.
+  void screen_changes_ready() { pacer_.changes_ready(); }
+  const FramePacer& frame_pacer() const { return pacer_; }
 
   // --- menu actions -------------------------------------------------------
   void FormResize();
@@ -146,6 +156,13 @@ class TFConsol : public QMainWindow, private InputWindow {
   friend class ScreenView;
 
   void create_menu();
+  void draw_frame();
+  // The window's backing store under the client area, lent to the renderer
+  // as its back buffer.
+  CellRenderer::Surface lent_surface() const;
+  // The paint found the back buffer without the drawn screen: every cell
+  // is drawn (unless the session holds drawing).
+  void redraw_stale_screen();
   void size_grid();
   void FormClose();
   void ChangeFontClick();
@@ -167,6 +184,7 @@ class TFConsol : public QMainWindow, private InputWindow {
   CellRenderer renderer_;
   TerminalInput input_;
   ScreenView* view_ = nullptr;
+  FramePacer pacer_;
   QTimer hint_timer_;
   QFont ch_font_;
   std::atomic<bool> emulation_{true};

@@ -61,6 +61,7 @@ class HostSession : public WindowSession {
     ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
   }
   void set_flush_suppressed(bool) override { ++flush_suppressed_calls; }
+  bool drawing_held() const override { return false; }
   void run_printer_selection() override { ++printer_selections; }
   void set_window_title() override {}
   void window_closing() override { closing = true; }
@@ -320,6 +321,43 @@ TEST_F(WindowTest, TheFontDialogOpensOnTheScreenFont) {
   EXPECT_TRUE(QFontInfo(window->screen_font()).fixedPitch());
   EXPECT_FALSE(QFontInfo(window->screen_font()).bold());
   EXPECT_FALSE(QFontInfo(window->screen_font()).italic());
+}
+
+// The window shows the drawn screen whatever happens to its size: smaller
+// than the screen (the screen keeps an image of its own), larger, and back.
+TEST_F(WindowTest, TheWindowShowsTheScreenThroughChangesOfItsSize) {
+  ScreenModel& m = window->screen();
+  const std::uint8_t frame[] = {0xC9, 0xCD, 0xBB, ' ', 'x', 0xB1, 0xDB};
+  for (int y = 0; y < m.screen_rows(); ++y) {
+    Put(0, y, "row " + std::to_string(y));
+    m.put_string(10, y, frame, int(sizeof frame), std::uint16_t(0x10 * (y % 8) + 15 - y % 16));
+  }
+  m.invalidate_rect(0, 0, m.screen_cols() - 1, m.screen_rows() - 1);
+  window->EndScrOut();
+  // What the screen looks like, drawn by a renderer of its own.
+  CellRenderer reference;
+  reference.reset(window->screen_font(), window->renderer().geometry(), m.screen_cols(), m.screen_rows());
+  {
+    ScreenModel copy(m.screen_cols(), m.screen_rows());
+    for (int y = 0; y < m.screen_rows(); ++y)
+      for (int x = 0; x < m.screen_cols(); ++x) copy.set_cell(x, y, m.cell(x, y));
+    copy.set_renderer(&reference);
+    copy.goto_xy_cur(m.cursor().x, m.cursor().y);
+    copy.set_cursor_state(m.cursor().visible, m.cursor().size);
+    copy.invalidate_rect(0, 0, m.screen_cols() - 1, m.screen_rows() - 1);
+    copy.EndScrOut();
+  }
+  const QImage expected = reference.back_buffer();
+  const QSize design = window->size();
+  for (const QSize size : {design - QSize(300, 200), design + QSize(200, 100), design}) {
+    SCOPED_TRACE(size.width());
+    window->resize(size);
+    QTest::qWait(50);
+    const QImage shown = view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect visible = QRect(QPoint(0, 0), expected.size()) & shown.rect();
+    EXPECT_EQ(shown.copy(visible), expected.copy(visible));
+  }
+  EXPECT_TRUE(window->renderer().on_loan());
 }
 
 TEST_F(WindowTest, EmulationSwitchChangesTheCellHeight) {

@@ -63,6 +63,8 @@ void QtFrontEnd::ShowReconnectDialog(session::ReconnectDialog& dialog) {
 
 void QtFrontEnd::RunOnWindowThread(const std::function<void()>& call) { thread_.run(call); }
 
+void QtFrontEnd::ScreenChangesReady(ScreenModel&) { window_.screen_changes_ready(); }
+
 void QtFrontEnd::CloseMainWindow(int closeMark) {
   thread_.post([this, closeMark] {
     window_.set_close_mark(closeMark);

@@ -28,6 +28,8 @@ class QtFrontEnd : public session::FrontEnd {
   bool AskPassword(std::string& password) override;
   void ShowReconnectDialog(session::ReconnectDialog& dialog) override;
   void RunOnWindowThread(const std::function<void()>& call) override;
+  // Drawn with the window's next frame.
+  void ScreenChangesReady(ScreenModel& screen) override;
   void CloseMainWindow(int closeMark) override;
   void SetTitle(const std::string& title) override;
   void PrepareWindow(const session::SessionSettings& settings) override;

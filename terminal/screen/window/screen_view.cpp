@@ -1,8 +1,10 @@
 #include "terminal/screen/window/screen_view.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
 #include <mutex>
@@ -22,9 +24,19 @@ ScreenView::ScreenView(TFConsol& window) : QWidget(&window), window_(window) {
 void ScreenView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   std::lock_guard<ScreenLock> lock(window_.screen_.screen_lock());
-  const QImage& back = window_.renderer_.back_buffer();
+  CellRenderer& renderer = window_.renderer_;
+  // Where the back buffer is the window's own store, the cells are already
+  // where the window shows them from; a new store gets them drawn now.
+  renderer.sync_surface();
+  if (renderer.stale()) window_.redraw_stale_screen();
+  const QImage& back = renderer.back_buffer();
   const QRect exposed = event->rect();
-  p.drawImage(exposed.topLeft(), back, exposed);
+  // A paint into anything but the store (a grab of the widget) takes the
+  // pixels from there.
+  QBackingStore* store = backingStore();
+  const bool into_store = renderer.on_loan() && store && p.paintEngine() &&
+                          p.paintEngine()->paintDevice() == store->paintDevice();
+  if (!into_store) p.drawImage(exposed.topLeft(), back, exposed);
   // Beyond the screen's cells: the window's own colour.
   const QColor face(212, 208, 200);
   if (exposed.right() >= back.width())

@@ -93,7 +93,10 @@ void TImpThread::EndSession(int errorCode) {
 // --- input ----------------------------------------------------------------------
 
 std::uint8_t TImpThread::NextBlock() {
-  if (!FlushSuppressed.load() && !parts_.state.DisplayFrozen.load()) FlushScreen();
+  if (!FlushSuppressed.load() && !parts_.state.DisplayFrozen.load()) {
+    ScreenRelease release(screenHold_);
+    parts_.frontEnd.ScreenChangesReady(parts_.screen);
+  }
   for (;;) {
     std::size_t n = 0;
     bool received;

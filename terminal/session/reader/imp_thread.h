@@ -5,8 +5,11 @@
 //
 // Threads: Execute runs on the reader thread (Start) or on the caller's
 // (tests, the console terminal). Whatever must happen on the window thread
-// (EndScrOut, dialogs, closing the window) goes through
-// FrontEnd::RunOnWindowThread, which waits until it is done.
+// (dialogs, closing the window, the drawing that a host command asks for)
+// goes through FrontEnd::RunOnWindowThread, which waits until it is done.
+// The changes of each received block go to FrontEnd::ScreenChangesReady,
+// which the GUI window answers at the display's pace without making the
+// reader wait.
 #pragma once
 
 #include <atomic>
@@ -86,6 +89,8 @@ class TImpThread final : public HostCommand {
   std::atomic<bool> FlushSuppressed{false};
 
   // --- HostCommand: for command handlers (reader thread) --------------------
+  // The next byte of the normalised stream; blocks for a new block (handing
+  // the screen's changes over first); a failed receive ends the session.
   std::uint8_t ReadByte() override {
     if (pos_ < count_) return receive_[pos_++];
     return NextBlock();

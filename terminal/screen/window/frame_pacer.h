@@ -1,0 +1,47 @@
+// Draws the screen's changes at the display's pace: at most once per frame
+// of the screen's refresh rate, and at once when nothing has been drawn for
+// a frame, so that a single key echo shows within one frame while a long
+// stream costs one draw per frame instead of one per received block.
+//
+// changes_ready() may be called from any thread (the reader calls it at the
+// end of every block); the drawing runs on the thread the pacer lives on,
+// the window thread.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+namespace terminal::screen {
+
+class FramePacer : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr double kDefaultRate = 60.0;  // frames per second when the screen's is unknown
+
+  // `draw` draws every change made so far.
+  explicit FramePacer(std::function<void()> draw);
+
+  // The display's refresh rate in frames per second; a rate that is not
+  // a plausible one (0 when unknown) means kDefaultRate.
+  void set_refresh_rate(double hz);
+  std::chrono::microseconds frame_interval() const { return interval_; }
+
+  // There are changes to draw. Any thread; returns at once.
+  void changes_ready();
+
+ private:
+  void frame_due();
+  void draw_now();
+
+  std::function<void()> draw_;
+  std::atomic<bool> due_{false};  // a frame is asked for and not yet drawn
+  QTimer timer_;
+  std::chrono::steady_clock::time_point last_draw_{};
+  std::chrono::microseconds interval_{};
+};
+
+}  // namespace terminal::screen
