@@ -1,0 +1,113 @@
+#include "quillon/common/report_job.h"
+
+#include <KReportPreRenderer>
+#include <QApplication>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "quillon/common/number_text.h"
+
+namespace quillon {
+namespace {
+
+// Closes every modal box that opens while it lives (the engine shows script
+// errors in modal boxes that would stop an unattended run) and keeps their
+// texts.
+class ModalBoxGuard {
+ public:
+  explicit ModalBoxGuard(QStringList& texts) : texts_(texts) {
+    timer_.setInterval(0);  // runs as soon as a modal loop handles events
+    QObject::connect(&timer_, &QTimer::timeout, [this] { CloseModal(); });
+    timer_.start();
+  }
+
+ private:
+  void CloseModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) texts_ << box->text();
+    else texts_ << modal->windowTitle();
+    qWarning("quillon: closed a message box of the report engine: %s", qPrintable(texts_.last()));
+    modal->close();
+  }
+
+  QStringList& texts_;
+  QTimer timer_;
+};
+
+}  // namespace
+
+RenderedReport::RenderedReport() : empty_(std::make_unique<ORODocument>()) {}
+RenderedReport::RenderedReport(std::unique_ptr<KReportPreRenderer> renderer) : renderer_(std::move(renderer)) {}
+RenderedReport::~RenderedReport() = default;
+
+ORODocument* RenderedReport::document() const { return renderer_ ? renderer_->document() : empty_.get(); }
+int RenderedReport::pageCount() const { return document() ? document()->pageCount() : 0; }
+
+ReportJob::~ReportJob() = default;
+
+std::unique_ptr<ReportJob> ReportJob::Prepare(const PrintDataFiles& files, const QString& templatePath) {
+  std::unique_ptr<ReportJob> job(new ReportJob);
+  ExtractDescription(files.dataFolder, files.dataFile, files.descriptionFile);
+  job->dotMatrix_ = ReadDotMatrixFlag(files.dataFolder, files.descriptionFile);
+  job->data_.tables = LoadReportTables(files.dataFolder, files.rowFolder, files.dataFile, files.descriptionFile, "",
+                                       SystemDecimalSeparator());
+  if (QFileInfo::exists(templatePath)) {
+    QString error;
+    if (!LoadFormTemplate(templatePath, job->form_, error)) throw TemplateError(error);
+    job->hasTemplate_ = true;
+    job->data_.mainTable = job->form_.mainTable;
+  }
+  job->data_.variables = LoadReportVariables(files.dataFolder, files.descriptionFile);
+  return job;
+}
+
+bool ReportJob::CheckExpressions(QStringList& errors) const {
+  // Expressions ("=...") of the items, compiled but not run by a private
+  // engine: a syntax error would otherwise stop the engine's script.
+  QJSEngine engine;
+  QList<QDomElement> pending{form_.content};
+  while (!pending.isEmpty()) {
+    const QDomElement e = pending.takeFirst();
+    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) pending << c;
+    const QString source = e.attribute("report:item-data-source");
+    if (!source.startsWith('=')) continue;
+    const QJSValue result = engine.evaluate("(function(){ return (" + source.mid(1) + "); })");
+    if (result.isError())
+      errors << QStringLiteral("Ошибка в выражении \"%1\" объекта %2: %3")
+                    .arg(source, e.attribute("report:name"), result.toString());
+  }
+  return errors.isEmpty();
+}
+
+std::unique_ptr<RenderedReport> ReportJob::Render(QStringList& errors) const {
+  if (!hasTemplate_) return std::make_unique<RenderedReport>();
+  if (!CheckExpressions(errors)) return nullptr;
+  auto renderer = std::make_unique<KReportPreRenderer>(form_.content);
+  if (!renderer->isValid()) {
+    errors << QStringLiteral("Шаблон не является отчётом");
+    return nullptr;
+  }
+  renderer->setName("Quillon");
+  renderer->setDataSource(new PrintDataSource(data_));
+  bool generated;
+  QStringList boxes;
+  try {
+    ModalBoxGuard guard(boxes);
+    generated = renderer->generateDocument();
+  } catch (const std::exception& e) {
+    errors << QString::fromStdString(e.what());
+    return nullptr;
+  }
+  errors << boxes;
+  if (!generated || !renderer->document() || renderer->document()->pageCount() == 0) {
+    errors << QStringLiteral("Отчёт не построен: нет ни одной страницы");
+    return nullptr;
+  }
+  if (!boxes.isEmpty()) return nullptr;
+  return std::make_unique<RenderedReport>(std::move(renderer));
+}
+
+}  // namespace quillon

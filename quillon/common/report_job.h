@@ -1,0 +1,74 @@
+// One print form ready to be run: the template and the print data it is
+// filled from. Every output (preview, print, each export) runs the report
+// anew, since the engine's print renderer changes the pages it draws.
+#pragma once
+
+#include <KReportRenderObjects>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+#include "quillon/common/form_template.h"
+#include "quillon/common/print_data_source.h"
+
+class KReportPreRenderer;
+
+namespace quillon {
+
+// The pages of one run; empty (no pages) for the empty report.
+class RenderedReport {
+ public:
+  RenderedReport();
+  explicit RenderedReport(std::unique_ptr<KReportPreRenderer> renderer);
+  ~RenderedReport();
+  ORODocument* document() const;
+  int pageCount() const;
+
+ private:
+  std::unique_ptr<KReportPreRenderer> renderer_;
+  std::unique_ptr<ORODocument> empty_;
+};
+
+struct PrintDataFiles {
+  std::string dataFolder;       // ends with '/'
+  std::string rowFolder;        // ends with '/'
+  std::string dataFile;         // name inside dataFolder
+  std::string descriptionFile;  // name inside dataFolder, made here
+};
+
+class ReportJob {
+ public:
+  // Extracts the description, loads variables and tables (row files in
+  // rowFolder) and the template when it exists (none: the empty report).
+  // Throws PrintDataError for the data; a template that cannot be read
+  // throws TemplateError.
+  static std::unique_ptr<ReportJob> Prepare(const PrintDataFiles& files, const QString& templatePath);
+  ~ReportJob();
+
+  bool dotMatrix() const { return dotMatrix_; }
+  bool hasTemplate() const { return hasTemplate_; }
+  const ReportData& data() const { return data_; }
+
+  // Runs the report. On failure returns null and fills `errors` (Russian),
+  // also when the engine reports success for a run that produced no page.
+  // Message boxes the engine opens meanwhile are closed and their texts
+  // added to `errors`.
+  std::unique_ptr<RenderedReport> Render(QStringList& errors) const;
+
+ private:
+  ReportJob() = default;
+  bool CheckExpressions(QStringList& errors) const;
+
+  ReportData data_;
+  FormTemplate form_;
+  bool hasTemplate_ = false;
+  bool dotMatrix_ = false;
+};
+
+class TemplateError : public std::runtime_error {
+ public:
+  explicit TemplateError(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+}  // namespace quillon

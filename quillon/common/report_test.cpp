@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <filesystem>
+
+#include "quillon/common/form_test_support.h"
+#include "quillon/common/oro_pages.h"
+#include "quillon/common/report_job.h"
+#include "quillon/common/report_output.h"
+#include "tests/qt_app.h"
+#include "tests/temp_dir.h"
+
+namespace quillon {
+namespace {
+
+QString RunTool(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ReportRun : public ::testing::Test {
+ protected:
+  void SetUp() override { tests::QtApp(); }
+  std::string folder() const { return dir_.path() + "/"; }
+  std::unique_ptr<ReportJob> Prepare(const testing::TestPrintData& data, const std::string& templateText) {
+    data.Write(dir_.File("data.pfd"));
+    if (!templateText.empty()) std::ofstream(dir_.File("form.qpf")) << templateText;
+    return ReportJob::Prepare({folder(), folder(), "data.pfd", "desc.ini"}, QString::fromStdString(dir_.File("form.qpf")));
+  }
+  QString PdfText(ORODocument& doc) {
+    const QString pdf = QString::fromStdString(dir_.File("out.pdf"));
+    EXPECT_TRUE(WriteReportPdf(doc, pdf));
+    return RunTool("pdftotext", {"-layout", pdf, "-"});
+  }
+  tests::TempDir dir_;
+};
+
+TEST_F(ReportRun, GroupsAndPageBreaksShowEveryRowOnceInOrder) {
+  auto job = Prepare(testing::OrdersData(60), testing::OrdersTemplate());
+  QStringList errors;
+  auto run = job->Render(errors);
+  ASSERT_TRUE(run) << errors.join("\n").toStdString();
+  ASSERT_GE(run->pageCount(), 2);
+  const QString text = PdfText(*run->document());
+  // Every order once, in order, across the page breaks.
+  int last = -1;
+  for (int i = 1; i <= 60; ++i) {
+    const QRegularExpression item(QString("Товар %1\\b").arg(i));
+    const auto matches = item.globalMatch(text);
+    int count = 0, at = -1;
+    for (auto it = item.globalMatch(text); it.hasNext(); ++count) at = it.next().capturedStart();
+    EXPECT_EQ(count, 1) << "order " << i;
+    EXPECT_GT(at, last) << "order " << i;
+    last = at;
+  }
+  // Three groups, each header before its rows and footer after them.
+  EXPECT_EQ(text.count("Итого по клиенту"), 3);
+  const int beta = text.indexOf(QRegularExpression("Клиент:\\s+Бета"));
+  EXPECT_LT(text.indexOf(QRegularExpression("Клиент:\\s+Альфа")), text.indexOf("Товар 1 "));
+  EXPECT_LT(text.indexOf("Товар 20 "), beta);
+  EXPECT_LT(beta, text.indexOf("Товар 21 "));
+  // Page header with the variable (apostrophes as they are), footer numbers.
+  EXPECT_EQ(text.count("ООО 'Ромашка'"), run->pageCount());
+  EXPECT_TRUE(text.contains(QRegularExpression("Страница\\s+1\\b")));
+  EXPECT_TRUE(text.contains(QRegularExpression(QString("Страница\\s+%1\\b").arg(run->pageCount()))));
+  // Numbers in the workstation's notation (the test runs in the C locale).
+  EXPECT_TRUE(text.contains(QRegularExpression("Товар 7\\s+7\\.5\\b")));
+  const QString info = RunTool("pdfinfo", {QString::fromStdString(dir_.File("out.pdf"))});
+  EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\b").arg(run->pageCount()))));
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+59[45](\\.\\d+)? x 84[12]"))) << info.toStdString();
+}
+
+TEST_F(ReportRun, EachOutputRunsTheReportAnew) {
+  auto job = Prepare(testing::OrdersData(5), testing::OrdersTemplate());
+  QStringList errors;
+  auto first = job->Render(errors);
+  auto second = job->Render(errors);
+  ASSERT_TRUE(first && second);
+  PdfText(*first->document());  // the print renderer scales the pages it draws
+  const PageDocument a = PagesOf(*first->document(), RenderDpi());
+  const PageDocument b = PagesOf(*second->document(), RenderDpi());
+  ASSERT_EQ(b.pages.size(), 1u);
+  EXPECT_GT(b.pages[0].texts.size(), 10u);
+  EXPECT_NE(a.pages[0].texts[1].x, b.pages[0].texts[1].x);
+  auto third = job->Render(errors);
+  EXPECT_EQ(PagesOf(*third->document(), RenderDpi()).pages[0].texts[1].x, b.pages[0].texts[1].x);
+}
+
+TEST_F(ReportRun, NoTemplateIsTheEmptyReport) {
+  auto job = Prepare(testing::OrdersData(3), "");
+  EXPECT_FALSE(job->hasTemplate());
+  QStringList errors;
+  auto run = job->Render(errors);
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->pageCount(), 0);
+}
+
+TEST_F(ReportRun, ScriptErrorsFailTheRunInsteadOfBlockingIt) {
+  struct Case { const char* label; std::string templateText; const char* error; };
+  for (const Case& c : {Case{"syntax", testing::OrdersTemplate(testing::Field("bad", "=1 +* 2", "15cm", "2cm")),
+                             "Ошибка в выражении"},
+                        Case{"runtime", testing::OrdersTemplate(testing::Field("bad", "=noSuchFunction()", "15cm", "2cm")),
+                             "Cannot evaluate"}}) {
+    auto job = Prepare(testing::OrdersData(3), c.templateText);
+    QStringList errors;
+    EXPECT_FALSE(job->Render(errors)) << c.label;
+    EXPECT_TRUE(errors.join("\n").contains(QString::fromUtf8(c.error))) << c.label << ": "
+                                                                        << errors.join("\n").toStdString();
+  }
+}
+
+TEST_F(ReportRun, ForeignTemplatesAreRefusedWithAReason) {
+  for (const char* text : {"<?xml version=\"1.0\"?><TfrxReport Version=\"4.0\"></TfrxReport>", "TPF0\x0bTfrxReport"}) {
+    EXPECT_THROW(Prepare(testing::OrdersData(1), text), TemplateError) << text;
+  }
+}
+
+}  // namespace
+}  // namespace quillon
