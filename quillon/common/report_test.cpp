@@ -1,29 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <filesystem>
 
 #include "quillon/common/form_test_support.h"
+#include "quillon/common/tool_output_test_support.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/report_job.h"
 #include "quillon/common/report_output.h"
-#include "tests/qt_app.h"
 #include "tests/temp_dir.h"
 
 namespace quillon {
 namespace {
 
-QString RunTool(const QString& tool, const QStringList& args) {
-  QProcess p;
-  p.start(tool, args);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 class ReportRun : public ::testing::Test {
  protected:
-  void SetUp() override { tests::QtApp(); }
   std::string folder() const { return dir_.path() + "/"; }
   std::unique_ptr<ReportJob> Prepare(const testing::TestPrintData& data, const std::string& templateText) {
     data.Write(dir_.File("data.pfd"));
@@ -33,7 +24,7 @@ class ReportRun : public ::testing::Test {
   QString PdfText(ORODocument& doc) {
     const QString pdf = QString::fromStdString(dir_.File("out.pdf"));
     EXPECT_TRUE(WriteReportPdf(doc, pdf));
-    return RunTool("pdftotext", {"-layout", pdf, "-"});
+    return testing::RunTool("pdftotext", {"-layout", pdf, "-"});
   }
   tests::TempDir dir_;
 };
@@ -68,7 +59,7 @@ TEST_F(ReportRun, GroupsAndPageBreaksShowEveryRowOnceInOrder) {
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Страница\\s+%1\\b").arg(run->pageCount()))));
   // Numbers in the workstation's notation (the test runs in the C locale).
   EXPECT_TRUE(text.contains(QRegularExpression("Товар 7\\s+7\\.5\\b")));
-  const QString info = RunTool("pdfinfo", {QString::fromStdString(dir_.File("out.pdf"))});
+  const QString info = testing::RunTool("pdfinfo", {QString::fromStdString(dir_.File("out.pdf"))});
   EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\b").arg(run->pageCount()))));
   EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+59[45](\\.\\d+)? x 84[12]"))) << info.toStdString();
 }
