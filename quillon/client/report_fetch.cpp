@@ -39,7 +39,7 @@ Attempt TryOnce(QNetworkAccessManager& network, const FetchSettings& s) {
   reply->deleteLater();
 
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray body = reply->readAll();
+  const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
   if (status == 0 || (reply->error() != QNetworkReply::NoError && status < 400)) {
     a.retry = true;
     if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
