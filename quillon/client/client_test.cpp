@@ -12,7 +12,7 @@
 
 #include "platform/codepage.h"
 #include "quillon/client/main_form.h"
-#include "quillon/client/modal_watch_test_support.h"
+#include "quillon/common/modal_watch_test_support.h"
 #include "quillon/client/page_view.h"
 #include "quillon/client/preview_window.h"
 #include "quillon/common/form_test_support.h"

@@ -9,7 +9,7 @@
 
 #include "quillon/client/fake_http_server_test_support.h"
 #include "quillon/client/main_form.h"
-#include "quillon/client/modal_watch_test_support.h"
+#include "quillon/common/modal_watch_test_support.h"
 #include "quillon/client/page_view.h"
 #include "quillon/client/preview_window.h"
 #include "quillon/client/report_fetch.h"

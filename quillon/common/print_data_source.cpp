@@ -4,35 +4,24 @@
 
 namespace quillon {
 
+std::vector<TableInfo> ReportData::TableInfos() const {
+  std::vector<TableInfo> infos;
+  for (const auto& t : tables.tables) infos.push_back(t->info());
+  return infos;
+}
+
 TableRows* ReportData::MainTable() const {
-  for (const auto& t : tables.tables)
-    if (QString::fromStdString(t->name()).compare(mainTable, Qt::CaseInsensitive) == 0) return t.get();
-  return tables.tables.empty() ? nullptr : tables.tables.front().get();
+  const int index = MainTableIndex(TableInfos(), mainTable.toStdString());
+  return index < 0 ? nullptr : tables.tables[index].get();
 }
 
 PrintDataSource::PrintDataSource(const ReportData& data) : data_(data), main_(data.MainTable()) {
-  for (const auto& t : data.tables.tables) {
-    const QString table = QString::fromStdString(t->name());
-    for (int i = 0; i < static_cast<int>(t->columns().size()); ++i) {
-      const QString column = QString::fromStdString(t->columns()[i].name);
-      if (t.get() == main_) Add({column, t.get(), i, {}});
-      Add({table + "." + column, t.get(), i, {}});
-    }
-    Add({table + ".@count", t.get(), -1, {}});
+  const std::vector<TableInfo> infos = data.TableInfos();
+  for (const ReportField& f : ReportFields(infos, MainTableIndex(infos, data.mainTable.toStdString()), data.variables)) {
+    byName_.insert(QString::fromStdString(f.name).toCaseFolded(), fields_.size());
+    fields_.push_back({QString::fromStdString(f.name), f.table < 0 ? nullptr : data.tables.tables[f.table].get(),
+                       f.column, QString::fromStdString(f.value)});
   }
-  for (const auto& group : data.variables)
-    for (const auto& v : group.variables) {
-      const QString name = QString::fromStdString(v.name);
-      const QString qualified = group.name.empty() ? name : QString::fromStdString(group.name) + "." + name;
-      Add({qualified, nullptr, -1, QString::fromStdString(v.value)});
-    }
-}
-
-void PrintDataSource::Add(Field field) {
-  const QString key = field.name.toCaseFolded();
-  if (byName_.contains(key)) return;  // the first of equal names wins
-  byName_.insert(key, fields_.size());
-  fields_.push_back(std::move(field));
 }
 
 bool PrintDataSource::open() {

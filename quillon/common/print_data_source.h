@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include "quillon/common/print_data_description.h"
+#include "quillon/common/report_fields.h"
 #include "quillon/common/table_rows.h"
 
 namespace quillon {
@@ -21,6 +22,7 @@ struct ReportData {
   QString mainTable;  // empty or unknown: the first table
 
   TableRows* MainTable() const;
+  std::vector<TableInfo> TableInfos() const;
 };
 
 // One data source per run: the engine owns and deletes it; the data stays.
@@ -50,7 +52,6 @@ class PrintDataSource : public KReportDataSource {
     int column = -1;             // -1 with a table: its row count
     QString variable;
   };
-  void Add(Field field);
 
   const ReportData& data_;
   TableRows* main_;

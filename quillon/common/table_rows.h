@@ -30,6 +30,7 @@ class TableRows {
   TableRows(const TableRows&) = delete;
   TableRows& operator=(const TableRows&) = delete;
 
+  const TableInfo& info() const { return info_; }
   const std::string& name() const { return info_.name; }
   const std::vector<ColumnInfo>& columns() const { return info_.columns; }
   std::int64_t RowCount() const { return info_.rowCount; }
