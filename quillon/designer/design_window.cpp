@@ -1,11 +1,13 @@
 #include "quillon/designer/design_window.h"
 
 #include <KReportDataSource>
+#include <KPropertyEditorView>
 #include <KReportDesigner>
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QToolBar>
 
@@ -38,13 +40,28 @@ TDesignWindow::TDesignWindow(const QDomElement& content, const QStringList& tabl
 
   QToolBar* edit = addToolBar("Правка");
   for (QAction* a : designer_->designerActions()) edit->addAction(a);
-  edit->addAction("Разделы...", designer_, &KReportDesigner::slotSectionEditor);
 
+  addToolBarBreak();
   QToolBar* items = addToolBar("Объекты");
   auto* group = new QActionGroup(this);
   const QList<QAction*> itemActions = KReportDesigner::itemActions(group);
   for (QAction* a : itemActions) items->addAction(a);
   designer_->plugItemActions(itemActions);
+
+  // The properties of the selected item (its field among them), or of the
+  // report when none is selected.
+  auto* properties = new KPropertyEditorView(this);
+  properties->setMinimumWidth(300);
+  auto* dock = new QDockWidget("Свойства", this);
+  dock->setWidget(properties);
+  dock->setFeatures(QDockWidget::DockWidgetMovable);
+  addDockWidget(Qt::LeftDockWidgetArea, dock);  // the page may be wider than the screen
+  auto showProperties = [this, properties] {
+    KPropertySet* set = designer_->selectedItemPropertySet();
+    properties->changeSet(set ? set : designer_->propertySet());
+  };
+  connect(designer_, &KReportDesigner::propertySetChanged, this, showProperties);
+  showProperties();
 }
 
 QDomElement TDesignWindow::document() const { return designer_->document(); }

@@ -15,7 +15,7 @@ namespace {
 constexpr int kDots = 12;
 
 QFont Bold() {
-  QFont f("Arial");
+  QFont f("Arial", 8);
   f.setBold(true);
   return f;
 }
@@ -51,6 +51,9 @@ TStatusForm::TStatusForm(const QString& first, const QString& third, QWidget* pa
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
   setWindowTitle("Quillon");
   setFixedSize(306, 90);
+  QFont small = font();
+  small.setPointSizeF(8);  // the texts fit the small window
+  setFont(small);
   new TBusyPicture(this);
   Label1 = new QLabel(first, this);
   Label1->setGeometry(96, 6, 206, 18);
