@@ -205,5 +205,15 @@ TEST(ServerMode, FailureGrowsTheWindowAndEachActivationAddsErrors) {
   EXPECT_EQ(form.Memo1->toPlainText().count("занят"), 6);
 }
 
+TEST(Programs, TooFewArgumentsEndWithoutAWindow) {
+  const fs::path bin = fs::path(::testing::internal::GetArgvs()[0]).parent_path();
+  for (const std::string& command : {(bin / "quillon-client").string() + " host 8080 report",
+                                     (bin / "quillon-client").string() + " host 8080 report 1 '' '' 0",
+                                     (bin / "quillon-designer").string() + " data.pfd form.qpf"}) {
+    // A window would keep the program running past the time-out.
+    EXPECT_EQ(std::system(("timeout 60 " + command).c_str()), 0) << command;
+  }
+}
+
 }  // namespace
 }  // namespace quillon
