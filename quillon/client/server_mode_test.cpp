@@ -15,6 +15,7 @@
 #include "quillon/client/report_fetch.h"
 #include "quillon/common/form_test_support.h"
 #include "quillon/common/tool_output_test_support.h"
+#include "tests/cups/cups_server.h"
 #include "tests/server_process.h"
 #include "tests/temp_dir.h"
 
@@ -138,6 +139,22 @@ TEST_F(RealServer, ClientPreviewsTheServersReport) {
   EXPECT_TRUE(exported.contains("Товар 40"));
 }
 
+TEST_F(RealServer, ClientPrintsTheServersReportOnTheChosenQueue) {
+  tests::CupsServer cups;
+  cups.SetDefault(tests::CupsServer::kPdfQueue);
+  testing::ModalWatch watch(testing::AcceptPrintRejectOthers);
+  TMainForm form(*ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", "0", "", "5.4", "0"}),
+                 dir_.path() + "/");
+  form.show();
+  for (int i = 0; i < 1200 && form.isVisible(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(form.isVisible()) << form.Memo1->toPlainText().toStdString();
+  EXPECT_EQ(watch.seen, QStringList{"QPrintDialog"});
+  const auto pdfs = cups.WaitForPdfFiles(tests::CupsServer::kPdfQueue, 1);
+  ASSERT_EQ(pdfs.size(), 1u);
+  // Words only: the queue's ghostscript fonts lose digits to text extraction.
+  EXPECT_EQ(QString::fromStdString(tests::CupsServer::PdfText(pdfs[0])).count("Итого по клиенту"), 3);
+}
+
 // Failing servers: what the error list shows and how often it was tried.
 struct FailCase {
   const char* label;
@@ -155,6 +172,8 @@ std::string Http(const std::string& status, const std::string& headers, const st
 std::string Digest(const std::string& body) {
   return QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256).toHex().toStdString();
 }
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.label; }
 
 class FailingServers : public ::testing::TestWithParam<FailCase> {};
 
@@ -205,11 +224,12 @@ TEST(ServerMode, FailureGrowsTheWindowAndEachActivationAddsErrors) {
   EXPECT_EQ(form.Memo1->toPlainText().count("занят"), 6);
 }
 
-TEST(Programs, TooFewArgumentsEndWithoutAWindow) {
+TEST(Programs, TooFewArgumentsEndWithoutAWindowAndTheServerHasHelp) {
   const fs::path bin = fs::path(::testing::internal::GetArgvs()[0]).parent_path();
   for (const std::string& command : {(bin / "quillon-client").string() + " host 8080 report",
                                      (bin / "quillon-client").string() + " host 8080 report 1 '' '' 0",
-                                     (bin / "quillon-designer").string() + " data.pfd form.qpf"}) {
+                                     (bin / "quillon-designer").string() + " data.pfd form.qpf",
+                                     (bin / "quillon-server").string() + " --help | grep -q Использование"}) {
     // A window would keep the program running past the time-out.
     EXPECT_EQ(std::system(("timeout 60 " + command).c_str()), 0) << command;
   }

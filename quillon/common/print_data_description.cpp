@@ -119,10 +119,10 @@ Description ParseDescription(std::string_view iniText, const std::string& path) 
     table.rowCount = CheckedCount(ini, section, "RowC", 1L << 40, path);
     const long columns = CheckedCount(ini, section, "ColC", kMaxColumns, path);
     for (long i = 1; i <= columns; ++i) {
-      const std::string spec = Text(ini, section, "C" + std::to_string(i));
+      const std::string columnText = Text(ini, section, "C" + std::to_string(i));
       ColumnInfo column;
-      column.name = ExtractField(spec, '#', 1);
-      const std::string code = ExtractField(spec, '#', 2);
+      column.name = ExtractField(columnText, '#', 1);
+      const std::string code = ExtractField(columnText, '#', 2);
       column.typeCode = code.empty() ? long{kTextColumn} : std::strtol(code.c_str(), nullptr, 10);
       column.kind = KindOfType(column.typeCode);
       table.columns.push_back(std::move(column));
