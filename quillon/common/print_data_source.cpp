@@ -18,25 +18,50 @@ TableRows* ReportData::MainTable() const {
 PrintDataSource::PrintDataSource(const ReportData& data) : data_(data), main_(data.MainTable()) {
   const std::vector<TableInfo> infos = data.TableInfos();
   for (const ReportField& f : ReportFields(infos, MainTableIndex(infos, data.mainTable.toStdString()), data.variables)) {
-    byName_.insert(QString::fromStdString(f.name).toCaseFolded(), fields_.size());
+    const QString name = QString::fromStdString(f.name);
+    byName_.insert(name, fields_.size());
+    byName_.insert(name.toCaseFolded(), fields_.size());
     fields_.push_back({QString::fromStdString(f.name), f.table < 0 ? nullptr : data.tables.tables[f.table].get(),
                        f.column, QString::fromStdString(f.value)});
   }
+  values_.resize(fields_.size());
+  known_.fill(false, fields_.size());
+}
+
+void PrintDataSource::Moved() {
+  for (int i = 0; i < fields_.size(); ++i)
+    if (fields_[i].table == main_) known_[i] = false;
 }
 
 bool PrintDataSource::open() {
   // The other tables show their first row for the whole run.
   for (const auto& t : data_.tables.tables)
     if (t.get() != main_) t->First();
+  known_.fill(false);
   return true;
 }
 
 bool PrintDataSource::close() { return true; }
-bool PrintDataSource::moveNext() { return main_ && main_->Next(); }
-bool PrintDataSource::movePrevious() { return main_ && main_->Prior(); }
-bool PrintDataSource::moveFirst() { return main_ && main_->First(); }
+bool PrintDataSource::moveNext() {
+  if (!main_ || !main_->Next()) return false;
+  Moved();
+  if (hook_ && main_->RowNo() % hookRows_ == 0) hook_();
+  return true;
+}
+bool PrintDataSource::movePrevious() {
+  if (!main_ || !main_->Prior()) return false;
+  Moved();
+  return true;
+}
+
+bool PrintDataSource::moveFirst() {
+  if (!main_) return false;
+  Moved();
+  return main_->First();
+}
 
 bool PrintDataSource::moveLast() {
+  Moved();
   if (!main_ || !main_->First()) return false;
   while (main_->Next()) {
   }
@@ -47,7 +72,8 @@ qint64 PrintDataSource::at() const { return main_ ? main_->RowNo() : 0; }
 qint64 PrintDataSource::recordCount() const { return main_ ? main_->RowCount() : 0; }
 
 int PrintDataSource::fieldNumber(const QString& field) const {
-  return byName_.value(field.toCaseFolded(), -1);
+  const auto exact = byName_.constFind(field);
+  return exact != byName_.constEnd() ? *exact : byName_.value(field.toCaseFolded(), -1);
 }
 
 QStringList PrintDataSource::fieldNames() const {
@@ -58,12 +84,21 @@ QStringList PrintDataSource::fieldNames() const {
 
 QVariant PrintDataSource::value(int pos) const {
   if (pos < 0 || pos >= fields_.size()) return {};
+  if (known_[pos]) return values_[pos];
   const Field& f = fields_[pos];
-  if (!f.table) return f.variable;
-  if (f.column < 0) return QVariant::fromValue<qlonglong>(f.table->RowCount());
-  const FieldValue& v = f.table->Value(f.column);
-  if (f.table->IsBlob(f.column)) return QByteArray(v.bytes.data(), static_cast<int>(v.bytes.size()));
-  return QString::fromStdString(v.text);
+  QVariant v;
+  if (!f.table) {
+    v = f.variable;
+  } else if (f.column < 0) {
+    v = QVariant::fromValue<qlonglong>(f.table->RowCount());
+  } else {
+    const FieldValue& field = f.table->Value(f.column);
+    v = f.table->IsBlob(f.column) ? QVariant(QByteArray(field.bytes.data(), static_cast<int>(field.bytes.size())))
+                                  : QVariant(QString::fromStdString(field.text));
+  }
+  values_[pos] = v;
+  known_[pos] = true;
+  return v;
 }
 
 QVariant PrintDataSource::value(const QString& field) const { return value(fieldNumber(field)); }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 #include "quillon/common/print_data_description.h"
 #include "quillon/common/report_fields.h"
@@ -29,6 +30,13 @@ struct ReportData {
 class PrintDataSource : public KReportDataSource {
  public:
   explicit PrintDataSource(const ReportData& data);
+
+  // Called every `rows` rows the detail moves on, between two sections of
+  // the run.
+  void setRowHook(int rows, std::function<void()> hook) {
+    hookRows_ = rows;
+    hook_ = std::move(hook);
+  }
 
   bool open() override;
   bool close() override;
@@ -53,10 +61,18 @@ class PrintDataSource : public KReportDataSource {
     QString variable;
   };
 
+  // The values of the current row, made once per row (the engine asks for
+  // each several times).
+  void Moved();
+  mutable QVector<QVariant> values_;
+  mutable QVector<bool> known_;
+
+  int hookRows_ = 0;
+  std::function<void()> hook_;
   const ReportData& data_;
   TableRows* main_;
   QVector<Field> fields_;
-  QHash<QString, int> byName_;  // case-folded name -> index
+  QHash<QString, int> byName_;  // name as written and case-folded -> index
 };
 
 }  // namespace quillon

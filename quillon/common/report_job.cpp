@@ -6,6 +6,7 @@
 #include <QJSEngine>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 
 #include "quillon/common/number_text.h"
 
@@ -36,6 +37,54 @@ class ModalBoxGuard {
   QStringList& texts_;
   QTimer timer_;
 };
+
+// Items the engine draws while the run goes on (no item drawn later, which
+// would still refer to its section).
+bool OnlyImmediateItems(const QDomElement& content) {
+  static const QStringList immediate = {"report:label", "report:field", "report:text", "report:line",
+                                        "report:check", "report:image"};
+  QList<QDomElement> pending{content.firstChildElement("report:body")};
+  while (!pending.isEmpty()) {
+    const QDomElement e = pending.takeFirst();
+    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+      const QString tag = c.tagName();
+      if (tag == "report:section" || tag == "report:detail" || tag == "report:group") pending << c;
+      else if (!immediate.contains(tag) && tag.startsWith("report:")) return false;
+    }
+  }
+  return true;
+}
+
+// Keeps a long run small: the engine keeps a copy of every section's items
+// besides the pages, which no output reads, and fills every section with a
+// background rectangle, which is invisible when it is white and unbordered.
+class RunPruner {
+ public:
+  explicit RunPruner(KReportPreRenderer& renderer) : renderer_(renderer) {}
+  void operator()() {
+    ORODocument* doc = renderer_.document();
+    if (!doc) return;
+    while (doc->sectionCount() > 0) delete doc->section(0);  // the section leaves the document itself
+    for (int p = std::max(0, scanned_); p < doc->pageCount(); ++p) {
+      OROPage* page = doc->page(p);
+      for (int i = page->primitiveCount() - 1; i >= 0; --i) {
+        auto* rect = dynamic_cast<ORORect*>(page->primitive(i));
+        if (rect && rect->pen().style() == Qt::NoPen &&
+            (rect->brush().color() == Qt::white || rect->brush().color().alpha() == 0)) {
+          page->takePrimitive(rect);
+          delete rect;
+        }
+      }
+    }
+    scanned_ = doc->pageCount() - 1;  // the last page still grows
+  }
+
+ private:
+  KReportPreRenderer& renderer_;
+  int scanned_ = 0;
+};
+
+constexpr int kPruneRows = 256;
 
 }  // namespace
 
@@ -91,7 +140,11 @@ std::unique_ptr<RenderedReport> ReportJob::Render(QStringList& errors) const {
     return nullptr;
   }
   renderer->setName("Quillon");
-  renderer->setDataSource(new PrintDataSource(data_));
+  auto* source = new PrintDataSource(data_);
+  RunPruner prune(*renderer);
+  const bool pruning = OnlyImmediateItems(form_.content);
+  if (pruning) source->setRowHook(kPruneRows, [&prune] { prune(); });
+  renderer->setDataSource(source);
   bool generated;
   QStringList boxes;
   try {
@@ -101,6 +154,7 @@ std::unique_ptr<RenderedReport> ReportJob::Render(QStringList& errors) const {
     errors << QString::fromStdString(e.what());
     return nullptr;
   }
+  if (pruning && generated) prune();
   errors << boxes;
   if (!generated || !renderer->document() || renderer->document()->pageCount() == 0) {
     errors << QStringLiteral("Отчёт не построен: нет ни одной страницы");

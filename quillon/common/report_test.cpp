@@ -29,8 +29,10 @@ class ReportRun : public ::testing::Test {
   tests::TempDir dir_;
 };
 
+// 600 rows: 17 pages, and the run is pruned on its way (every 256 rows).
 TEST_F(ReportRun, GroupsAndPageBreaksShowEveryRowOnceInOrder) {
-  auto job = Prepare(testing::OrdersData(60), testing::OrdersTemplate());
+  constexpr int kRows = 600;
+  auto job = Prepare(testing::OrdersData(kRows), testing::OrdersTemplate());
   QStringList errors;
   auto run = job->Render(errors);
   ASSERT_TRUE(run) << errors.join("\n").toStdString();
@@ -38,9 +40,8 @@ TEST_F(ReportRun, GroupsAndPageBreaksShowEveryRowOnceInOrder) {
   const QString text = PdfText(*run->document());
   // Every order once, in order, across the page breaks.
   int last = -1;
-  for (int i = 1; i <= 60; ++i) {
+  for (int i = 1; i <= kRows; ++i) {
     const QRegularExpression item(QString("Товар %1\\b").arg(i));
-    const auto matches = item.globalMatch(text);
     int count = 0, at = -1;
     for (auto it = item.globalMatch(text); it.hasNext(); ++count) at = it.next().capturedStart();
     EXPECT_EQ(count, 1) << "order " << i;
@@ -51,14 +52,16 @@ TEST_F(ReportRun, GroupsAndPageBreaksShowEveryRowOnceInOrder) {
   EXPECT_EQ(text.count("Итого по клиенту"), 3);
   const int beta = text.indexOf(QRegularExpression("Клиент:\\s+Бета"));
   EXPECT_LT(text.indexOf(QRegularExpression("Клиент:\\s+Альфа")), text.indexOf("Товар 1 "));
-  EXPECT_LT(text.indexOf("Товар 20 "), beta);
-  EXPECT_LT(beta, text.indexOf("Товар 21 "));
+  EXPECT_LT(text.indexOf("Товар 200 "), beta);
+  EXPECT_LT(beta, text.indexOf("Товар 201 "));
   // Page header with the variable (apostrophes as they are), footer numbers.
   EXPECT_EQ(text.count("ООО 'Ромашка'"), run->pageCount());
   EXPECT_TRUE(text.contains(QRegularExpression("Страница\\s+1\\b")));
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Страница\\s+%1\\b").arg(run->pageCount()))));
   // Numbers in the workstation's notation (the test runs in the C locale).
   EXPECT_TRUE(text.contains(QRegularExpression("Товар 7\\s+7\\.5\\b")));
+  // The pruned run keeps its pages whole: each page has its header and footer.
+  EXPECT_EQ(text.count("Страница"), run->pageCount());
   const QString info = testing::RunTool("pdfinfo", {QString::fromStdString(dir_.File("out.pdf"))});
   EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\b").arg(run->pageCount()))));
   EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+59[45](\\.\\d+)? x 84[12]"))) << info.toStdString();
