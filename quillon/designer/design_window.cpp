@@ -9,7 +9,10 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QStatusBar>
 #include <QToolBar>
+
+#include "quillon/common/dot_matrix.h"
 
 namespace quillon {
 
@@ -70,6 +73,16 @@ QString TDesignWindow::mainTable() const { return tables_->currentText(); }
 void TDesignWindow::setMainTable(const QString& table) {
   const int i = tables_->findText(table, Qt::MatchFixedString);
   if (i >= 0) tables_->setCurrentIndex(i);
+}
+
+void TDesignWindow::ShowDotMatrixNote() {
+  statusBar()->addPermanentWidget(new QLabel(
+      QString("Отчёт для матричного принтера: текст печатается по сетке %1 знаков и %2 строк на дюйм, %3 строк "
+              "на странице")
+          .arg(kDotMatrixCharsPerInch)
+          .arg(kDotMatrixLinesPerInch)
+          .arg(kDotMatrixPageLines),
+      this));
 }
 
 void TDesignWindow::closeEvent(QCloseEvent* event) {

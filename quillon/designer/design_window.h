@@ -28,6 +28,9 @@ class TDesignWindow : public QMainWindow {
   QString mainTable() const;
   void setMainTable(const QString& table);
 
+  // Tells that the report prints on a dot-matrix printer's character grid.
+  void ShowDotMatrixNote();
+
   // Called by "Сохранить".
   std::function<void()> onSave;
 

@@ -93,6 +93,7 @@ void DesignerSession::Design() {
     return new DesignDataSource(tables_, main.toStdString(), variables_);
   });
   design_->onSave = [this] { Save(); };
+  if (dotMatrix_) design_->ShowDotMatrixNote();
   connect(design_.get(), &TDesignWindow::closed, this, &DesignerSession::DesignClosed, Qt::QueuedConnection);
   design_->show();
 }

@@ -168,6 +168,20 @@ TEST_F(DesignerFolder, AbortOnForm2LeavesTheTemplateSavedAndTheDesignerOpen) {
   EndDesign(partner);
 }
 
+TEST_F(DesignerFolder, ADotMatrixReportSaysSo) {
+  testing::TestPrintData data = testing::OrdersData(3);
+  data.main = "DotMatrix=+\r\n";
+  data.Write(dir_.File("data.pfd"));
+  session_->Start();
+  ASSERT_TRUE(WaitFor([&] { return session_->designWindow() != nullptr; }));
+  QStringList notes;
+  for (QLabel* label : session_->designWindow()->findChildren<QLabel*>()) notes << label->text();
+  EXPECT_TRUE(notes.join("\n").contains("матричного принтера: текст печатается по сетке 10 знаков и 6 строк на дюйм, 66"))
+      << notes.join("|").toStdString();
+  Partner partner(Sync());
+  EndDesign(partner);
+}
+
 TEST_F(DesignerFolder, VersionProblemEndsBeforeAnyFileIsTouched) {
   std::ofstream(dir_.File("QuillonDesigner.inf"), std::ios::binary) << "6.4\n";
   testing::ModalWatch watch([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
