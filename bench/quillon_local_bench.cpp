@@ -80,6 +80,7 @@ BENCHMARK(LocalModeToPdf)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  quillon::ConfigureReportScripts();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -4,11 +4,13 @@
 #include <QDir>
 
 #include "quillon/client/main_form.h"
+#include "quillon/common/report_job.h"
 
 int main(int argc, char* argv[]) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto parsed = quillon::ClientArgs::Parse(args);
   if (!parsed) return 0;  // arguments 1, 2, 3 and 6 are required: no window
+  quillon::ConfigureReportScripts();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quillon Клиент для сервера печатных форм");
   QApplication::setApplicationDisplayName("Quillon Клиент для сервера печатных форм");

@@ -88,6 +88,10 @@ constexpr int kPruneRows = 256;
 
 }  // namespace
 
+void ConfigureReportScripts() {
+  if (qEnvironmentVariableIsEmpty("QV4_FORCE_INTERPRETER")) qputenv("QV4_FORCE_INTERPRETER", "1");
+}
+
 RenderedReport::RenderedReport() : empty_(std::make_unique<ORODocument>()) {}
 RenderedReport::RenderedReport(std::unique_ptr<KReportPreRenderer> renderer) : renderer_(std::move(renderer)) {}
 RenderedReport::~RenderedReport() = default;

@@ -66,6 +66,11 @@ class ReportJob {
   bool dotMatrix_ = false;
 };
 
+// Call before the application object exists: report expressions are tiny
+// and run once per row, so the script engine interprets them instead of
+// compiling each (which costs more than it saves on long reports).
+void ConfigureReportScripts();
+
 class TemplateError : public std::runtime_error {
  public:
   explicit TemplateError(const QString& what) : std::runtime_error(what.toStdString()) {}

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QDir>
 
+#include "quillon/common/report_job.h"
 #include "quillon/designer/designer_session.h"
 
 int main(int argc, char* argv[]) {
   const auto args = quillon::DesignerArgs::Parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!args) return 0;  // all three arguments are required: no window
+  quillon::ConfigureReportScripts();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quillon Дизайнер шаблонов печатных форм");
   QApplication::setQuitOnLastWindowClosed(false);

@@ -12,6 +12,7 @@ namespace quillon {
 int RunRenderChild(int argc, char* argv[]) {
   if (argc != 6) return 2;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ConfigureReportScripts();
   QApplication app(argc, argv);
   const QString data = QString::fromLocal8Bit(argv[2]);
   const QString templatePath = QString::fromLocal8Bit(argv[3]);
