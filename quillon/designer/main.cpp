@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "quillon/common/report_job.h"
+#include "quillon/common/russian_texts.h"
 #include "quillon/designer/designer_session.h"
 
 int main(int argc, char* argv[]) {
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
   if (!args) return 0;  // all three arguments are required: no window
   quillon::ConfigureReportScripts();
   QApplication app(argc, argv);
+  quillon::InstallRussianTexts(app);
   QApplication::setApplicationName("Quillon Дизайнер шаблонов печатных форм");
   QApplication::setQuitOnLastWindowClosed(false);
   const std::string folder = QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString() + "/";
