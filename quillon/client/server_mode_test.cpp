@@ -33,6 +33,8 @@ class RealServer : public ::testing::Test {
     std::ofstream(dir_.File("reports/orders.qpf")) << testing::OrdersTemplate();
     std::ofstream(dir_.File("secret.qpf")) << testing::OrdersTemplate();
     testing::OrdersData(1).Write(dir_.File("secret.pfd"));
+    std::ofstream(dir_.File("reports/broken.qpf")) << testing::OrdersTemplate();
+    std::ofstream(dir_.File("reports/broken.pfd"), std::ios::binary) << "99#[Main]";
     fs::create_symlink(dir_.File("secret.qpf"), dir_.File("reports/linked.qpf"));
     fs::create_symlink(dir_.File("secret.pfd"), dir_.File("reports/linked.pfd"));
     const std::string program = fs::path(::testing::internal::GetArgvs()[0]).parent_path() / "quillon-server";
@@ -105,7 +107,8 @@ TEST_F(RealServer, ServesSeveralClientsAtOnce) {
 TEST_F(RealServer, RefusesUnknownAndOutsideNamesWithAReason) {
   struct Case { const char* name; const char* reason; };
   for (const Case& c : {Case{"nope", "Нет отчёта \"nope\""}, Case{"linked", "Нет отчёта \"linked\""},
-                        Case{"..%2Fsecret", "простым именем файла"}}) {
+                        Case{"..%2Fsecret", "простым именем файла"},
+                        Case{"broken", "повреждён"}}) {
     FetchSettings s = Settings(c.name);
     const FetchResult r = FetchReport(s);
     EXPECT_FALSE(r.ok) << c.name;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "quillon/common/report_protocol.h"
 #include "quillon/server/http_request.h"
@@ -135,45 +136,58 @@ void ReportServer::StartRuns() {
 
 void ReportServer::Run(const Pending& pending) {
   ++running_;
-  auto* work = new QTemporaryDir();
+  struct RunState {
+    QTemporaryDir work;
+    QElapsedTimer clock;
+    bool done = false;
+  };
+  auto state = std::make_shared<RunState>();
+  state->clock.start();
   auto* child = new QProcess(this);
-  auto* clock = new QElapsedTimer();
-  clock->start();
-  const QString pdf = work->filePath("report.pdf"), errors = work->filePath("errors.txt");
+  const QString pdf = state->work.filePath("report.pdf"), errors = state->work.filePath("errors.txt");
   QPointer<QTcpSocket> socket(pending.socket);
+  // Answers once, when the child has ended or could not start.
+  auto finish = [=](bool ok) {
+    if (state->done) return;
+    state->done = true;
+    if (socket) {
+      if (ok) {
+        QFile file(pdf);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray body = file.readAll();
+        const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+        std::map<std::string, std::string> extra{{kReportDigestHeader, digest.toStdString()}};
+        QByteArray sent = body;
+        if (pending.gzip) {
+          sent = Gzip(body);
+          extra["Content-Encoding"] = "gzip";
+        }
+        socket->write(QByteArray::fromStdString(ResponseHead(200, "application/pdf", sent.size(), extra)));
+        socket->write(sent);
+        socket->disconnectFromHost();
+        Log(socket, QString("%1 -> 200, %2 байт, %3 мс").arg(pending.report).arg(body.size()).arg(state->clock.elapsed()));
+      } else {
+        QFile file(errors);
+        QString reason = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (reason.isEmpty()) reason = QString("Отчёт \"%1\" не построен").arg(pending.report);
+        Reply(socket, 500, reason);
+      }
+    }
+    child->deleteLater();
+    --running_;
+    StartRuns();
+  };
+  if (!state->work.isValid()) {
+    finish(false);
+    return;
+  }
   child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QTimer::singleShot(kRunTimeoutMs, child, [child] { child->kill(); });
   connect(child, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-          [=](int code, QProcess::ExitStatus status) {
-            if (socket) {
-              if (status == QProcess::NormalExit && code == 0) {
-                QFile file(pdf);
-                file.open(QIODevice::ReadOnly);
-                const QByteArray body = file.readAll();
-                const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
-                std::map<std::string, std::string> extra{{kReportDigestHeader, digest.toStdString()}};
-                QByteArray sent = body;
-                if (pending.gzip) {
-                  sent = Gzip(body);
-                  extra["Content-Encoding"] = "gzip";
-                }
-                socket->write(QByteArray::fromStdString(ResponseHead(200, "application/pdf", sent.size(), extra)));
-                socket->write(sent);
-                socket->disconnectFromHost();
-                Log(socket, QString("%1 -> 200, %2 байт, %3 мс").arg(pending.report).arg(body.size()).arg(clock->elapsed()));
-              } else {
-                QFile file(errors);
-                QString reason = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-                if (reason.isEmpty()) reason = QString("Отчёт \"%1\" не построен").arg(pending.report);
-                Reply(socket, 500, reason);
-              }
-            }
-            child->deleteLater();
-            delete work;
-            delete clock;
-            --running_;
-            StartRuns();
-          });
+          [=](int code, QProcess::ExitStatus status) { finish(status == QProcess::NormalExit && code == 0); });
+  connect(child, &QProcess::errorOccurred, this, [=](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) finish(false);
+  });
   child->start(QCoreApplication::applicationFilePath(),
                {kRenderOption, folder_ + "/" + pending.report + ".pfd", folder_ + "/" + pending.report + ".qpf", pdf,
                 errors});
