@@ -13,6 +13,9 @@
 namespace quillon {
 namespace {
 
+// The largest report accepted from a server.
+constexpr qint64 kMaxReportBytes = 512LL * 1024 * 1024;
+
 struct Attempt {
   bool ok = false;
   bool retry = false;  // a failure that another try may cure
@@ -34,9 +37,20 @@ Attempt TryOnce(QNetworkAccessManager& network, const FetchSettings& s) {
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   QNetworkReply* reply = network.get(request);  // gzip is asked for and decoded by the manager
   QEventLoop loop;
+  bool tooLarge = false;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+    if (received > kMaxReportBytes || total > kMaxReportBytes) {
+      tooLarge = true;
+      reply->abort();
+    }
+  });
   loop.exec();
   reply->deleteLater();
+  if (tooLarge) {
+    a.errors << QString("Ответ сервера печатных форм %1 больше %2 МБ").arg(ServerName(s)).arg(kMaxReportBytes >> 20);
+    return a;
+  }
 
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();

@@ -207,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"CorruptDigest", Http("200 OK", "X-Report-SHA256: " + Digest("other") + "\r\n", kPdf), false, 3,
                  "повреждён"},
         FailCase{"NoDigest", Http("200 OK", "", kPdf), false, 3, "повреждён"},
+        FailCase{"TooLargeIsRefusedAtOnce", "HTTP/1.1 200 OK\r\nContent-Length: 600000000\r\n\r\n" + kPdf, false, 1,
+                 "больше 512 МБ"},
         FailCase{"Truncated",
                  "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nX-Report-SHA256: " + Digest(kPdf) + "\r\n\r\n" + kPdf,
                  false, 3, "сервер"}),
