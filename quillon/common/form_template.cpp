@@ -9,6 +9,7 @@ namespace {
 const char kRoot[] = "quillon-form";
 const char kMainTable[] = "main-table";
 const char kContent[] = "report:content";
+const char kPart[] = "quillon-part";
 
 const char kEmptyContent[] =
     "<report:content xmlns:report=\"http://kexi-project.org/report/2.0\" "
@@ -48,16 +49,38 @@ bool LoadFormTemplate(const QString& path, FormTemplate& form, QString& error) {
   }
   form.content = content;
   form.mainTable = root.attribute(kMainTable);
+  form.moreParts.clear();
+  for (QDomElement part = root.firstChildElement(kPart); !part.isNull(); part = part.nextSiblingElement(kPart)) {
+    const QDomElement partContent = part.firstChildElement(kContent);
+    if (partContent.isNull()) {
+      error = QStringLiteral("Шаблон \"%1\": часть без отчёта").arg(path);
+      return false;
+    }
+    form.moreParts.push_back({partContent, part.attribute(kMainTable)});
+  }
   return true;
 }
 
-bool SaveFormTemplate(const QString& path, const QDomElement& content, const QString& mainTable, QString& error) {
+QVector<FormPart> FormTemplate::Parts() const {
+  QVector<FormPart> parts{{content, mainTable}};
+  parts += moreParts;
+  return parts;
+}
+
+bool SaveFormTemplate(const QString& path, const QDomElement& content, const QString& mainTable,
+                      const QVector<FormPart>& moreParts, QString& error) {
   QDomDocument doc;
   doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
   QDomElement root = doc.createElement(kRoot);
   root.setAttribute("version", 1);
   root.setAttribute(kMainTable, mainTable);
   root.appendChild(doc.importNode(content, true));
+  for (const FormPart& part : moreParts) {
+    QDomElement e = doc.createElement(kPart);
+    e.setAttribute(kMainTable, part.mainTable);
+    e.appendChild(doc.importNode(part.content, true));
+    root.appendChild(e);
+  }
   doc.appendChild(root);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(doc.toByteArray(1)) < 0 || !file.commit()) {

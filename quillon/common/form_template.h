@@ -3,19 +3,34 @@
 //
 //   <quillon-form version="1" main-table="Orders">
 //     <report:content ...> ... </report:content>
+//     <quillon-part main-table="Payments">       (any number, optional)
+//       <report:content ...> ... </report:content>
+//     </quillon-part>
 //   </quillon-form>
+//
+// Each part is a report of its own over its main table; their pages follow
+// one another in one document.
 #pragma once
 
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
+#include <QVector>
 
 namespace quillon {
 
+struct FormPart {
+  QDomElement content;  // a "report:content" element
+  QString mainTable;    // empty: the first table of the print data
+};
+
 struct FormTemplate {
-  QDomDocument document;  // owns `content`
-  QDomElement content;    // the "report:content" element
-  QString mainTable;      // empty: the first table of the print data
+  QDomDocument document;  // owns every element
+  QDomElement content;    // the first part, the one the designer edits
+  QString mainTable;
+  QVector<FormPart> moreParts;
+
+  QVector<FormPart> Parts() const;
 };
 
 // Reads the template; false with the reason in `error` (Russian) when the
@@ -23,7 +38,9 @@ struct FormTemplate {
 // report engine among them).
 bool LoadFormTemplate(const QString& path, FormTemplate& form, QString& error);
 // Writes the template; false with the reason in `error`.
-bool SaveFormTemplate(const QString& path, const QDomElement& content, const QString& mainTable, QString& error);
+// `moreParts` are written after the first part as they are.
+bool SaveFormTemplate(const QString& path, const QDomElement& content, const QString& mainTable,
+                      const QVector<FormPart>& moreParts, QString& error);
 // The template of the empty report: one A4 page with 10 mm margins, nothing
 // on it.
 FormTemplate EmptyFormTemplate();

@@ -10,14 +10,15 @@ std::vector<TableInfo> ReportData::TableInfos() const {
   return infos;
 }
 
-TableRows* ReportData::MainTable() const {
-  const int index = MainTableIndex(TableInfos(), mainTable.toStdString());
+TableRows* ReportData::MainTable(const QString& name) const {
+  const int index = MainTableIndex(TableInfos(), name.toStdString());
   return index < 0 ? nullptr : tables.tables[index].get();
 }
 
-PrintDataSource::PrintDataSource(const ReportData& data) : data_(data), main_(data.MainTable()) {
+PrintDataSource::PrintDataSource(const ReportData& data, const QString& mainTable)
+    : data_(data), main_(data.MainTable(mainTable)) {
   const std::vector<TableInfo> infos = data.TableInfos();
-  for (const ReportField& f : ReportFields(infos, MainTableIndex(infos, data.mainTable.toStdString()), data.variables)) {
+  for (const ReportField& f : ReportFields(infos, MainTableIndex(infos, mainTable.toStdString()), data.variables)) {
     const QString name = QString::fromStdString(f.name);
     byName_.insert(name, fields_.size());
     byName_.insert(name.toCaseFolded(), fields_.size());

@@ -20,16 +20,16 @@ namespace quillon {
 struct ReportData {
   ReportTables tables;
   std::vector<VariableGroup> variables;
-  QString mainTable;  // empty or unknown: the first table
 
-  TableRows* MainTable() const;
+  TableRows* MainTable(const QString& name) const;
   std::vector<TableInfo> TableInfos() const;
 };
 
 // One data source per run: the engine owns and deletes it; the data stays.
 class PrintDataSource : public KReportDataSource {
  public:
-  explicit PrintDataSource(const ReportData& data);
+  // `mainTable` drives the detail rows (empty or unknown: the first table).
+  PrintDataSource(const ReportData& data, const QString& mainTable);
 
   // Called every `rows` rows the detail moves on, between two sections of
   // the run.

@@ -92,12 +92,48 @@ void ConfigureReportScripts() {
   if (qEnvironmentVariableIsEmpty("QV4_FORCE_INTERPRETER")) qputenv("QV4_FORCE_INTERPRETER", "1");
 }
 
-RenderedReport::RenderedReport() : empty_(std::make_unique<ORODocument>()) {}
-RenderedReport::RenderedReport(std::unique_ptr<KReportPreRenderer> renderer) : renderer_(std::move(renderer)) {}
-RenderedReport::~RenderedReport() = default;
+RenderedReport::RenderedReport() : document_(std::make_unique<ORODocument>()) {}
 
-ORODocument* RenderedReport::document() const { return renderer_ ? renderer_->document() : empty_.get(); }
-int RenderedReport::pageCount() const { return document() ? document()->pageCount() : 0; }
+RenderedReport::RenderedReport(std::vector<std::unique_ptr<KReportPreRenderer>> runs)
+    : runs_(std::move(runs)), document_(std::make_unique<ORODocument>()) {
+  // The pages of every part move into one document of ours, in order.
+  for (const auto& run : runs_) {
+    ORODocument* part = run->document();
+    if (document_->pageCount() == 0) {
+      document_->setTitle(part->title());
+      document_->setPageLayout(part->pageLayout());
+    }
+    while (part->pageCount() > 0) {
+      OROPage* page = part->page(0);
+      part->takePage(page);
+      page->setDocument(nullptr);
+      document_->addPage(page);
+    }
+  }
+  ReplacePageTokens(*document_);
+}
+
+RenderedReport::~RenderedReport() {
+  document_.reset();  // the pages before the runs that made them
+}
+
+ORODocument* RenderedReport::document() const { return document_.get(); }
+int RenderedReport::pageCount() const { return document_->pageCount(); }
+
+void ReplacePageTokens(ORODocument& document) {
+  const QString total = QString::number(document.pageCount());
+  for (int p = 0; p < document.pageCount(); ++p) {
+    OROPage* page = document.page(p);
+    const QString number = QString::number(p + 1);
+    for (int i = 0; i < page->primitiveCount(); ++i) {
+      auto* box = dynamic_cast<OROTextBox*>(page->primitive(i));
+      if (!box || !box->text().contains('[')) continue;
+      QString text = box->text();
+      text.replace(kPageToken, number).replace(kPagesToken, total);
+      box->setText(text);
+    }
+  }
+}
 
 ReportJob::~ReportJob() = default;
 
@@ -111,7 +147,6 @@ std::unique_ptr<ReportJob> ReportJob::Prepare(const PrintDataFiles& files, const
     QString error;
     if (!LoadFormTemplate(templatePath, job->form_, error)) throw TemplateError(error);
     job->hasTemplate_ = true;
-    job->data_.mainTable = job->form_.mainTable;
   }
   job->data_.variables = LoadReportVariables(files.dataFolder, files.descriptionFile);
   return job;
@@ -121,7 +156,8 @@ bool ReportJob::CheckExpressions(QStringList& errors) const {
   // Expressions ("=...") of the items, compiled but not run by a private
   // engine: a syntax error would otherwise stop the engine's script.
   QJSEngine engine;
-  QList<QDomElement> pending{form_.content};
+  QList<QDomElement> pending;
+  for (const FormPart& part : form_.Parts()) pending << part.content;
   while (!pending.isEmpty()) {
     const QDomElement e = pending.takeFirst();
     for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) pending << c;
@@ -135,18 +171,16 @@ bool ReportJob::CheckExpressions(QStringList& errors) const {
   return errors.isEmpty();
 }
 
-std::unique_ptr<RenderedReport> ReportJob::Render(QStringList& errors) const {
-  if (!hasTemplate_) return std::make_unique<RenderedReport>();
-  if (!CheckExpressions(errors)) return nullptr;
-  auto renderer = std::make_unique<KReportPreRenderer>(form_.content);
+std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part, QStringList& errors) const {
+  auto renderer = std::make_unique<KReportPreRenderer>(part.content);
   if (!renderer->isValid()) {
     errors << QStringLiteral("Шаблон не является отчётом");
     return nullptr;
   }
   renderer->setName("Quillon");
-  auto* source = new PrintDataSource(data_);
+  auto* source = new PrintDataSource(data_, part.mainTable);
   RunPruner prune(*renderer);
-  const bool pruning = OnlyImmediateItems(form_.content);
+  const bool pruning = OnlyImmediateItems(part.content);
   if (pruning) source->setRowHook(kPruneRows, [&prune] { prune(); });
   renderer->setDataSource(source);
   bool generated;
@@ -165,7 +199,19 @@ std::unique_ptr<RenderedReport> ReportJob::Render(QStringList& errors) const {
     return nullptr;
   }
   if (!boxes.isEmpty()) return nullptr;
-  return std::make_unique<RenderedReport>(std::move(renderer));
+  return renderer;
+}
+
+std::unique_ptr<RenderedReport> ReportJob::Render(QStringList& errors) const {
+  if (!hasTemplate_) return std::make_unique<RenderedReport>();
+  if (!CheckExpressions(errors)) return nullptr;
+  std::vector<std::unique_ptr<KReportPreRenderer>> runs;
+  for (const FormPart& part : form_.Parts()) {
+    auto run = RenderPart(part, errors);
+    if (!run) return nullptr;
+    runs.push_back(std::move(run));
+  }
+  return std::make_unique<RenderedReport>(std::move(runs));
 }
 
 }  // namespace quillon

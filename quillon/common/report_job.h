@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quillon/common/form_template.h"
 #include "quillon/common/print_data_source.h"
@@ -16,18 +17,26 @@ class KReportPreRenderer;
 
 namespace quillon {
 
-// The pages of one run; empty (no pages) for the empty report.
+// Tokens in texts replaced by the page's number and the number of pages of
+// the whole document (the engine's own page numbers restart with each part
+// of a template).
+constexpr char kPageToken[] = "[Page]";
+constexpr char kPagesToken[] = "[Pages]";
+void ReplacePageTokens(ORODocument& document);
+
+// The pages of one run (of every part of the template, in order); no pages
+// for the empty report.
 class RenderedReport {
  public:
   RenderedReport();
-  explicit RenderedReport(std::unique_ptr<KReportPreRenderer> renderer);
+  explicit RenderedReport(std::vector<std::unique_ptr<KReportPreRenderer>> runs);
   ~RenderedReport();
   ORODocument* document() const;
   int pageCount() const;
 
  private:
-  std::unique_ptr<KReportPreRenderer> renderer_;
-  std::unique_ptr<ORODocument> empty_;
+  std::vector<std::unique_ptr<KReportPreRenderer>> runs_;
+  std::unique_ptr<ORODocument> document_;
 };
 
 struct PrintDataFiles {
@@ -59,6 +68,7 @@ class ReportJob {
  private:
   ReportJob() = default;
   bool CheckExpressions(QStringList& errors) const;
+  std::unique_ptr<KReportPreRenderer> RenderPart(const FormPart& part, QStringList& errors) const;
 
   ReportData data_;
   FormTemplate form_;

@@ -83,6 +83,42 @@ TEST_F(ReportRun, EachOutputRunsTheReportAnew) {
   EXPECT_EQ(PagesOf(*third->document(), RenderDpi()).pages[0].texts[1].x, b.pages[0].texts[1].x);
 }
 
+TEST_F(ReportRun, PartsOverOtherTablesFollowInOneDocumentWithOurPageTokens) {
+  testing::TestPrintData data = testing::OrdersData(40);
+  data.tables.push_back({"Payments", {"Payer#1", "Amount#0"}, {}});
+  for (int i = 1; i <= 70; ++i) data.tables.back().rows.push_back({"Плательщик " + std::to_string(i), std::to_string(i)});
+  // On every order row, and in the payments' page footer.
+  std::string form = testing::OrdersTemplate(testing::Label("of", "стр. [Page] из [Pages]", "15cm", "4cm"));
+  const std::string payments =
+      "<quillon-part main-table=\"Payments\"><report:content xmlns:report=\"http://kexi-project.org/report/2.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\">"
+      "<report:title>Платежи</report:title><report:page-style report:print-orientation=\"portrait\" "
+      "fo:margin-bottom=\"10mm\" fo:margin-top=\"10mm\" fo:margin-left=\"10mm\" fo:margin-right=\"10mm\" "
+      "report:page-size=\"A4\">predefined</report:page-style><report:body>" +
+      testing::Section("footer-page-any", testing::Label("pg", "лист [Page] из [Pages]", "14cm", "4cm")) +
+      "<report:detail>" +
+      testing::Section("detail", testing::Field("payer", "Payer", "1cm", "6cm") +
+                                     testing::Field("amount", "Payments.Amount", "8cm", "2cm") +
+                                     testing::Field("org", "Шапка.Org", "11cm", "5cm")) +
+      "</report:detail></report:body></report:content></quillon-part>";
+  form.insert(form.rfind("</quillon-form>"), payments);
+  auto job = Prepare(data, form);
+  QStringList errors;
+  auto run = job->Render(errors);
+  ASSERT_TRUE(run) << errors.join("\n").toStdString();
+  const int pages = run->pageCount();
+  ASSERT_GE(pages, 2 + 2);  // 40 orders on two pages, then 70 payments
+  const QString text = PdfText(*run->document());
+  EXPECT_LT(text.indexOf("Товар 40 "), text.indexOf("Плательщик 1 "));
+  EXPECT_TRUE(text.contains("Плательщик 70"));
+  for (int page = 1; page <= pages; ++page) {
+    const QString token = page <= 2 ? "стр. %1 из %2" : "лист %1 из %2";
+    EXPECT_TRUE(text.contains(token.arg(page).arg(pages))) << page;
+  }
+  EXPECT_FALSE(text.contains("[Page"));
+}
+
 TEST_F(ReportRun, NoTemplateIsTheEmptyReport) {
   auto job = Prepare(testing::OrdersData(3), "");
   EXPECT_FALSE(job->hasTemplate());

@@ -110,7 +110,9 @@ void DesignerSession::DesignClosed() {
 
 void DesignerSession::Save() {
   QString error;
-  if (!SaveFormTemplate(Q(folder_ + args_.templateFile), design_->document(), design_->mainTable(), error)) {
+  // The parts after the first are kept as they were.
+  if (!SaveFormTemplate(Q(folder_ + args_.templateFile), design_->document(), design_->mainTable(), form_.moreParts,
+                        error)) {
     QMessageBox::critical(design_.get(), QApplication::applicationName(), error);
     return;
   }

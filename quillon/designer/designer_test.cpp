@@ -168,6 +168,24 @@ TEST_F(DesignerFolder, AbortOnForm2LeavesTheTemplateSavedAndTheDesignerOpen) {
   EndDesign(partner);
 }
 
+TEST_F(DesignerFolder, ASaveKeepsTheTemplatesFurtherParts) {
+  std::string form = testing::OrdersTemplate();
+  form.insert(form.rfind("</quillon-form>"),
+              "<quillon-part main-table=\"Info\">" + testing::OrdersContent() + "</quillon-part>");
+  std::ofstream(dir_.File("form.qpf")) << form;
+  session_->Start();
+  ASSERT_TRUE(WaitFor([&] { return session_->designWindow() != nullptr; }));
+  Partner partner(Sync());
+  session_->Save();
+  FormTemplate saved;
+  QString error;
+  ASSERT_TRUE(LoadFormTemplate(QString::fromStdString(dir_.File("form.qpf")), saved, error)) << error.toStdString();
+  ASSERT_EQ(saved.moreParts.size(), 1);
+  EXPECT_EQ(saved.moreParts[0].mainTable, "Info");
+  EXPECT_EQ(saved.mainTable, "Orders");
+  EndDesign(partner);
+}
+
 TEST_F(DesignerFolder, ADotMatrixReportSaysSo) {
   testing::TestPrintData data = testing::OrdersData(3);
   data.main = "DotMatrix=+\r\n";
