@@ -1,0 +1,153 @@
+// The preview source of a PDF prepared by the server: pages drawn with
+// poppler, printed as a PDF job on the chosen CUPS queue, exported from
+// poppler's text boxes.
+#include <cups/cups.h>
+#include <poppler-qt5.h>
+
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+#include "quillon/client/page_view.h"
+#include "quillon/client/preview_source.h"
+
+namespace quillon {
+namespace {
+
+constexpr double kScreenDpi = 96;
+
+class PdfPageView : public PageView {
+ public:
+  PdfPageView(std::shared_ptr<Poppler::Document> doc, QWidget* parent)
+      : PageView(parent), doc_(std::move(doc)), area_(new QScrollArea(this)), image_(new QLabel) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area_);
+    area_->setWidget(image_);
+    area_->setAlignment(Qt::AlignHCenter);
+    area_->setBackgroundRole(QPalette::Dark);
+    if (pageCount() > 0) showPage(1);
+  }
+  int pageCount() const override { return doc_->numPages(); }
+  int currentPage() const override { return page_; }
+  void showPage(int page) override {
+    if (page < 1 || page > pageCount()) return;
+    std::unique_ptr<Poppler::Page> p(doc_->page(page - 1));
+    if (!p) return;
+    image_->setPixmap(QPixmap::fromImage(p->renderToImage(kScreenDpi, kScreenDpi)));
+    image_->adjustSize();
+    page_ = page;
+    emit pageChanged(page);
+  }
+
+ private:
+  std::shared_ptr<Poppler::Document> doc_;
+  QScrollArea* area_;
+  QLabel* image_;
+  int page_ = 0;
+};
+
+class PdfSource : public PreviewSource {
+ public:
+  PdfSource(const QByteArray& pdf, const QString& title)
+      : pdf_(pdf), title_(title), doc_(Poppler::Document::loadFromData(pdf_)) {
+    if (doc_) doc_->setRenderHint(Poppler::Document::TextAntialiasing);
+  }
+
+  PageView* CreateView(QWidget* parent, QString& error) override {
+    if (!Loaded(error)) return nullptr;
+    return new PdfPageView(doc_, parent);
+  }
+
+  bool Print(QWidget* parent, QString& error) override {
+    if (!Loaded(error)) return false;
+    QPrinter printer;
+    printer.setDocName(title_);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle("Печать");
+    if (dialog.exec() != QDialog::Accepted) return false;
+    QTemporaryFile file;
+    if (!file.open() || file.write(pdf_) != pdf_.size() || !file.flush()) {
+      error = "Не удается записать временный файл для печати";
+      return false;
+    }
+    cups_option_t* options = nullptr;
+    int count = cupsAddOption("copies", QByteArray::number(printer.copyCount()).constData(), 0, &options);
+    const int job = cupsPrintFile(printer.printerName().toUtf8().constData(), file.fileName().toUtf8().constData(),
+                                  title_.toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job == 0) {
+      error = QString("Принтер \"%1\" не принял задание: %2")
+                  .arg(printer.printerName(), QString::fromUtf8(cupsLastErrorString()));
+      return false;
+    }
+    return true;
+  }
+
+  bool WritePdf(const QString& path, QString& error) override {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf_) != pdf_.size()) {
+      error = QString("Не удается записать файл %1").arg(path);
+      return false;
+    }
+    return true;
+  }
+
+  bool Pages(PageDocument& pages, QString& error) override {
+    if (!Loaded(error)) return false;
+    pages = {};
+    pages.dpi = 72;  // poppler's boxes are in points
+    for (int i = 0; i < doc_->numPages(); ++i) {
+      std::unique_ptr<Poppler::Page> p(doc_->page(i));
+      Page page;
+      page.width = p->pageSizeF().width();
+      page.height = p->pageSizeF().height();
+      // Words on one line joined while the gap between them is a blank's.
+      const QList<Poppler::TextBox*> words = p->textList();
+      PageText* current = nullptr;
+      for (const Poppler::TextBox* w : words) {
+        const QRectF box = w->boundingBox();
+        if (current && std::abs(box.top() - current->y) < box.height() / 2 &&
+            box.left() - (current->x + current->width) < box.height()) {
+          current->text += " " + w->text().toStdString();
+          current->width = box.right() - current->x;
+        } else {
+          PageText t;
+          t.x = box.left();
+          t.y = box.top();
+          t.width = box.width();
+          t.height = box.height();
+          t.text = w->text().toStdString();
+          t.fontPoints = box.height() * 0.8;
+          page.texts.push_back(std::move(t));
+          current = &page.texts.back();
+        }
+      }
+      qDeleteAll(words);
+      pages.pages.push_back(std::move(page));
+    }
+    return true;
+  }
+
+ private:
+  bool Loaded(QString& error) const {
+    if (doc_ && !doc_->isLocked()) return true;
+    error = "Полученный от сервера отчёт не читается как PDF";
+    return false;
+  }
+
+  QByteArray pdf_;
+  QString title_;
+  std::shared_ptr<Poppler::Document> doc_;
+};
+
+}  // namespace
+
+std::unique_ptr<PreviewSource> MakePdfSource(const QByteArray& pdf, const QString& title) {
+  return std::make_unique<PdfSource>(pdf, title);
+}
+
+}  // namespace quillon

@@ -1,0 +1,163 @@
+#include "quillon/common/page_exports.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "platform/codepage.h"
+#include "quillon/common/number_text.h"
+
+namespace quillon {
+namespace {
+
+std::string HtmlEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\n': out += "<br>"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  std::string s = buf;
+  std::replace(s.begin(), s.end(), ',', '.');  // CSS wants '.', whatever the locale
+  return s;
+}
+
+// RTF text: ASCII as is (with the control characters escaped), everything
+// else as \uN? with N the signed 16-bit code unit.
+std::string RtfEscape(const std::string& utf8) {
+  std::string out;
+  for (char32_t ch : platform::DecodeUtf8(utf8)) {
+    if (ch == '\\' || ch == '{' || ch == '}') {
+      out += '\\';
+      out += static_cast<char>(ch);
+    } else if (ch == '\n') {
+      out += "\\line ";
+    } else if (ch >= 0x20 && ch < 0x80) {
+      out += static_cast<char>(ch);
+    } else if (ch >= 0x80) {
+      auto unit = [&](unsigned u) { out += "\\u" + std::to_string(static_cast<int16_t>(u)) + "?"; };
+      if (ch > 0xFFFF) {
+        ch -= 0x10000;
+        unit(0xD800 + (ch >> 10));
+        unit(0xDC00 + (ch & 0x3FF));
+      } else {
+        unit(ch);
+      }
+    }
+  }
+  return out;
+}
+
+long Twips(const PageDocument& doc, double pixels) { return std::lround(doc.Points(pixels) * 20); }
+
+}  // namespace
+
+std::string HtmlOfPages(const PageDocument& doc, const std::string& title) {
+  std::string out =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
+      "</title>\n<style>.page{position:relative;border:1px solid #ccc;margin:8pt 0;background:#fff}"
+      ".t{position:absolute;white-space:pre;overflow:hidden;font-family:sans-serif}</style></head><body>\n";
+  for (const Page& page : doc.pages) {
+    out += "<div class=\"page\" style=\"width:" + Num(doc.Points(page.width)) + "pt;height:" +
+           Num(doc.Points(page.height)) + "pt\">\n";
+    for (const PageText* t : ReadingOrder(page)) {
+      const char* align = t->align == TextAlign::Right ? "right" : t->align == TextAlign::Center ? "center" : "left";
+      out += "<div class=\"t\" style=\"left:" + Num(doc.Points(t->x)) + "pt;top:" + Num(doc.Points(t->y)) +
+             "pt;width:" + Num(doc.Points(t->width)) + "pt;height:" + Num(doc.Points(t->height)) +
+             "pt;font-size:" + Num(t->fontPoints) + "pt;text-align:" + align + (t->bold ? ";font-weight:bold" : "") +
+             "\">" + HtmlEscape(t->text) + "</div>\n";
+    }
+    out += "</div>\n";
+  }
+  out += "</body></html>\n";
+  return out;
+}
+
+std::string RtfOfPages(const PageDocument& doc) {
+  std::string out = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+  for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+    const Page& page = doc.pages[p];
+    if (p > 0) out += "\\sect\n";
+    out += "\\sectd\\pgwsxn" + std::to_string(Twips(doc, page.width)) + "\\pghsxn" +
+           std::to_string(Twips(doc, page.height)) + "\n";
+    for (const auto& line : TextLines(page)) {
+      out += "\\trowd";
+      for (const PageText* t : line) out += "\\cellx" + std::to_string(std::max(1L, Twips(doc, t->x + t->width)));
+      out += "\n";
+      for (const PageText* t : line) {
+        const char* align = t->align == TextAlign::Right ? "\\qr" : t->align == TextAlign::Center ? "\\qc" : "\\ql";
+        out += "\\pard\\intbl" + std::string(align) + "\\fs" + std::to_string(std::lround(t->fontPoints * 2)) +
+               (t->bold ? "\\b " : " ") + RtfEscape(t->text) + (t->bold ? "\\b0" : "") + "\\cell\n";
+      }
+      out += "\\row\n";
+    }
+  }
+  out += "}\n";
+  return out;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& content, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = "Не удается создать файл " + path;
+    return false;
+  }
+  const bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  if (std::fclose(f) != 0 || !ok) {
+    error = "Не удается записать файл " + path;
+    return false;
+  }
+  return true;
+}
+
+bool WriteXlsx(const PageDocument& doc, const std::string& path, char decimal, std::string& error) {
+  // Columns: the distinct left edges of all text boxes, in points rounded
+  // to whole points, in order; rows: the text lines of all pages in turn.
+  std::map<long, int> columnOf;
+  for (const Page& page : doc.pages)
+    for (const PageText& t : page.texts)
+      if (!t.text.empty()) columnOf.emplace(std::lround(doc.Points(t.x)), 0);
+  int next = 0;
+  for (auto& c : columnOf) c.second = next++;
+
+  lxw_workbook* workbook = workbook_new(path.c_str());
+  if (!workbook) {
+    error = "Не удается создать файл " + path;
+    return false;
+  }
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+  lxw_row_t row = 0;
+  for (const Page& page : doc.pages)
+    for (const auto& line : TextLines(page)) {
+      for (const PageText* t : line) {
+        const lxw_col_t col = static_cast<lxw_col_t>(columnOf[std::lround(doc.Points(t->x))]);
+        if (const auto number = ParseLocaleNumber(t->text, decimal))
+          worksheet_write_number(sheet, row, col, *number, nullptr);
+        else
+          worksheet_write_string(sheet, row, col, t->text.c_str(), nullptr);
+      }
+      ++row;
+    }
+  const lxw_error status = workbook_close(workbook);
+  if (status != LXW_NO_ERROR) {
+    error = "Не удается записать файл " + path + ": " + lxw_strerror(status);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillon

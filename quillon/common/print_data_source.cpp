@@ -1,0 +1,117 @@
+#include "quillon/common/print_data_source.h"
+
+#include <QByteArray>
+
+namespace quillon {
+
+std::vector<TableInfo> ReportData::TableInfos() const {
+  std::vector<TableInfo> infos;
+  for (const auto& t : tables.tables) infos.push_back(t->info());
+  return infos;
+}
+
+TableRows* ReportData::MainTable(const QString& name) const {
+  const int index = MainTableIndex(TableInfos(), name.toStdString());
+  return index < 0 ? nullptr : tables.tables[index].get();
+}
+
+PrintDataSource::PrintDataSource(const ReportData& data, const QString& mainTable)
+    : data_(data), main_(data.MainTable(mainTable)) {
+  const std::vector<TableInfo> infos = data.TableInfos();
+  for (const ReportField& f : ReportFields(infos, MainTableIndex(infos, mainTable.toStdString()), data.variables)) {
+    const QString name = QString::fromStdString(f.name);
+    byName_.insert(name, fields_.size());
+    byName_.insert(name.toCaseFolded(), fields_.size());
+    fields_.push_back({QString::fromStdString(f.name), f.table < 0 ? nullptr : data.tables.tables[f.table].get(),
+                       f.column, QString::fromStdString(f.value)});
+  }
+  values_.resize(fields_.size());
+  known_.fill(false, fields_.size());
+}
+
+void PrintDataSource::Moved() {
+  for (int i = 0; i < fields_.size(); ++i)
+    if (fields_[i].table == main_) known_[i] = false;
+}
+
+bool PrintDataSource::open() {
+  // The other tables show their first row for the whole run.
+  for (const auto& t : data_.tables.tables)
+    if (t.get() != main_) t->First();
+  known_.fill(false);
+  return true;
+}
+
+bool PrintDataSource::close() { return true; }
+bool PrintDataSource::moveNext() {
+  if (!main_ || !main_->Next()) return false;
+  Moved();
+  if (hook_ && main_->RowNo() % hookRows_ == 0) hook_();
+  return true;
+}
+bool PrintDataSource::movePrevious() {
+  if (!main_ || !main_->Prior()) return false;
+  Moved();
+  return true;
+}
+
+bool PrintDataSource::moveFirst() {
+  if (!main_) return false;
+  Moved();
+  return main_->First();
+}
+
+bool PrintDataSource::moveLast() {
+  Moved();
+  if (!main_ || !main_->First()) return false;
+  while (main_->Next()) {
+  }
+  return main_->Prior();
+}
+
+qint64 PrintDataSource::at() const { return main_ ? main_->RowNo() : 0; }
+qint64 PrintDataSource::recordCount() const { return main_ ? main_->RowCount() : 0; }
+
+int PrintDataSource::fieldNumber(const QString& field) const {
+  const auto exact = byName_.constFind(field);
+  return exact != byName_.constEnd() ? *exact : byName_.value(field.toCaseFolded(), -1);
+}
+
+QStringList PrintDataSource::fieldNames() const {
+  QStringList names;
+  for (const Field& f : fields_) names << f.name;
+  return names;
+}
+
+QVariant PrintDataSource::value(int pos) const {
+  if (pos < 0 || pos >= fields_.size()) return {};
+  if (known_[pos]) return values_[pos];
+  const Field& f = fields_[pos];
+  QVariant v;
+  if (!f.table) {
+    v = f.variable;
+  } else if (f.column < 0) {
+    v = QVariant::fromValue<qlonglong>(f.table->RowCount());
+  } else {
+    const FieldValue& field = f.table->Value(f.column);
+    v = f.table->IsBlob(f.column) ? QVariant(QByteArray(field.bytes.data(), static_cast<int>(field.bytes.size())))
+                                  : QVariant(QString::fromStdString(field.text));
+  }
+  values_[pos] = v;
+  known_[pos] = true;
+  return v;
+}
+
+QVariant PrintDataSource::value(const QString& field) const { return value(fieldNumber(field)); }
+
+QStringList PrintDataSource::dataSourceNames() const {
+  QStringList names;
+  for (const auto& t : data_.tables.tables) names << QString::fromStdString(t->name());
+  return names;
+}
+
+QString PrintDataSource::sourceName() const {
+  return main_ ? QString::fromStdString(main_->name()) : QString();
+}
+
+}  // namespace quillon

@@ -1,0 +1,78 @@
+// The print data as the report engine's data source: the main table drives
+// the detail rows; every other table shows its current (first) row as
+// "Table.Field" and its number of rows as "Table.@count"; report variables
+// are the pseudo-fields "Group.Variable". Names ignore letter case.
+#pragma once
+
+#include <KReportDataSource>
+#include <QHash>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+#include "quillon/common/print_data_description.h"
+#include "quillon/common/report_fields.h"
+#include "quillon/common/table_rows.h"
+
+namespace quillon {
+
+// Everything a report is filled from; lives as long as the report's runs.
+struct ReportData {
+  ReportTables tables;
+  std::vector<VariableGroup> variables;
+
+  TableRows* MainTable(const QString& name) const;
+  std::vector<TableInfo> TableInfos() const;
+};
+
+// One data source per run: the engine owns and deletes it; the data stays.
+class PrintDataSource : public KReportDataSource {
+ public:
+  // `mainTable` drives the detail rows (empty or unknown: the first table).
+  PrintDataSource(const ReportData& data, const QString& mainTable);
+
+  // Called every `rows` rows the detail moves on, between two sections of
+  // the run.
+  void setRowHook(int rows, std::function<void()> hook) {
+    hookRows_ = rows;
+    hook_ = std::move(hook);
+  }
+
+  bool open() override;
+  bool close() override;
+  bool moveNext() override;
+  bool movePrevious() override;
+  bool moveFirst() override;
+  bool moveLast() override;
+  qint64 at() const override;
+  qint64 recordCount() const override;
+  int fieldNumber(const QString& field) const override;
+  QStringList fieldNames() const override;
+  QVariant value(int pos) const override;
+  QVariant value(const QString& field) const override;
+  QStringList dataSourceNames() const override;
+  QString sourceName() const override;
+
+ private:
+  struct Field {
+    QString name;
+    TableRows* table = nullptr;  // null: a variable
+    int column = -1;             // -1 with a table: its row count
+    QString variable;
+  };
+
+  // The values of the current row, made once per row (the engine asks for
+  // each several times).
+  void Moved();
+  mutable QVector<QVariant> values_;
+  mutable QVector<bool> known_;
+
+  int hookRows_ = 0;
+  std::function<void()> hook_;
+  const ReportData& data_;
+  TableRows* main_;
+  QVector<Field> fields_;
+  QHash<QString, int> byName_;  // name as written and case-folded -> index
+};
+
+}  // namespace quillon
