@@ -18,3 +18,14 @@ function(halden_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
 endfunction()
+
+# halden_fuzz(NAME SOURCES... LIBS lib... SEEDS folder) builds one libFuzzer
+# target in the fuzz tree and lists it, with its seed folder, in
+# fuzz_targets.txt of the build tree, which scripts/fuzz.sh runs.
+function(halden_fuzz name)
+  cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY HALDEN_FUZZ_TARGETS "${name} ${F_SEEDS}")
+endfunction()
