@@ -233,7 +233,8 @@ void PrintChannel::DropChannel() {
       pendingEject_ = false;
       break;
     case State::RawPrinting:
-      raw_.EndDocument();
+      // The host restarts the job after a reconnect; the part received so
+      // far is dropped with the queue, so a job prints whole or not at all.
       raw_.Close();
       break;
     case State::Closed:

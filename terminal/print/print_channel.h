@@ -84,7 +84,8 @@ class PrintChannel {
   bool EjectPage(bool immediate);
   // Command 13.
   void ClosePrintChannel();
-  // Closes whatever is open without printing a preview (after a reconnect).
+  // Closes whatever is open after a reconnect: no preview is shown and a raw
+  // job is dropped unprinted.
   void DropChannel();
 
   // Drawing position and margins, printer pixels.

@@ -323,6 +323,16 @@ TEST_F(PrintChannelTest, CloseAllOutputsDropsEverything) {
   Channel().DropChannel();
   EXPECT_FALSE(pages_.printing);
   EXPECT_TRUE(Open().has_value()) << "a new job opens after the drop";
+  Channel().ClosePrintChannel();
+
+  // A raw job cut off by the broken connection never reaches the queue.
+  host_.settings.fontPrinting = false;
+  ASSERT_TRUE(Open().has_value());
+  Print("half of a raw job");
+  Channel().DropChannel();
+  EXPECT_EQ(raw_.ended, 0) << "the half job was printed";
+  EXPECT_FALSE(raw_.open);
+  EXPECT_EQ(Channel().state(), PrintChannel::State::Closed);
 }
 
 }  // namespace
