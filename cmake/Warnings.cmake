@@ -11,9 +11,16 @@ if(HALDEN_SANITIZE)
 endif()
 
 # halden_test(NAME SOURCES... LIBS lib...) builds one GoogleTest binary and
-# registers its cases with CTest.
+# registers its cases with CTest. With HALDEN_TESTS off (the package build)
+# the binary is left out of the default build and nothing is registered.
+option(HALDEN_TESTS "Build and register the tests" ON)
 function(halden_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  if(NOT HALDEN_TESTS)
+    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})

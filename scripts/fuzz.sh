@@ -24,6 +24,7 @@ echo "fuzz: ${#targets[@]} targets, ${share} s each, ${jobs} at a time"
 
 run_one() {
   local name=$1 seeds=$2
+  rm -rf "$dir/artifacts/$name"
   mkdir -p "$dir/corpus/$name" "$dir/artifacts/$name"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$dir/bin/$name" -max_total_time="$share" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
