@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::SettingsStore& store = *box.store;
   for (const std::string& key : store.ListSubkeys("")) store.DeleteKey(key);
   platform::RegIni ini(store, st::SettingsKey(st::kGuiVersion));
-  ini.WriteInteger("", st::kAlwaysShowMenu, alwaysShowMenu);
-  ini.WriteInteger("", st::kOutputDev, outputDev);
+  ini.WriteInteger(st::kAlwaysShowMenu, "", alwaysShowMenu);
+  ini.WriteInteger(st::kOutputDev, "", outputDev);
 
   session::InterpreterFixture f(o);
   terminal::RecordingPrinterDevice printer;

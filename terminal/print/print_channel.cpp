@@ -25,7 +25,9 @@ PrintChannel::PrintChannel(PrintChannelHost& host, PagePrinter& pages, RawPrinte
     : host_(host), pages_(pages), raw_(raw), config_(std::move(config)) {}
 
 PrintChannel::~PrintChannel() {
-  if (previewFd_ >= 0) ::close(previewFd_);
+  // A preview file the host never closed holds half a job: it goes with the
+  // program rather than waiting in the folder for a preview.
+  if (previewFd_ >= 0) ClosePreview(false);
 }
 
 std::optional<std::string> PrintChannel::OpenPrintChannel(std::string title,

@@ -296,6 +296,15 @@ TEST_F(PrintChannelTest, PreviewFiles) {
   Channel().ClosePrintChannel();
   EXPECT_EQ(File("prev1.txt"), "\xC0-") << "translated when the style says so";
 
+  // The program ends in the middle of a job: its half file goes too.
+  channel_.reset();
+  ASSERT_TRUE(Open().has_value());
+  const std::string half = dir_ + "/" + Channel().previewName();
+  Print("half a job");
+  ASSERT_TRUE(fs::exists(half));
+  channel_.reset();
+  EXPECT_FALSE(fs::exists(half)) << "a half-written preview file stayed";
+
   config_.previewDir = dir_ + "/missing";
   channel_.reset();
   EXPECT_EQ(Open(), "2" + kEsc);

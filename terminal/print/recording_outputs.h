@@ -65,6 +65,7 @@ class RecordingRaw : public RawPrinter {
     return started;
   }
   bool EndDocument() override {
+    if (started) ++printed;
     started = false;
     return true;
   }
@@ -72,6 +73,7 @@ class RecordingRaw : public RawPrinter {
 
   bool open = false, started = false;
   std::size_t written = 0;
+  int printed = 0;  // documents ended, which the queue prints
 };
 
 }  // namespace terminal

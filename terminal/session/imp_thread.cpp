@@ -103,6 +103,9 @@ std::uint8_t TImpThread::NextBlock() {
     }
     if (!received || n == 0) Fail(kErrorRead);
     n = std::min(n, kBufferSize);
+    const bool resumed = parts_.link.TakeResumed();
+    // A new connection carries nothing over from the old one's last block.
+    if (resumed) blockEnd_ = BlockEnd{};
     std::size_t start = 0;
     if (blockEnd_.skipLead) {
       if (receive_[0] == 0x00 || receive_[0] == kIac) start = 1;
@@ -114,6 +117,7 @@ std::uint8_t TImpThread::NextBlock() {
         CompactBlock(receive_.data() + start, n - start, parts_.settings.serverType, blockEnd_);
     pos_ = start;
     count_ = start + length;
+    if (resumed && inCommand_) throw CommandAbandoned{};
     return receive_[pos_++];
   }
 }
@@ -218,6 +222,17 @@ void TImpThread::Loop() {
   for (;;) Dispatch(TakeByte());
 }
 
+template <typename F>
+void TImpThread::RunAbandonable(F body) {
+  inCommand_ = true;
+  try {
+    body();
+  } catch (const CommandAbandoned&) {
+    // The loop goes on with the new connection's first byte.
+  }
+  inCommand_ = false;
+}
+
 void TImpThread::Dispatch(std::uint8_t b) {
   if (kPrintable[parts_.state.extended_mode.load(std::memory_order_relaxed)][b]) {
     PrintRun();
@@ -235,14 +250,16 @@ void TImpThread::Dispatch(std::uint8_t b) {
         return;
       }
       if (entry.mode == CommandMode::ExtendedOnly && !parts_.state.extended_mode.load()) return;
-      if (entry.locking == CommandLocking::KeepScreen) {
-        entry.handler(*this);
-      } else {
-        // Handlers of other modules may hand work to the window thread in
-        // their own ways: they run without the reader's hold.
-        ScreenRelease release(screenHold_);
-        entry.handler(*this);
-      }
+      RunAbandonable([&] {
+        if (entry.locking == CommandLocking::KeepScreen) {
+          entry.handler(*this);
+        } else {
+          // Handlers of other modules may hand work to the window thread in
+          // their own ways: they run without the reader's hold.
+          ScreenRelease release(screenHold_);
+          entry.handler(*this);
+        }
+      });
       return;
     }
     case 0x08: {  // BS: from column 0 to the last column of the row above
@@ -267,7 +284,7 @@ void TImpThread::Dispatch(std::uint8_t b) {
       CarriageReturn();
       return;
     case kIac:
-      TelnetCommand();
+      RunAbandonable([this] { TelnetCommand(); });
       return;
     default:  // BEL, FF and every other control byte
       return;

@@ -58,6 +58,10 @@ std::int16_t PointerShapeOf(std::uint8_t byte);
 // Thrown on the reader thread to end the session; the error, if any, has
 // been shown already.
 struct SessionEnded {};
+// Thrown on the reader thread when the connection was resumed while a
+// command or a Telnet sequence was being read: its arguments will never
+// come, and the new connection's bytes must not be taken for them.
+struct CommandAbandoned {};
 
 class TImpThread {
  public:
@@ -150,6 +154,9 @@ class TImpThread {
   }
   void Loop();
   void Dispatch(std::uint8_t b);
+  // Runs a command or a Telnet sequence; a resumed connection abandons it.
+  template <typename F>
+  void RunAbandonable(F body);
   void PrintRun();
   void TelnetCommand();
   void SendTelnet(std::uint8_t verb, std::uint8_t option);
@@ -176,6 +183,7 @@ class TImpThread {
   std::size_t count_ = 0;
   std::size_t pos_ = 0;
   BlockEnd blockEnd_;
+  bool inCommand_ = false;  // a command or Telnet sequence is reading its bytes
   bool pushback_ = false;
   std::uint8_t lastCode_ = 0;
   std::vector<std::uint8_t> work_;

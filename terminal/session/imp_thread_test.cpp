@@ -117,6 +117,29 @@ TEST(SendFailure, WhileStoppingIsNotShown) {
   EXPECT_FALSE(f.frontEnd.closeMark().has_value());
 }
 
+// A line resumed while a command waits for its arguments: the new
+// connection's bytes are not taken for them.
+TEST(ResumedLine, AbandonsTheCommandInProgress) {
+  struct Case {
+    const char* name;
+    std::string before;  // the last block on the old connection
+    std::string x;       // where "AB" then stands on row 0
+  };
+  const Case cases[] = {
+      {"cursor move without its row", std::string("\0\x07\x05", 3), "AB   "},
+      {"Telnet command without its option", "xy\xff\xfd", "xyAB "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InterpreterFixture f(Extended());
+    f.link.blocks = {c.before, "AB"};
+    f.link.resumedAt = 1;
+    f.thread->Execute();
+    EXPECT_EQ(f.screen.row_text(0, 0, 5), c.x);
+    EXPECT_EQ(f.link.TakeSent(), "") << "no answer to half a Telnet command";
+  }
+}
+
 TEST(ReaderThread, EndsWithTheReadErrorWhenTheHostGoesAway) {
   InterpreterFixture f(InterpreterFixture::Options{});
   f.link.blocks = {"abc"};

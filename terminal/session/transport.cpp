@@ -249,6 +249,7 @@ int Transport::RunReconnectDialog() {
   const int fd = dialog.socket();
   if (fd < 0) return -1;
   socket_.store(fd);
+  ++reconnects_;
   if (afterReconnect_) afterReconnect_();
   return fd;
 }

@@ -98,6 +98,8 @@ class Transport {
   // successful attempt current. Returns it, or -1 when cancelled.
   int RunReconnectDialog();
   ReconnectState& reconnectState() { return reconnectState_; }
+  // Successful reconnects so far.
+  int reconnects() const { return reconnects_.load(); }
 
   // Waits used by the retry rules and the dialogs; tests put a fake clock
   // here. The default sleeps.
@@ -127,6 +129,7 @@ class Transport {
   std::function<void()> afterReconnect_;
   std::function<void(int)> sleep_;
   std::atomic<bool> stopped_{false};
+  std::atomic<int> reconnects_{0};
 };
 
 }  // namespace session
