@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/probe_local_file.h"
+#include "terminal/print/write_all.h"
 
 namespace terminal {
 namespace {
@@ -138,26 +141,37 @@ void OutputCommands::OpenFile(CommandIo& io) {
     return;
   }
   const bool ok = parts_.localFile.OpenLocalFile(path, mode);
+  writeFailureShown_ = false;
   io.Send(std::string{ok ? '1' : '2', static_cast<char>(kEsc)});
 }
 
 void OutputCommands::LineBreak(CommandIo& io) {
   io.ReadByte();
   io.ReadByte();
-  if (LocalFileOpen(42)) parts_.localFile.WriteLineBreak();
+  if (LocalFileOpen(42)) Written(parts_.localFile.WriteLineBreak(), 2);
+}
+
+void OutputCommands::Written(std::size_t written, std::size_t length) {
+  if (written == length || writeFailureShown_) return;
+  const int error = errno;
+  writeFailureShown_ = true;
+  if (parts_.showMessage)
+    parts_.showMessage("Не удалось записать файл " + parts_.localFile.localName() + ": " +
+                           WriteFailureReason(error),
+                       "Morva Error");
 }
 
 void OutputCommands::WriteText(CommandIo& io) {
   const bool open = LocalFileOpen(43);
   ReadData(io, false, kWork, [&](unsigned char* bytes, std::size_t length) {
-    if (open) parts_.localFile.WriteLocal(bytes, length);
+    if (open) Written(parts_.localFile.WriteLocal(bytes, length), length);
   });
 }
 
 void OutputCommands::WriteData(CommandIo& io) {
   const bool open = LocalFileOpen(43);
   ReadData(io, true, kWork, [&](unsigned char* bytes, std::size_t length) {
-    if (open) parts_.localFile.WriteLocal(bytes, length);
+    if (open) Written(parts_.localFile.WriteLocal(bytes, length), length);
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 
 #include "platform/codepage.h"
 #include "terminal/print/charset_text.h"
@@ -65,6 +67,7 @@ std::optional<std::string> PrintChannel::OpenPrintChannel(std::string title,
   else
     ok = OpenRawPrinting(titleText);
   if (!ok) return failed;
+  jobBroken_ = false;
   return "1" + host_.FormatDefaultStyle() + kEsc;
 }
 
@@ -77,11 +80,21 @@ bool PrintChannel::OpenPreview() {
   return true;
 }
 
+void PrintChannel::WriteFailed(const std::string& what) {
+  const int error = errno;
+  if (jobBroken_) return;
+  jobBroken_ = true;
+  host_.ShowMessage("Не удалось записать " + what + ": " + WriteFailureReason(error) +
+                        ". Задание печати отменено.",
+                    "Morva Error");
+}
+
 void PrintChannel::ClosePreview(bool show) {
   ::close(previewFd_);
   previewFd_ = -1;
-  // The preview program deletes the file once it has read it.
-  if (!show || !host_.StartPreview(previewName_)) ::unlink(PreviewPath().c_str());
+  // The preview program deletes the file once it has read it; half a job
+  // is never shown.
+  if (!show || jobBroken_ || !host_.StartPreview(previewName_)) ::unlink(PreviewPath().c_str());
   previewName_.clear();
 }
 
@@ -128,10 +141,10 @@ void PrintChannel::PrintText(unsigned char* bytes, std::size_t length) {
   switch (state_) {
     case State::PreviewFile:
       if (settings_.translate || config_.translatePreview) platform::DosToWin(bytes, length);
-      WriteAll(previewFd_, bytes, length);
+      if (WriteAll(previewFd_, bytes, length) != length) WriteFailed("файл " + PreviewPath());
       return;
     case State::RawPrinting:
-      raw_.Write(bytes, length);
+      if (!raw_.Write(bytes, length)) WriteFailed("задание печати");
       return;
     case State::FontPrinting:
       if (pages_.Printing()) {
@@ -191,7 +204,7 @@ bool PrintChannel::EjectPage(bool immediate) {
 void PrintChannel::EjectPageCommand() {
   if (state_ == State::PreviewFile) {
     const unsigned char esc = kEsc;
-    WriteAll(previewFd_, &esc, 1);
+    if (WriteAll(previewFd_, &esc, 1) != 1) WriteFailed("файл " + PreviewPath());
     return;
   }
   if (state_ == State::Closed || (state_ == State::FontPrinting && !pages_.Printing())) {
@@ -215,7 +228,7 @@ void PrintChannel::ClosePrintChannel() {
       pendingEject_ = false;
       break;
     case State::RawPrinting:
-      raw_.EndDocument();
+      if (!jobBroken_) raw_.EndDocument();
       raw_.Close();
       break;
     case State::Closed:
