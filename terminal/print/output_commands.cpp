@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/write_failure.h"
 #include "platform/named_mutex.h"
 #include "platform/paths.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/probe_local_file.h"
-#include "terminal/print/write_all.h"
 
 namespace terminal {
 namespace {
@@ -157,7 +157,7 @@ void OutputCommands::Written(std::size_t written, std::size_t length) {
   writeFailureShown_ = true;
   if (parts_.showMessage)
     parts_.showMessage("Не удалось записать файл " + parts_.localFile.localName() + ": " +
-                           WriteFailureReason(error),
+                           platform::WriteFailureReason(error),
                        "Morva Error");
 }
 

@@ -6,6 +6,7 @@
 
 
 #include "platform/codepage.h"
+#include "platform/write_failure.h"
 #include "terminal/print/charset_text.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/preview_file.h"
@@ -84,7 +85,7 @@ void PrintChannel::WriteFailed(const std::string& what) {
   const int error = errno;
   if (jobBroken_) return;
   jobBroken_ = true;
-  host_.ShowMessage("Не удалось записать " + what + ": " + WriteFailureReason(error) +
+  host_.ShowMessage("Не удалось записать " + what + ": " + platform::WriteFailureReason(error) +
                         ". Задание печати отменено.",
                     "Morva Error");
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace terminal {
 
@@ -16,11 +15,6 @@ std::size_t WriteAll(int fd, const unsigned char* bytes, std::size_t length) {
     done += static_cast<std::size_t>(n);
   }
   return done;
-}
-
-std::string WriteFailureReason(int error) {
-  if (error == ENOSPC || error == EFBIG || error == EDQUOT) return "на диске нет места";
-  return std::strerror(error);
 }
 
 }  // namespace terminal

@@ -234,6 +234,10 @@ bool Transport::ReceiveBlock(void* buffer, std::size_t capacity, std::size_t& co
   if (failed) return false;
   count = static_cast<std::size_t>(n);
   log_.In(buffer, count);
+  // Here the reader waits for nothing else, so the message may wait for the
+  // user; a failed record of a send is reported with the next receive.
+  if (const std::string failure = log_.TakeFailure(); !failure.empty())
+    frontEnd_.ShowMessage(failure, kCaptionMorvexError);
   return true;
 }
 
