@@ -19,6 +19,9 @@ class HostLink {
   // True once after a receive that a reconnect came before: the host's
   // session has started over on a new connection.
   virtual bool TakeResumed() { return false; }
+  // False when the host has left no room for a block within timeoutMs (it
+  // reads nothing); true when a send need not wait.
+  virtual bool WaitWritable(int /*timeoutMs*/) { return true; }
 };
 
 }  // namespace session

@@ -170,9 +170,37 @@ void TImpThread::SendTelnet(std::uint8_t verb, std::uint8_t option) {
 // A send may wait for the host (a full line, the retries of types 2 and 3);
 // the reader does not keep the window from drawing meanwhile.
 bool TImpThread::SendBlock(const void* data, std::size_t length, bool onReader) {
-  if (!onReader) return parts_.link.SendBlock(data, length);
+  if (!onReader) return SendFromWindow(data, length);
   ScreenRelease release(screenHold_);
   return parts_.link.SendBlock(data, length);
+}
+
+// A host that stops reading fills the line; the window thread must not then
+// hang in the send, or the window would freeze and could not even be
+// closed. It waits for room while the window handles its events; what the
+// window sends meanwhile queues behind the waiting block, in order.
+bool TImpThread::SendFromWindow(const void* data, std::size_t length) {
+  windowPending_.append(static_cast<const char*>(data), length);
+  if (windowSending_) return true;
+  windowSending_ = true;
+  bool ok = true;
+  while (ok && !windowPending_.empty()) {
+    while (!parts_.link.WaitWritable(kWindowSendSliceMs)) {
+      ui_->ProcessEvents();
+      if (ui_->ApplicationEnding() || stopping_.load() || ended_.load()) {
+        // The program or the session is ending: the bytes have nowhere to go.
+        windowPending_.clear();
+        windowSending_ = false;
+        return true;
+      }
+    }
+    std::string block;
+    block.swap(windowPending_);
+    ok = parts_.link.SendBlock(block.data(), block.size());
+  }
+  windowPending_.clear();
+  windowSending_ = false;
+  return ok;
 }
 
 void TImpThread::WaitWhileHostBusy() {

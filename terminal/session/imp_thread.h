@@ -161,6 +161,7 @@ class TImpThread {
   void TelnetCommand();
   void SendTelnet(std::uint8_t verb, std::uint8_t option);
   bool SendBlock(const void* data, std::size_t length, bool onReader);
+  bool SendFromWindow(const void* data, std::size_t length);
   void LineFeed();
   void CarriageReturn();
   void MoveCursor(int dx, int dy);
@@ -187,6 +188,11 @@ class TImpThread {
   bool pushback_ = false;
   std::uint8_t lastCode_ = 0;
   std::vector<std::uint8_t> work_;
+
+  // Sends of the window thread (only it touches these).
+  static constexpr int kWindowSendSliceMs = 100;
+  std::string windowPending_;
+  bool windowSending_ = false;
 };
 
 }  // namespace session

@@ -241,6 +241,11 @@ bool Transport::ReceiveBlock(void* buffer, std::size_t capacity, std::size_t& co
   return true;
 }
 
+bool Transport::WaitWritable(int timeoutMs) {
+  const int fd = socket_.load();
+  return fd < 0 || sockets_.WaitWritable(fd, timeoutMs);
+}
+
 int Transport::RunReconnectDialog() {
   CloseConnection();
   ReconnectDialog dialog(

@@ -74,6 +74,9 @@ class Transport {
   // on the window thread; a reconnect closes every open output (the
   // after-reconnect hook) and resumes reading only when KOL_TR >= 1.
   bool ReceiveBlock(void* buffer, std::size_t capacity, std::size_t& count);
+  // False when the host has left no room on the current socket for a send
+  // within timeoutMs (it reads nothing); true otherwise.
+  bool WaitWritable(int timeoutMs);
 
   // Closes the current socket (none afterwards).
   void CloseConnection();

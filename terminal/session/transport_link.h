@@ -16,6 +16,7 @@ class TransportLink : public HostLink {
     return transport_.SendBlock(data, length);
   }
   void ReportSocketError(int code) override { transport_.ReportSocketError(code); }
+  bool WaitWritable(int timeoutMs) override { return transport_.WaitWritable(timeoutMs); }
   bool TakeResumed() override {
     const int reconnects = transport_.reconnects();
     const bool resumed = reconnects != seenReconnects_;
