@@ -47,6 +47,13 @@ for f in usr/bin/morvex usr/bin/pavane usr/bin/vidette usr/bin/vestrel-reg usr/b
          usr/share/man/man1/morvex.1.gz usr/share/man/man1/halden-demo-host.1.gz; do
   [ -e "$root/$f" ] || fail "not installed: $f"
 done
+for entry in "$root"/usr/share/applications/*.desktop; do
+  desktop-file-validate "$entry" || fail "desktop entry not valid: ${entry##*/}"
+done
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man page ${page##*/}: $warnings"
+done
 export LD_LIBRARY_PATH="$(dirname "$(find "$root/usr/lib" -name libsabline.so | head -n 1)")"
 store="$root/registry.sqlite"
 "$root/usr/bin/vestrel-reg" --store "$store" set 'Software\Check' Name value >/dev/null ||
