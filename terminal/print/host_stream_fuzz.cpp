@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/settings_store.h"
 #include "terminal/print/reader_output_commands.h"
@@ -61,9 +62,31 @@ void ClearFolder(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
 }
 
+// The target works in its private folder; folders named on the command
+// line relative to where it was started are made absolute first.
+void AbsoluteArguments(int argc, char** argv) {
+  static std::vector<std::string> kept;
+  kept.reserve(argc);
+  const std::string here = fs::current_path().string() + "/";
+  const std::string prefixFlag = "-artifact_prefix=";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind(prefixFlag, 0) == 0 && arg.size() > prefixFlag.size() &&
+        arg[prefixFlag.size()] != '/')
+      arg = prefixFlag + here + arg.substr(prefixFlag.size());
+    else if (!arg.empty() && arg[0] != '-' && arg[0] != '/')
+      arg = here + arg;
+    else
+      continue;
+    kept.push_back(arg);
+    argv[i] = kept.back().data();
+  }
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  AbsoluteArguments(*argc, *argv);
   Sandbox& box = TheSandbox();
   std::string pattern = fs::temp_directory_path().string() + "/host-stream-fuzz-XXXXXX";
   if (!::mkdtemp(pattern.data())) abort();
