@@ -1,12 +1,15 @@
 // libFuzzer target: the print style from both of its outside sources, the
 // host's style text (command 12) and the values stored in the settings
-// store by other programs. The first byte chooses the source.
+// store by other programs, and the host's own values in the store (command
+// 58). The first byte chooses which.
 //  - Style text: stored, then read back as text; that text stored again
 //    reads back the same (the text form is a fixed point).
 //  - Stored values: NUL-separated texts for the current style's name and
 //    each of its values; applying the style to the printer, its text form
 //    and its printer name must cope with whatever is there, and the text
 //    form, when it holds no '#' of its own, is again a fixed point.
+//  - Host values: ESC-separated key, name and value; what the host writes
+//    it reads back as it wrote it.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -70,6 +73,19 @@ void StoreValues(platform::SettingsStore& store, std::string_view bytes) {
   }
 }
 
+void CheckHostValue(terminal::PrintStyles& styles, std::string_view bytes) {
+  std::string parts[3];
+  for (std::string& part : parts) {
+    const std::size_t end = std::min(bytes.find('\x1b'), bytes.size());
+    part = std::string(bytes.substr(0, end));
+    bytes.remove_prefix(std::min(end + 1, bytes.size()));
+  }
+  const std::string& key = parts[0];
+  if (key.empty()) return;
+  styles.HostRegistryAccess('1', key, parts[1], parts[2]);
+  if (styles.HostRegistryAccess('2', key, parts[1], "") != parts[2] + "\x1b") __builtin_trap();
+}
+
 // The text form of an empty store.
 std::string DefaultTextForm() {
   platform::SettingsStore& store = Store();
@@ -102,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   terminal::testing::RecordingUi ui;
   terminal::PrintStyles styles(store, printer, ui);
 
+  if (data[0] % 3 == 2) {
+    CheckHostValue(styles, bytes);
+    return 0;
+  }
   bool fixedPoint = true;
   if (fromHost) {
     styles.StoreDefaultStyle(bytes);
