@@ -60,6 +60,21 @@ store="$root/registry.sqlite"
   fail "installed vestrel-reg cannot write a store"
 [ "$("$root/usr/bin/vestrel-reg" --store "$store" query 'Software\Check' Name)" != "" ] ||
   fail "installed vestrel-reg cannot read the store back"
+for program in "$root"/usr/bin/*; do
+  [ "$(head -c 4 "$program")" = $'\x7fELF' ] || continue
+  missing=$(ldd "$program" | grep 'not found' || true)
+  [ -z "$missing" ] || fail "${program##*/} lacks libraries: $missing"
+done
+# The Qt programs start from the scratch root: a page-break code that is
+# no number is refused with a message and status 2 before any window opens.
+status=0
+mkdir -m 0700 "$root/run"
+XDG_RUNTIME_DIR="$root/run" QT_QPA_PLATFORM=offscreen timeout 60 "$root/usr/bin/vidette" file key 5.4 NoMorva title 0 0 x \
+  2>"$out/vidette.err" || status=$?
+[ "$status" = 2 ] && grep -q 'vidette:' "$out/vidette.err" || fail "installed vidette did not start (status $status)"
+status=0
+timeout 60 "$root/usr/bin/halden-demo-host" --type 2>/dev/null || status=$?
+[ "$status" = 2 ] || fail "installed halden-demo-host did not start (status $status)"
 if [ "${MORVEX_VERSION_CHECK:-0}" = 1 ]; then
   version=$(QT_QPA_PLATFORM=offscreen timeout 60 "$root/usr/bin/morvex" --version) ||
     fail "morvex --version failed"
