@@ -117,7 +117,9 @@ std::uint8_t TImpThread::NextBlock() {
         CompactBlock(receive_.data() + start, n - start, parts_.settings.serverType, blockEnd_);
     pos_ = start;
     count_ = start + length;
-    if (resumed && inCommand_) throw CommandAbandoned{};
+    // Only the reader's own loop can go on past an abandoned command; a
+    // receive handed to the window thread keeps reading where it is.
+    if (resumed && inCommand_ && std::this_thread::get_id() == readerId_) throw CommandAbandoned{};
     return receive_[pos_++];
   }
 }
