@@ -7,6 +7,7 @@
 // sent; a reconnect that never succeeds ends the session the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -220,6 +221,12 @@ TEST_P(BrokenLineOutputs, OutputsAreClosedAndNothingHalfWrittenStays) {
   EXPECT_EQ(screen_.row_text(1, 0, 5), "after") << "the resumed session's text";
   const int expectedAttempts = c.fault == Fault::GoneAndBack ? 3 : c.fault == Fault::GarbageAnswer ? 2 : 1;
   EXPECT_EQ(attempts_.load(), expectedAttempts);
+  // Each failed attempt starts the countdown again from its full length.
+  const auto statuses = frontEnd_.reconnectStatuses();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "До повторного соединения 11 сек"),
+            expectedAttempts);
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), "Связь с сервером восстановлена!");
   if (c.fault == Fault::GarbageAnswer) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Morvex Error");
