@@ -51,6 +51,8 @@ struct BrokenLineCase {
   bool preview;  // the job goes to the preview file, else raw to the queue
 };
 
+void PrintTo(const BrokenLineCase& c, std::ostream* os) { *os << c.name; }
+
 constexpr char kAttemptStatus[] = "Соединение с сервером...";
 
 class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {

@@ -52,6 +52,8 @@ struct StreamCase {
   std::string answers;   // Telnet answers sent back
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 class StreamSplitTest : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamSplitTest, EveryCutGivesTheSameSession) {
