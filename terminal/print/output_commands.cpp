@@ -2,16 +2,15 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/write_failure.h"
 #include "platform/named_mutex.h"
 #include "platform/paths.h"
+#include "platform/write_failure.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/probe_local_file.h"

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-
 #include "platform/codepage.h"
 #include "platform/write_failure.h"
 #include "terminal/print/charset_text.h"
