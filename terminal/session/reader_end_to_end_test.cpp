@@ -192,8 +192,10 @@ TEST_F(ReaderEndToEnd, HostThatFloodsAndNeverReadsLeavesTheWindowResponsive) {
       transport.CloseConnection();
     }
   });
-  // The window thread: keys until a send has had to wait.
-  for (int i = 0; i < 1000000 && ui.events.load() == 0; ++i) reader.SendToHost("key", 3);
+  // The window thread: pastes of text until its sends have waited long
+  // enough for the user to close the window.
+  const std::string paste(4096, 'k');
+  for (int i = 0; i < 100000 && !ui.ApplicationEnding(); ++i) reader.SendToHost(paste);
   {
     std::lock_guard<std::mutex> lock(m);
     windowDone = true;
