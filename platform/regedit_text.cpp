@@ -155,6 +155,7 @@ class Parser {
         Fail(number, "принимаются только разделы HKEY_CURRENT_USER, а не \"" + std::string(hive) + "\"");
     }
     std::string key(path);
+    NoNul(key, number);
     bool root = key.find_first_not_of('\\') == std::string::npos;
     if (remove) {
       if (root) Fail(number, "раздел HKEY_CURRENT_USER нельзя удалить целиком");
@@ -165,6 +166,13 @@ class Parser {
       key_ = key;
       inKey_ = true;
     }
+  }
+
+  // Registry texts end at their first NUL, and an export could not carry
+  // one back, so a NUL inside a key path, a value name or a text is refused
+  // as the hex forms refuse it.
+  static void NoNul(std::string_view text, int number) {
+    if (text.find('\0') != std::string_view::npos) Fail(number, "строка содержит нулевой знак");
   }
 
   // A double-quoted text starting at s[pos]; pos ends after the closing quote.
@@ -192,6 +200,7 @@ class Parser {
       auto q = Quoted(line, pos);
       if (!q) Fail(number, "не закрыта кавычка в имени значения");
       name = std::move(*q);
+      NoNul(name, number);
     } else {
       Fail(number, "ожидается \"имя\"=данные или @=данные");
     }
@@ -209,6 +218,7 @@ class Parser {
       if (!q) Fail(number, "не закрыта кавычка в данных");
       if (!Trim(rest.substr(p)).empty()) Fail(number, "лишние знаки после закрывающей кавычки");
       data = std::move(*q);
+      NoNul(data, number);
     } else if (StartsWithNoCase(rest, "dword:")) {
       auto v = ParseHexNumber(Trim(rest.substr(6)), 8);
       if (!v) Fail(number, "dword: ждёт до восьми шестнадцатеричных цифр");

@@ -387,9 +387,10 @@ TEST_F(SettingsStoreTest, ImportOfARegedit5FileInUtf16) {
 
 TEST_F(SettingsStoreTest, MalformedImportWritesNothing) {
   struct Case {
-    const char* text;
+    std::string_view text;
     int line;
   };
+  using namespace std::string_view_literals;
   const Case cases[] = {
       {"[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=\"1\"\n", 1},
       {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=\"1\"\n\"b\"=\"open\n", 5},
@@ -404,6 +405,10 @@ TEST_F(SettingsStoreTest, MalformedImportWritesNothing) {
       {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X\n", 3},
       {"REGEDIT4\n\n[-HKEY_CURRENT_USER]\n", 3},
       {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=hex:01,\\\n", 4},
+      // A NUL inside a quoted name or text: the export could not carry it back.
+      {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=\"x\0y\"\n"sv, 4},
+      {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\0b\"=\"1\"\n"sv, 4},
+      {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X\0Y]\n"sv, 3},
   };
   SettingsStore store(path_);
   store.WriteValue("Software\\Keep", "v", "kept");

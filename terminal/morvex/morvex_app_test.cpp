@@ -277,9 +277,10 @@ TEST_F(MorvexPrintTest, FontPrintingDrawsOnTheReaderThread) {
 }
 
 // A job the host leaves open when the session ends, by the host closing the
-// connection or by the user closing the window: font and raw jobs reach the
-// queue with the text sent so far, a preview file is deleted; the terminal
-// neither crashes nor leaves the job open until it is destroyed.
+// connection or by the user closing the window: a font job reaches the queue
+// with the text sent so far, a raw job is dropped (it reaches the queue
+// whole or not at all), a preview file is deleted; the terminal neither
+// crashes nor leaves the job open until it is destroyed.
 enum class Sink { Font, Raw, Preview };
 enum class Ending { HostCloses, UserCloses };
 
@@ -331,15 +332,14 @@ TEST_P(MorvexOpenJobTest, TheSessionsEndClosesTheJob) {
     EXPECT_TRUE(WaitFor([this] { return PreviewFiles().empty(); }));
     return;
   }
+  if (sink == Sink::Raw) {
+    // Dropped on the reader thread before the window closed.
+    EXPECT_TRUE(cups.RawJobs(tests::CupsServer::kRawQueue).empty());
+    return;
+  }
   const std::vector<std::string> jobs = Jobs();
   ASSERT_EQ(jobs.size(), 1u);
-  if (sink == Sink::Font) {
-    EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-");
-  } else {
-    std::string lines;
-    for (int i = 0; i < 200; ++i) lines += "line\r\n";
-    EXPECT_EQ(jobs[0], lines);
-  }
+  EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-");
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Sink, Ending>>& info) {

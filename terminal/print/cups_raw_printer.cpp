@@ -55,12 +55,16 @@ class CupsRawPrinter final : public RawPrinter {
   }
 
   bool Write(const unsigned char* bytes, std::size_t length) override {
-    return spool_ >= 0 && WriteAll(spool_, bytes, length) == length;
+    if (spool_ < 0) return false;
+    if (WriteAll(spool_, bytes, length) != length) spoolBroken_ = true;
+    return !spoolBroken_;
   }
 
   bool EndDocument() override {
     if (spool_ < 0) return false;
-    const bool ok = Submit();
+    // A document that did not fit the spool file is dropped, not printed
+    // in part.
+    const bool ok = !spoolBroken_ && Submit();
     DropDocument();
     return ok;
   }
@@ -74,6 +78,7 @@ class CupsRawPrinter final : public RawPrinter {
   void DropDocument() {
     if (spool_ >= 0) ::close(spool_);
     spool_ = -1;
+    spoolBroken_ = false;
   }
 
   bool Submit() {
@@ -120,6 +125,7 @@ class CupsRawPrinter final : public RawPrinter {
   std::string queue_;
   bool accepting_ = false;
   int spool_ = -1;
+  bool spoolBroken_ = false;
   std::string title_;
   int copies_ = 1;
   bool landscape_ = false;

@@ -6,6 +6,7 @@
 #include "terminal/print/testing/cups_test_jobs.h"
 #include "terminal/print/raw_printer.h"
 #include "tests/cups/cups_server.h"
+#include "tests/file_size_limit.h"
 
 namespace terminal {
 namespace {
@@ -63,6 +64,26 @@ TEST(CupsRawPrinterTest, MissingOrRefusingQueues) {
   ASSERT_TRUE(printer->Open(CupsServer::kRawQueue));
   ASSERT_TRUE(printer->StartDocument("empty", 1, false));
   EXPECT_TRUE(printer->EndDocument());
+  ASSERT_TRUE(printer->StartDocument("kept", 1, false));
+  Send(*printer, "kept");
+  EXPECT_TRUE(printer->EndDocument());
+  EXPECT_EQ(cups.WaitForRawJobs(CupsServer::kRawQueue, 1), std::vector<std::string>{"kept"});
+}
+
+TEST(CupsRawPrinterTest, DocumentThatDoesNotFitOnTheDiskIsDroppedWhole) {
+  CupsServer cups;
+  auto printer = MakeCupsRawPrinter();
+  ASSERT_TRUE(printer->Open(CupsServer::kRawQueue));
+  ASSERT_TRUE(printer->StartDocument("too big", 1, false));
+  const std::string page(16 * 1024, 'x');
+  {
+    tests::ScopedFileSizeLimit full(40 * 1024);
+    bool written = true;
+    for (int i = 0; i < 4 && written; ++i)
+      written = printer->Write(reinterpret_cast<const unsigned char*>(page.data()), page.size());
+    EXPECT_FALSE(written) << "the spool file cannot hold the document";
+  }
+  EXPECT_FALSE(printer->EndDocument()) << "half a document must not print";
   ASSERT_TRUE(printer->StartDocument("kept", 1, false));
   Send(*printer, "kept");
   EXPECT_TRUE(printer->EndDocument());

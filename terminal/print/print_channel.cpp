@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 
 #include "platform/codepage.h"
+#include "platform/write_failure.h"
 #include "terminal/print/style/charset_text.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/preview_file.h"
@@ -25,7 +27,9 @@ PrintChannel::PrintChannel(PrintChannelHost& host, PagePrinter& pages, RawPrinte
     : host_(host), pages_(pages), raw_(raw), config_(std::move(config)) {}
 
 PrintChannel::~PrintChannel() {
-  if (previewFd_ >= 0) ::close(previewFd_);
+  // A preview file the host never closed holds half a job: it goes with the
+  // program rather than waiting in the folder for a preview.
+  if (previewFd_ >= 0) ClosePreview(false);
 }
 
 std::optional<std::string> PrintChannel::OpenPrintChannel(std::string title,
@@ -63,6 +67,7 @@ std::optional<std::string> PrintChannel::OpenPrintChannel(std::string title,
   else
     ok = OpenRawPrinting(titleText);
   if (!ok) return failed;
+  jobBroken_ = false;
   return "1" + host_.FormatDefaultStyle() + kEsc;
 }
 
@@ -75,11 +80,21 @@ bool PrintChannel::OpenPreview() {
   return true;
 }
 
+void PrintChannel::WriteFailed(const std::string& what) {
+  const int error = errno;
+  if (jobBroken_) return;
+  jobBroken_ = true;
+  host_.ShowMessage("Не удалось записать " + what + ": " + platform::WriteFailureReason(error) +
+                        ". Задание печати отменено.",
+                    "Morva Error");
+}
+
 void PrintChannel::ClosePreview(bool show) {
   ::close(previewFd_);
   previewFd_ = -1;
-  // The preview program deletes the file once it has read it.
-  if (!show || !host_.StartPreview(previewName_)) ::unlink(PreviewPath().c_str());
+  // The preview program deletes the file once it has read it; half a job
+  // is never shown.
+  if (!show || jobBroken_ || !host_.StartPreview(previewName_)) ::unlink(PreviewPath().c_str());
   previewName_.clear();
 }
 
@@ -126,10 +141,10 @@ void PrintChannel::PrintText(unsigned char* bytes, std::size_t length) {
   switch (state_) {
     case State::PreviewFile:
       if (settings_.translate || config_.translatePreview) platform::DosToWin(bytes, length);
-      WriteAll(previewFd_, bytes, length);
+      if (WriteAll(previewFd_, bytes, length) != length) WriteFailed("файл " + PreviewPath());
       return;
     case State::RawPrinting:
-      raw_.Write(bytes, length);
+      if (!raw_.Write(bytes, length)) WriteFailed("задание печати");
       return;
     case State::FontPrinting:
       if (pages_.Printing()) {
@@ -189,7 +204,7 @@ bool PrintChannel::EjectPage(bool immediate) {
 void PrintChannel::EjectPageCommand() {
   if (state_ == State::PreviewFile) {
     const unsigned char esc = kEsc;
-    WriteAll(previewFd_, &esc, 1);
+    if (WriteAll(previewFd_, &esc, 1) != 1) WriteFailed("файл " + PreviewPath());
     return;
   }
   if (state_ == State::Closed || (state_ == State::FontPrinting && !pages_.Printing())) {
@@ -213,7 +228,7 @@ void PrintChannel::ClosePrintChannel() {
       pendingEject_ = false;
       break;
     case State::RawPrinting:
-      raw_.EndDocument();
+      if (!jobBroken_) raw_.EndDocument();
       raw_.Close();
       break;
     case State::Closed:
@@ -233,7 +248,8 @@ void PrintChannel::DropChannel() {
       pendingEject_ = false;
       break;
     case State::RawPrinting:
-      raw_.EndDocument();
+      // The host restarts the job after a reconnect; the part received so
+      // far is dropped with the queue, so a job prints whole or not at all.
       raw_.Close();
       break;
     case State::Closed:

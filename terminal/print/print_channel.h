@@ -84,7 +84,8 @@ class PrintChannel {
   bool EjectPage(bool immediate);
   // Command 13.
   void ClosePrintChannel();
-  // Closes whatever is open without printing a preview (after a reconnect).
+  // Closes whatever is open after a reconnect: no preview is shown and a raw
+  // job is dropped unprinted.
   void DropChannel();
 
   // Drawing position and margins, printer pixels.
@@ -100,6 +101,9 @@ class PrintChannel {
   bool OpenRawPrinting(const std::string& title);
   void DrawLines(unsigned char* bytes, std::size_t length);
   void Draw(const unsigned char* bytes, std::size_t length);
+  // A write of the open job failed (errno tells why): the first failure of a
+  // job is shown, and the job will be dropped instead of printed or shown.
+  void WriteFailed(const std::string& what);
 
   PrintChannelHost& host_;
   PagePrinter& pages_;
@@ -113,6 +117,7 @@ class PrintChannel {
   int curX_ = 1, curY_ = 1;
   int topPx_ = 0, leftPx_ = 0, bottomPx_ = 50;
   bool pendingEject_ = false;
+  bool jobBroken_ = false;  // a write of this job failed: it is dropped at the close
 };
 
 // After a reconnect: the host is no longer busy (`clearHostBusy`), the local

@@ -10,6 +10,7 @@
 
 #include "terminal/print/local_file.h"
 #include "terminal/print/testing/print_channel_fakes.h"
+#include "tests/file_size_limit.h"
 
 namespace terminal {
 namespace {
@@ -296,9 +297,55 @@ TEST_F(PrintChannelTest, PreviewFiles) {
   Channel().ClosePrintChannel();
   EXPECT_EQ(File("prev1.txt"), "\xC0-") << "translated when the style says so";
 
+  // The program ends in the middle of a job: its half file goes too.
+  channel_.reset();
+  ASSERT_TRUE(Open().has_value());
+  const std::string half = dir_ + "/" + Channel().previewName();
+  Print("half a job");
+  ASSERT_TRUE(fs::exists(half));
+  channel_.reset();
+  EXPECT_FALSE(fs::exists(half)) << "a half-written preview file stayed";
+
   config_.previewDir = dir_ + "/missing";
   channel_.reset();
   EXPECT_EQ(Open(), "2" + kEsc);
+}
+
+// A job that cannot be written whole is reported once and dropped: a
+// preview of half a job is not shown, half a raw job is not printed; the
+// next job works again.
+TEST_F(PrintChannelTest, JobThatDoesNotFitOnTheDiskIsReportedAndDropped) {
+  host_.outputDev = 1;
+  ASSERT_TRUE(Open().has_value());
+  const std::string path = dir_ + "/" + Channel().previewName();
+  {
+    tests::ScopedFileSizeLimit full(4096);
+    Print(std::string(3000, 'x'));
+    Print(std::string(3000, 'y'));
+    Channel().EjectPageCommand();
+  }
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0], "Morva Error: Не удалось записать файл " + path +
+                                   ": на диске нет места. Задание печати отменено.");
+  Channel().ClosePrintChannel();
+  EXPECT_TRUE(host_.previews.empty()) << "half a job was shown";
+  EXPECT_FALSE(fs::exists(path));
+
+  ASSERT_TRUE(Open().has_value());
+  Print("whole");
+  Channel().ClosePrintChannel();
+  EXPECT_EQ(host_.previews.size(), 1u) << "the next job is shown";
+
+  host_.outputDev = 0;
+  host_.settings.fontPrinting = false;
+  ASSERT_TRUE(Open().has_value());
+  raw_.writeFails = true;
+  Print("half");
+  Print("more");
+  Channel().ClosePrintChannel();
+  EXPECT_EQ(host_.messages.size(), 2u);
+  EXPECT_EQ(raw_.ended, 0) << "half a raw job was printed";
+  EXPECT_FALSE(raw_.open);
 }
 
 TEST_F(PrintChannelTest, CloseAllOutputsDropsEverything) {
@@ -323,6 +370,16 @@ TEST_F(PrintChannelTest, CloseAllOutputsDropsEverything) {
   Channel().DropChannel();
   EXPECT_FALSE(pages_.printing);
   EXPECT_TRUE(Open().has_value()) << "a new job opens after the drop";
+  Channel().ClosePrintChannel();
+
+  // A raw job cut off by the broken connection never reaches the queue.
+  host_.settings.fontPrinting = false;
+  ASSERT_TRUE(Open().has_value());
+  Print("half of a raw job");
+  Channel().DropChannel();
+  EXPECT_EQ(raw_.ended, 0) << "the half job was printed";
+  EXPECT_FALSE(raw_.open);
+  EXPECT_EQ(Channel().state(), PrintChannel::State::Closed);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/named_mutex.h"
 #include "platform/paths.h"
+#include "platform/write_failure.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "platform/probe_local_file.h"
@@ -138,26 +140,37 @@ void OutputCommands::OpenFile(session::HostCommand& io) {
     return;
   }
   const bool ok = parts_.localFile.OpenLocalFile(path, mode);
+  writeFailureShown_ = false;
   io.SendToHost(std::string{ok ? '1' : '2', static_cast<char>(kEsc)});
 }
 
 void OutputCommands::LineBreak(session::HostCommand& io) {
   io.ReadByte();
   io.ReadByte();
-  if (LocalFileOpen(42)) parts_.localFile.WriteLineBreak();
+  if (LocalFileOpen(42)) Written(parts_.localFile.WriteLineBreak(), 2);
+}
+
+void OutputCommands::Written(std::size_t written, std::size_t length) {
+  if (written == length || writeFailureShown_) return;
+  const int error = errno;
+  writeFailureShown_ = true;
+  if (parts_.showMessage)
+    parts_.showMessage("Не удалось записать файл " + parts_.localFile.localName() + ": " +
+                           platform::WriteFailureReason(error),
+                       "Morva Error");
 }
 
 void OutputCommands::WriteText(session::HostCommand& io) {
   const bool open = LocalFileOpen(43);
   ReadData(io, false, kWork, [&](unsigned char* bytes, std::size_t length) {
-    if (open) parts_.localFile.WriteLocal(bytes, length);
+    if (open) Written(parts_.localFile.WriteLocal(bytes, length), length);
   });
 }
 
 void OutputCommands::WriteData(session::HostCommand& io) {
   const bool open = LocalFileOpen(43);
   ReadData(io, true, kWork, [&](unsigned char* bytes, std::size_t length) {
-    if (open) parts_.localFile.WriteLocal(bytes, length);
+    if (open) Written(parts_.localFile.WriteLocal(bytes, length), length);
   });
 }
 

@@ -76,8 +76,13 @@ class OutputCommands {
   void SerialParams(session::HostCommand& io);
   // False (and the message of `code` shown) when no local file is open.
   bool LocalFileOpen(int code);
+  // After a write of `length` bytes to the local file: the first write to an
+  // open file that was not done whole (a full disk) is shown. The host gets
+  // no reply either way.
+  void Written(std::size_t written, std::size_t length);
 
   OutputCommandParts parts_;
+  bool writeFailureShown_ = false;
 };
 
 // Registers every code of OutputCommands::kCodes in the reader's command

@@ -13,6 +13,7 @@
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/testing/print_commands_fixture.h"
+#include "tests/file_size_limit.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 
@@ -114,6 +115,32 @@ TEST_F(OutputCommandsTest, WritesAndReads) {
   EXPECT_EQ(Run(47, Z("\x06\x00\x05\x01\x02" "abc", 8)), "2\x1b")
       << "no writing on a file opened for reading";
   EXPECT_EQ(Run(47, Z("\x00\x00", 2)), "1\x1b") << "a count of 0 reads nothing";
+}
+
+// Writes that a full disk cuts short: the first one of an open file is
+// shown with the file's name, the session goes on, and the next file that
+// opens is watched again.
+TEST_F(OutputCommandsTest, FullDiskIsShownOncePerFile) {
+  const std::string big(3000, 'x');
+  ASSERT_EQ(Run(41, Z("WFULL.TXT\0", 10)), "1\x1b");
+  {
+    tests::ScopedFileSizeLimit full(4096);
+    EXPECT_EQ(Run(43, big + Z("\0", 1)), "");
+    EXPECT_EQ(Run(59, big + Z("\0", 1)), "") << "no reply to a failed write";
+    EXPECT_EQ(Run(42, "\x05\x09"), "");
+  }
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0],
+            "Morva Error: Не удалось записать файл " + dir_ + "/FULL.TXT: на диске нет места");
+  Run(44, "");
+  EXPECT_EQ(Get("FULL.TXT").size(), 4096u);
+
+  ASSERT_EQ(Run(41, Z("WNEXT.TXT\0", 10)), "1\x1b");
+  {
+    tests::ScopedFileSizeLimit full(16);
+    Run(43, big + Z("\0", 1));
+  }
+  EXPECT_EQ(messages_.size(), 2u);
 }
 
 TEST_F(OutputCommandsTest, AlignedCountIsHigh255PlusLow) {

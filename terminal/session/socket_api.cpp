@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,6 +66,14 @@ ssize_t SocketApi::Peek(int fd, void* buffer, std::size_t capacity) {
   do n = ::recv(fd, buffer, capacity, MSG_PEEK);
   while (n < 0 && errno == EINTR);
   return n;
+}
+
+bool SocketApi::WaitWritable(int fd, int timeoutMs) {
+  pollfd p{fd, POLLOUT, 0};
+  int rc;
+  do rc = ::poll(&p, 1, timeoutMs);
+  while (rc < 0 && errno == EINTR);
+  return rc != 0;
 }
 
 void SocketApi::Close(int fd) {

@@ -29,6 +29,9 @@ class SocketApi {
   virtual ssize_t Receive(int fd, void* buffer, std::size_t capacity);
   // Like Receive, but leaves the bytes waiting.
   virtual ssize_t Peek(int fd, void* buffer, std::size_t capacity);
+  // False when the peer has left no room for a send within timeoutMs; true
+  // when there is room or the socket failed (the send then tells).
+  virtual bool WaitWritable(int fd, int timeoutMs);
   // Shuts down and closes; a thread blocked in Receive on fd wakes up.
   virtual void Close(int fd);
 };

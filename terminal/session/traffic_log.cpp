@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+
+#include "platform/write_failure.h"
 
 namespace session {
 
@@ -26,6 +29,7 @@ bool TrafficLog::Open(const std::string& path) {
     ::close(fd);
     return false;
   }
+  path_ = path;
   return true;
 }
 
@@ -68,9 +72,23 @@ void TrafficLog::Write(std::string_view head, std::string_view block, std::strin
   std::lock_guard<std::mutex> lock(mutex_);
   if (!file_) return;
   const std::string body = secrets_.empty() ? std::string(block) : Masked(block);
+  bool ok = true;
   for (std::string_view part : {head, std::string_view(body), tail})
-    if (!part.empty()) std::fwrite(part.data(), 1, part.size(), file_);
-  std::fflush(file_);
+    if (!part.empty()) ok = std::fwrite(part.data(), 1, part.size(), file_) == part.size() && ok;
+  ok = std::fflush(file_) == 0 && ok;
+  if (ok) return;
+  const int error = errno;
+  std::fclose(file_);
+  file_ = nullptr;
+  failure_ = "Не удалось записать журнал обмена " + path_ + ": " +
+             platform::WriteFailureReason(error) + ". Журнал отключён.";
+}
+
+std::string TrafficLog::TakeFailure() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string failure;
+  failure.swap(failure_);
+  return failure;
 }
 
 }  // namespace session

@@ -31,6 +31,10 @@ class TrafficLog {
   void Out(const void* data, std::size_t length);
   void In(const void* data, std::size_t length);
 
+  // After a record that could not be written (a full disk) logging is off;
+  // the message for the user, once, naming the file; "" otherwise.
+  std::string TakeFailure();
+
   static constexpr char kMask[] = "********";
 
  private:
@@ -39,6 +43,8 @@ class TrafficLog {
 
   mutable std::mutex mutex_;
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string failure_;
   std::vector<std::string> secrets_;
 };
 

@@ -234,7 +234,16 @@ bool Transport::ReceiveBlock(void* buffer, std::size_t capacity, std::size_t& co
   if (failed) return false;
   count = static_cast<std::size_t>(n);
   log_.In(buffer, count);
+  // Here the reader waits for nothing else, so the message may wait for the
+  // user; a failed record of a send is reported with the next receive.
+  if (const std::string failure = log_.TakeFailure(); !failure.empty())
+    frontEnd_.ShowMessage(failure, kCaptionMorvexError);
   return true;
+}
+
+bool Transport::WaitWritable(int timeoutMs) {
+  const int fd = socket_.load();
+  return fd < 0 || sockets_.WaitWritable(fd, timeoutMs);
 }
 
 int Transport::RunReconnectDialog() {
@@ -249,6 +258,7 @@ int Transport::RunReconnectDialog() {
   const int fd = dialog.socket();
   if (fd < 0) return -1;
   socket_.store(fd);
+  ++reconnects_;
   if (afterReconnect_) afterReconnect_();
   return fd;
 }

@@ -74,6 +74,9 @@ class Transport {
   // on the window thread; a reconnect closes every open output (the
   // after-reconnect hook) and resumes reading only when KOL_TR >= 1.
   bool ReceiveBlock(void* buffer, std::size_t capacity, std::size_t& count);
+  // False when the host has left no room on the current socket for a send
+  // within timeoutMs (it reads nothing); true otherwise.
+  bool WaitWritable(int timeoutMs);
 
   // Closes the current socket (none afterwards).
   void CloseConnection();
@@ -98,6 +101,8 @@ class Transport {
   // successful attempt current. Returns it, or -1 when cancelled.
   int RunReconnectDialog();
   ReconnectState& reconnectState() { return reconnectState_; }
+  // Successful reconnects so far.
+  int reconnects() const { return reconnects_.load(); }
 
   // Waits used by the retry rules and the dialogs; tests put a fake clock
   // here. The default sleeps.
@@ -127,6 +132,7 @@ class Transport {
   std::function<void()> afterReconnect_;
   std::function<void(int)> sleep_;
   std::atomic<bool> stopped_{false};
+  std::atomic<int> reconnects_{0};
 };
 
 }  // namespace session

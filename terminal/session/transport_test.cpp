@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/traffic_log.h"
+#include "tests/file_size_limit.h"
 #include "tests/server_process.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
@@ -95,6 +96,35 @@ TEST_F(TransportTest, PlainConnectSendsAndReceivesAndLogsBoth) {
   ASSERT_TRUE(host.WaitDone(1));
   EXPECT_TRUE(host.results()[0]);
   EXPECT_EQ(tests::ReadFile(dir.File("t.log")), " In:Hello\r\n # Out:key In:bye #");
+}
+
+// The log's disk fills up: one message naming the file, the log stops and
+// the session goes on receiving and sending.
+TEST_F(TransportTest, TrafficLogOnAFullDiskIsShownOnceAndTheSessionGoesOn) {
+  const std::string block(3000, 'h');
+  testhost::ScriptedHost host(
+      Script().Send(block).Expect("key").Send(block).Expect("more").Send("bye").WaitClosed());
+  const std::string path = dir.File("t.log");
+  ASSERT_TRUE(log.Open(path));
+  Transport& t = Make(kServerTelnet, host.port());
+  ASSERT_TRUE(t.Connect());
+  {
+    tests::ScopedFileSizeLimit full(4096);
+    std::string got;
+    while (got.size() < block.size()) got += Receive(t);
+    EXPECT_TRUE(t.SendBlock("key", 3));
+    got.clear();
+    while (got.size() < block.size()) got += Receive(t);
+    EXPECT_TRUE(t.SendBlock("more", 4));
+    EXPECT_EQ(Receive(t), "bye");
+  }
+  ASSERT_EQ(frontEnd.messages().size(), 1u);
+  EXPECT_EQ(frontEnd.messages()[0].text,
+            "Не удалось записать журнал обмена " + path + ": на диске нет места. Журнал отключён.");
+  EXPECT_FALSE(log.enabled());
+  t.CloseConnection();
+  ASSERT_TRUE(host.WaitDone(1));
+  EXPECT_TRUE(host.results()[0]);
 }
 
 TEST_F(TransportTest, AddressesThatDoNotReachAHostFailWithoutAMessage) {

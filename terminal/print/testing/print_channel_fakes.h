@@ -93,7 +93,7 @@ struct FakePages : PagePrinter {
 };
 
 struct FakeRaw : RawPrinter {
-  bool openFails = false, startFails = false, open = false, started = false;
+  bool openFails = false, startFails = false, writeFails = false, open = false, started = false;
   std::string printer, title, bytes;
   int copies = 0, ended = 0;
   bool landscape = false;
@@ -109,6 +109,7 @@ struct FakeRaw : RawPrinter {
     return started = true;
   }
   bool Write(const unsigned char* b, std::size_t n) override {
+    if (writeFails) return false;
     bytes.append(reinterpret_cast<const char*>(b), n);
     return true;
   }

@@ -16,6 +16,12 @@ class HostLink {
   virtual bool SendBlock(const void* data, std::size_t length) = 0;
   // The message for a socket error code (3 read, 4 write), as configured.
   virtual void ReportSocketError(int code) = 0;
+  // True once after a receive that a reconnect came before: the host's
+  // session has started over on a new connection.
+  virtual bool TakeResumed() { return false; }
+  // False when the host has left no room for a block within timeoutMs (it
+  // reads nothing); true when a send need not wait.
+  virtual bool WaitWritable(int /*timeoutMs*/) { return true; }
 };
 
 }  // namespace session

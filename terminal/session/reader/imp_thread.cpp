@@ -106,6 +106,9 @@ std::uint8_t TImpThread::NextBlock() {
     }
     if (!received || n == 0) Fail(kErrorRead);
     n = std::min(n, kBufferSize);
+    const bool resumed = parts_.link.TakeResumed();
+    // A new connection carries nothing over from the old one's last block.
+    if (resumed) blockEnd_ = BlockEnd{};
     std::size_t start = 0;
     if (blockEnd_.skipLead) {
       if (receive_[0] == 0x00 || receive_[0] == kIac) start = 1;
@@ -117,6 +120,9 @@ std::uint8_t TImpThread::NextBlock() {
         CompactBlock(receive_.data() + start, n - start, parts_.settings.serverType, blockEnd_);
     pos_ = start;
     count_ = start + length;
+    // Only the reader's own loop can go on past an abandoned command; a
+    // receive handed to the window thread keeps reading where it is.
+    if (resumed && inCommand_ && std::this_thread::get_id() == readerId_) throw CommandAbandoned{};
     return receive_[pos_++];
   }
 }
@@ -169,9 +175,37 @@ void TImpThread::SendTelnet(std::uint8_t verb, std::uint8_t option) {
 // A send may wait for the host (a full line, the retries of types 2 and 3);
 // the reader does not keep the window from drawing meanwhile.
 bool TImpThread::SendBlock(const void* data, std::size_t length, bool onReader) {
-  if (!onReader) return parts_.link.SendBlock(data, length);
+  if (!onReader) return SendFromWindow(data, length);
   ScreenRelease release(screenHold_);
   return parts_.link.SendBlock(data, length);
+}
+
+// A host that stops reading fills the line; the window thread must not then
+// hang in the send, or the window would freeze and could not even be
+// closed. It waits for room while the window handles its events; what the
+// window sends meanwhile queues behind the waiting block, in order.
+bool TImpThread::SendFromWindow(const void* data, std::size_t length) {
+  windowPending_.append(static_cast<const char*>(data), length);
+  if (windowSending_) return true;
+  windowSending_ = true;
+  bool ok = true;
+  while (ok && !windowPending_.empty()) {
+    while (!parts_.link.WaitWritable(kWindowSendSliceMs)) {
+      ui_->ProcessEvents();
+      if (ui_->ApplicationEnding() || stopping_.load() || ended_.load()) {
+        // The program or the session is ending: the bytes have nowhere to go.
+        windowPending_.clear();
+        windowSending_ = false;
+        return true;
+      }
+    }
+    std::string block;
+    block.swap(windowPending_);
+    ok = parts_.link.SendBlock(block.data(), block.size());
+  }
+  windowPending_.clear();
+  windowSending_ = false;
+  return ok;
 }
 
 void TImpThread::WaitWhileHostBusy() {
@@ -222,6 +256,17 @@ void TImpThread::Loop() {
   for (;;) Dispatch(TakeByte());
 }
 
+template <typename F>
+void TImpThread::RunAbandonable(F body) {
+  inCommand_ = true;
+  try {
+    body();
+  } catch (const CommandAbandoned&) {
+    // The loop goes on with the new connection's first byte.
+  }
+  inCommand_ = false;
+}
+
 void TImpThread::Dispatch(std::uint8_t b) {
   if (kPrintable[parts_.state.extended_mode.load(std::memory_order_relaxed)][b]) {
     PrintRun();
@@ -239,14 +284,16 @@ void TImpThread::Dispatch(std::uint8_t b) {
         return;
       }
       if (entry.mode == CommandMode::ExtendedOnly && !parts_.state.extended_mode.load()) return;
-      if (entry.locking == CommandLocking::KeepScreen) {
-        entry.handler(*this);
-      } else {
-        // Handlers of other modules may hand work to the window thread in
-        // their own ways: they run without the reader's hold.
-        ScreenRelease release(screenHold_);
-        entry.handler(*this);
-      }
+      RunAbandonable([&] {
+        if (entry.locking == CommandLocking::KeepScreen) {
+          entry.handler(*this);
+        } else {
+          // Handlers of other modules may hand work to the window thread in
+          // their own ways: they run without the reader's hold.
+          ScreenRelease release(screenHold_);
+          entry.handler(*this);
+        }
+      });
       return;
     }
     case 0x08: {  // BS: from column 0 to the last column of the row above
@@ -271,7 +318,7 @@ void TImpThread::Dispatch(std::uint8_t b) {
       CarriageReturn();
       return;
     case kIac:
-      TelnetCommand();
+      RunAbandonable([this] { TelnetCommand(); });
       return;
     default:  // BEL, FF and every other control byte
       return;

@@ -37,6 +37,10 @@ struct SessionSettings;
 // Thrown on the reader thread to end the session; the error, if any, has
 // been shown already.
 struct SessionEnded {};
+// Thrown on the reader thread when the connection was resumed while a
+// command or a Telnet sequence was being read: its arguments will never
+// come, and the new connection's bytes must not be taken for them.
+struct CommandAbandoned {};
 
 class TImpThread final : public HostCommand {
  public:
@@ -123,10 +127,14 @@ class TImpThread final : public HostCommand {
   }
   void Loop();
   void Dispatch(std::uint8_t b);
+  // Runs a command or a Telnet sequence; a resumed connection abandons it.
+  template <typename F>
+  void RunAbandonable(F body);
   void PrintRun();
   void TelnetCommand();
   void SendTelnet(std::uint8_t verb, std::uint8_t option);
   bool SendBlock(const void* data, std::size_t length, bool onReader);
+  bool SendFromWindow(const void* data, std::size_t length);
   void LineFeed();
   void CarriageReturn();
   void MoveCursor(int dx, int dy);
@@ -149,9 +157,15 @@ class TImpThread final : public HostCommand {
   std::size_t count_ = 0;
   std::size_t pos_ = 0;
   BlockEnd blockEnd_;
+  bool inCommand_ = false;  // a command or Telnet sequence is reading its bytes
   bool pushback_ = false;
   std::uint8_t lastCode_ = 0;
   std::vector<std::uint8_t> work_;
+
+  // Sends of the window thread (only it touches these).
+  static constexpr int kWindowSendSliceMs = 100;
+  std::string windowPending_;
+  bool windowSending_ = false;
 };
 
 }  // namespace session

@@ -117,14 +117,50 @@ TEST(SendFailure, WhileStoppingIsNotShown) {
   EXPECT_FALSE(f.frontEnd.closeMark().has_value());
 }
 
+// A line resumed while a command waits for its arguments: the new
+// connection's bytes are not taken for them.
+TEST(ResumedLine, AbandonsTheCommandInProgress) {
+  struct Case {
+    const char* name;
+    std::string before;  // the last block on the old connection
+    std::string x;       // where "AB" then stands on row 0
+  };
+  const Case cases[] = {
+      {"cursor move without its row", std::string("\0\x07\x05", 3), "AB   "},
+      {"Telnet command without its option", "xy\xff\xfd", "xyAB "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InterpreterFixture f(Extended());
+    f.link.blocks = {c.before, "AB"};
+    f.link.resumedAt = 1;
+    f.thread->Execute();
+    EXPECT_EQ(f.screen.row_text(0, 0, 5), c.x);
+    EXPECT_EQ(f.link.TakeSent(), "") << "no answer to half a Telnet command";
+  }
+}
+
+// The host goes away between two bytes of anything: the session ends once,
+// with the read error, and what came before stays on the screen.
 TEST(ReaderThread, EndsWithTheReadErrorWhenTheHostGoesAway) {
-  InterpreterFixture f(InterpreterFixture::Options{});
-  f.link.blocks = {"abc"};
-  f.thread->Start();
-  f.core.Disconnect();  // joins: the receive after the block fails
-  EXPECT_EQ(f.link.errors, std::vector<int>{3});
-  EXPECT_EQ(f.screen.row_text(0, 0, 3), "abc");
-  EXPECT_TRUE(f.state.session_started.load());
+  const std::pair<const char*, std::string> cases[] = {
+      {"after text", "abc"},
+      {"inside a command's arguments", std::string("abc\0\x07\x05", 6)},
+      {"inside a text argument", std::string("abc\0\x47" "SECTION", 12)},
+      {"inside a Telnet command", "abc\xff\xfb"},
+  };
+  for (const auto& [name, stream] : cases) {
+    SCOPED_TRACE(name);
+    InterpreterFixture f(Extended());
+    f.link.blocks = {stream};
+    f.thread->Start();
+    f.core.Disconnect();  // joins: the receive after the block fails
+    EXPECT_EQ(f.link.errors, std::vector<int>{3});
+    EXPECT_EQ(f.frontEnd.closeMark(), kCloseWithoutAsking);
+    EXPECT_EQ(f.screen.row_text(0, 0, 3), "abc");
+    EXPECT_EQ(f.link.TakeSent(), "");
+    EXPECT_TRUE(f.state.session_started.load());
+  }
 }
 
 TEST(FlushSuppressed, KeepsTheReaderFromHandingTheScreenOver) {

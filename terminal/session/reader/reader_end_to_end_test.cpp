@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "terminal/core/terminal_core.h"
 #include "terminal/screen/screen_model.h"
@@ -149,6 +152,67 @@ TEST_F(ReaderEndToEnd, InetutilsTelnetdUnderSocat) {
 // back (type 3: "reconnect" with the session's identifier; type 2: a plain
 // connect to the session port). With KOL_TR 1 the reader reads on; with 0
 // the resumed session ends at once.
+// The window's message loop while a send waits: after a few rounds the
+// user closes the window.
+class ClosingUi : public SessionUi {
+ public:
+  void ProcessEvents() override { ++events; }
+  bool ApplicationEnding() const override { return events.load() >= 5; }
+  std::atomic<int> events{0};
+};
+
+// A host that floods the terminal with Telnet requests and never reads
+// what comes back: the reader's answers fill the line, and then the keys
+// the window sends would wait for the host for ever. The window must keep
+// handling its events (so that the close goes through) and the session
+// ends cleanly.
+TEST_F(ReaderEndToEnd, HostThatFloodsAndNeverReadsLeavesTheWindowResponsive) {
+  std::atomic<bool> stop{false};
+  testhost::Listener host([&](testhost::Peer& p, int) {
+    std::string flood;
+    for (int i = 0; i < 4000; ++i) flood += "\xff\xfd\x18" "text ";
+    while (!stop.load() && p.Send(flood)) {
+    }
+  });
+  Transport transport(settings, frontEnd, log);
+  transport.SetServer("127.0.0.1", host.port());
+  ASSERT_TRUE(transport.Connect());
+  TransportLink link(transport);
+  const CommandTable commands = StandardCommands();
+  ClosingUi ui;
+  TImpThread reader(TImpThread::Parts{screen, link, frontEnd, settings, state, commands, &ui});
+  reader.Start();
+
+  // Should a send hang after all, the line is cut so that the test ends.
+  std::mutex m;
+  std::condition_variable done;
+  bool windowDone = false, watchdogFired = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (!done.wait_for(lock, std::chrono::seconds(60), [&] { return windowDone; })) {
+      watchdogFired = true;
+      transport.CloseConnection();
+    }
+  });
+  // The window thread: pastes of text until its sends have waited long
+  // enough for the user to close the window.
+  const std::string paste(4096, 'k');
+  for (int i = 0; i < 100000 && !ui.ApplicationEnding(); ++i) reader.SendToHost(paste);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    windowDone = true;
+  }
+  done.notify_all();
+  watchdog.join();
+  EXPECT_FALSE(watchdogFired) << "a send from the window hung";
+  EXPECT_GE(ui.events.load(), 5) << "the window handled its events while the send waited";
+
+  stop.store(true);
+  reader.RequestStop();
+  transport.Stop();
+  transport.CloseConnection();
+}
+
 struct BrokenLineCase {
   int serverType;
   long kolTr;

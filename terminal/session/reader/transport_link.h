@@ -16,9 +16,17 @@ class TransportLink : public HostLink {
     return transport_.SendBlock(data, length);
   }
   void ReportSocketError(int code) override { transport_.ReportSocketError(code); }
+  bool WaitWritable(int timeoutMs) override { return transport_.WaitWritable(timeoutMs); }
+  bool TakeResumed() override {
+    const int reconnects = transport_.reconnects();
+    const bool resumed = reconnects != seenReconnects_;
+    seenReconnects_ = reconnects;
+    return resumed;
+  }
 
  private:
   Transport& transport_;
+  int seenReconnects_ = 0;
 };
 
 }  // namespace session

@@ -121,6 +121,11 @@ bool HeadlessFrontEnd::AskPassword(std::string& password) {
   return true;
 }
 
+void HeadlessFrontEnd::OnReconnectStatus(std::function<void(const std::string&)> seen) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  statusSeen_ = std::move(seen);
+}
+
 void HeadlessFrontEnd::ShowReconnectDialog(ReconnectDialog& dialog) {
   std::vector<ReconnectStep> steps;
   {
@@ -133,8 +138,13 @@ void HeadlessFrontEnd::ShowReconnectDialog(ReconnectDialog& dialog) {
     }
   }
   dialog.OnChanged([this, &dialog] {
-    std::lock_guard<std::mutex> lock(mutex_);
-    reconnectStatuses_.push_back(dialog.status());
+    std::function<void(const std::string&)> seen;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reconnectStatuses_.push_back(dialog.status());
+      seen = statusSeen_;
+    }
+    if (seen) seen(dialog.status());
   });
   std::size_t next = 0;
   int idle = 0;

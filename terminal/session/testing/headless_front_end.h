@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <optional>
@@ -48,6 +49,9 @@ class HeadlessFrontEnd : public FrontEnd {
   void QueueConnect(std::vector<ConnectPress> presses);
   void QueuePassword(std::optional<std::string> password);  // nullopt: Cancel
   void QueueReconnect(std::vector<ReconnectStep> steps);
+  // Called on the window thread with every reconnect status as it is shown,
+  // before the dialog goes on (a test changes the world between attempts).
+  void OnReconnectStatus(std::function<void(const std::string& status)> seen);
 
   // What was shown.
   std::vector<Message> messages() const;
@@ -85,6 +89,7 @@ class HeadlessFrontEnd : public FrontEnd {
   std::vector<Message> questions_;
   std::vector<std::string> titles_;
   std::vector<std::string> reconnectStatuses_;
+  std::function<void(const std::string&)> statusSeen_;
   int connectDialogs_ = 0;
   int passwordDialogs_ = 0;
   int reconnectDialogs_ = 0;

@@ -39,6 +39,12 @@ class FakeLink : public HostLink {
     std::lock_guard<std::mutex> g(lock);
     errors.push_back(code);
   }
+  // True once, after handing out block `resumedAt`: the line was resumed
+  // before it.
+  bool TakeResumed() override {
+    if (next == 0 || next - 1 != resumedAt || resumedTaken) return false;
+    return resumedTaken = true;
+  }
   std::string TakeSent() {
     std::lock_guard<std::mutex> g(lock);
     std::string s;
@@ -53,6 +59,8 @@ class FakeLink : public HostLink {
   std::function<void(std::size_t index)> beforeBlock;
   bool failSends = false;
   bool keepSent = true;
+  std::size_t resumedAt = std::size_t(-1);
+  bool resumedTaken = false;
   std::mutex lock;
   std::string sent;
   std::vector<int> errors;

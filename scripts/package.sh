@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the Debian packages from a copy of the work tree (build-package/,
+# so that dpkg-buildpackage writes its results there and the package build
+# is incremental on the next run), then installs them into a scratch root
+# with dpkg --root and runs the installed programs as a user would.
+#   scripts/package.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+out="$top/build-package"
+src="$out/src"
+mkdir -p "$src"
+(cd "$top" && git ls-files -co --exclude-standard) |
+  grep -v -e '^build' -e '^debian/tmp/' | tar -C "$top" -cf - -T - | tar -C "$src" -xf -
+rm -f "$out"/*.deb
+(cd "$src" && DEB_BUILD_OPTIONS="nocheck parallel=${BUILD_JOBS:-8}" \
+  dpkg-buildpackage -us -uc -b -nc >"$out/dpkg-buildpackage.log" 2>&1) || {
+  tail -n 40 "$out/dpkg-buildpackage.log"
+  exit 1
+}
+debs=("$out"/*.deb)
+echo "package: built ${debs[*]##*/}"
+
+fail() {
+  echo "package: $*" >&2
+  exit 1
+}
+# Declared dependencies: the shared libraries found, and the fonts.
+depends=$(dpkg-deb -f "$out"/halden-workstation_*.deb Depends)
+for needed in libqt5widgets5 libcups2 libsqlite3-0 fonts-liberation; do
+  [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
+done
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/halden-root-XXXXXX")
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+# The scratch root holds no other packages, so their dependencies are
+# taken from the running system.
+dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless \
+  --log=/dev/null -i "${debs[@]}" >"$out/dpkg-install.log" 2>&1 ||
+  { cat "$out/dpkg-install.log"; fail "dpkg --root failed"; }
+for f in usr/bin/morvex usr/bin/pavane usr/bin/vidette usr/bin/vestrel-reg usr/bin/halden-demo-host \
+         usr/share/applications/morvex.desktop usr/share/applications/pavane.desktop \
+         usr/share/applications/vidette.desktop \
+         usr/share/icons/hicolor/scalable/apps/morvex.svg \
+         usr/share/man/man1/morvex.1.gz usr/share/man/man1/halden-demo-host.1.gz; do
+  [ -e "$root/$f" ] || fail "not installed: $f"
+done
+for entry in "$root"/usr/share/applications/*.desktop; do
+  desktop-file-validate "$entry" || fail "desktop entry not valid: ${entry##*/}"
+done
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man page ${page##*/}: $warnings"
+done
+export LD_LIBRARY_PATH="$(dirname "$(find "$root/usr/lib" -name libsabline.so | head -n 1)")"
+store="$root/registry.sqlite"
+"$root/usr/bin/vestrel-reg" --store "$store" set 'Software\Check' Name value >/dev/null ||
+  fail "installed vestrel-reg cannot write a store"
+[ "$("$root/usr/bin/vestrel-reg" --store "$store" query 'Software\Check' Name)" != "" ] ||
+  fail "installed vestrel-reg cannot read the store back"
+for program in "$root"/usr/bin/*; do
+  [ "$(head -c 4 "$program")" = $'\x7fELF' ] || continue
+  missing=$(ldd "$program" | grep 'not found' || true)
+  [ -z "$missing" ] || fail "${program##*/} lacks libraries: $missing"
+done
+# The Qt programs start from the scratch root: a page-break code that is
+# no number is refused with a message and status 2 before any window opens.
+status=0
+mkdir -m 0700 "$root/run"
+XDG_RUNTIME_DIR="$root/run" QT_QPA_PLATFORM=offscreen timeout 60 "$root/usr/bin/vidette" file key 5.4 NoMorva title 0 0 x \
+  2>"$out/vidette.err" || status=$?
+[ "$status" = 2 ] && grep -q 'vidette:' "$out/vidette.err" || fail "installed vidette did not start (status $status)"
+status=0
+timeout 60 "$root/usr/bin/halden-demo-host" --type 2>/dev/null || status=$?
+[ "$status" = 2 ] || fail "installed halden-demo-host did not start (status $status)"
+version=$(QT_QPA_PLATFORM=offscreen timeout 60 "$root/usr/bin/morvex" --version) ||
+  fail "morvex --version failed"
+[[ "$version" == *5.4* ]] || fail "morvex --version printed: $version"
+echo "package: installed into a scratch root and ran"
