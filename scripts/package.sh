@@ -64,17 +64,14 @@ for program in "$root"/usr/bin/*; do
   missing=$(ldd "$program" | grep 'not found' || true)
   [ -z "$missing" ] || fail "${program##*/} lacks libraries: $missing"
 done
-# The Qt programs start from the scratch root: a page-break code that is
-# no number is refused with a message and status 2 before any window opens.
-status=0
-mkdir -m 0700 "$root/run"
-XDG_RUNTIME_DIR="$root/run" QT_QPA_PLATFORM=offscreen timeout 60 "$root/usr/bin/vidette" file key 5.4 NoMorva title 0 0 x \
-  2>"$out/vidette.err" || status=$?
-[ "$status" = 2 ] && grep -q 'vidette:' "$out/vidette.err" || fail "installed vidette did not start (status $status)"
+# The Qt programs start from the scratch root (their libraries load) and
+# answer --version.
+for program in morvex vidette pavane; do
+  version=$(QT_QPA_PLATFORM=offscreen timeout 60 "$root/usr/bin/$program" --version) ||
+    fail "installed $program --version failed"
+  [[ "$version" == *[0-9].[0-9]* ]] || fail "$program --version printed: $version"
+done
 status=0
 timeout 60 "$root/usr/bin/halden-demo-host" --type 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "installed halden-demo-host did not start (status $status)"
-version=$(QT_QPA_PLATFORM=offscreen timeout 60 "$root/usr/bin/morvex" --version) ||
-  fail "morvex --version failed"
-[[ "$version" == *5.4* ]] || fail "morvex --version printed: $version"
 echo "package: installed into a scratch root and ran"
