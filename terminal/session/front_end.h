@@ -66,6 +66,9 @@ class FrontEnd {
   // Print styles are applied here (ApplyCurrentStyle with warnings on).
   virtual void ApplyPrintStyle() {}
   virtual void BringToForeground() {}
+  // The splash picture while the program connects (console terminal); true
+  // when one was shown, which replaces the pause before connecting.
+  virtual bool ShowSplash(const SessionSettings&) { return false; }
   // Clear the screen, write the connect banner for serverText, and draw.
   virtual void ShowBanner(const std::string& /*serverText*/) {}
 };

@@ -30,7 +30,9 @@ Session::Session(FrontEnd& frontEnd, std::vector<std::string> args, ProgramIdent
       args_(std::move(args)),
       identity_(std::move(identity)),
       transport_(settings_, frontEnd_, log_),
-      sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+      sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {
+  transport_.SetErrorCaption(identity_.errorCaption);
+}
 
 Session::~Session() {
   transport_.Stop();
@@ -66,7 +68,7 @@ bool Session::StartUp() {
   settings_.processId = static_cast<int>(::getpid());
   settings_.iniPath = ResolveIniPath(args_, settings_.workingDir);
   if (platform::ProbeLocalFile(settings_.iniPath) != '2') {
-    Fail(transport_.SocketErrorText(kErrorNoIni), kCaptionMorvexError);
+    Fail(transport_.SocketErrorText(kErrorNoIni), identity_.errorCaption);
     return false;
   }
   const platform::IniFile ini = platform::IniFile::Load(settings_.iniPath);
@@ -86,11 +88,13 @@ bool Session::StartUp() {
   sinhroName_ = "MM_Sinhro:" + std::to_string(settings_.processId);
   sinhro_ = std::make_unique<platform::NamedMutex>(sinhroName_);
   frontEnd_.BringToForeground();
+  const bool splashShown = frontEnd_.ShowSplash(settings_);
 
   transport_.SetServer(settings_.server, static_cast<int>(settings_.port));
   SetWindowTitle();
   frontEnd_.ShowBanner(settings_.server);
-  if (!settings_.noDelay) sleep_(kConnectPauseMs);
+  // The splash has made the user wait already.
+  if (!settings_.noDelay && !splashShown) sleep_(kConnectPauseMs);
 
   if (!transport_.Connect()) {
     transport_.ReportSocketError(kErrorConnect);

@@ -154,7 +154,7 @@ TEST_F(StartUpTest, TheConsoleProfileHasNoTunnelAndNoSessionServer) {
   Session s(frontEnd,
             {WriteIni("[main]\nSERVER_TYPE=3\nPLINK_CONN=1\nNO_DALAY=1\nSERVER=127.0.0.1\nPORT=" +
                       std::to_string(host.port()) + "\n")},
-            ProgramIdentity{"Morva", "3.14", false, false});
+            ProgramIdentity{"Morva", "3.14", "Morva Error", false, false});
   ASSERT_TRUE(s.StartUp());
   EXPECT_EQ(frontEnd.connectDialogs(), 0);
   EXPECT_EQ(s.settings().serverType, kServerTelnet);

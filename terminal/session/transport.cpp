@@ -276,7 +276,7 @@ std::string Transport::SocketErrorText(int code) const {
 void Transport::ReportSocketError(int code) {
   const bool always = code == kErrorConnect || code == kErrorNoIni;
   if (code == kErrorSilent || (!always && !settings_.showSocketError)) return;
-  frontEnd_.ShowMessage(SocketErrorText(code), kCaptionMorvexError);
+  frontEnd_.ShowMessage(SocketErrorText(code), errorCaption_);
 }
 
 }  // namespace session
