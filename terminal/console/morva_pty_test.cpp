@@ -1,0 +1,321 @@
+// morva as a person's terminal window runs it: in a pseudo-terminal whose
+// output a terminal emulator reads back, against a host on 127.0.0.1 that
+// the test plays byte by byte.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "platform/process.h"
+#include "tests/pty/pty_terminal.h"
+#include "tests/scoped_env.h"
+#include "tests/temp_dir.h"
+#include "tools/testhost/test_host.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kWait = 20s;
+constexpr char kEsc = 27;
+constexpr int kCols = 80, kRows = 25;
+
+// A host that keeps each connection open until the test lets it go; the
+// test reads and writes on the connection itself.
+class HeldHost {
+ public:
+  HeldHost()
+      : listener_([this](testhost::Peer& peer, int) {
+          std::unique_lock<std::mutex> g(mutex_);
+          peer_ = &peer;
+          changed_.notify_all();
+          changed_.wait(g, [this] { return released_; });
+          peer_ = nullptr;
+        }) {}
+  ~HeldHost() {
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+    listener_.Stop();
+  }
+  int port() const { return listener_.port(); }
+  // The terminal's connection, once it is there.
+  testhost::Peer& peer() {
+    std::unique_lock<std::mutex> g(mutex_);
+    if (!changed_.wait_for(g, kWait, [this] { return peer_ != nullptr; }))
+      throw std::runtime_error("the terminal did not connect");
+    return *peer_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  testhost::Peer* peer_ = nullptr;
+  bool released_ = false;
+  testhost::Listener listener_;
+};
+
+class MorvaTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.Set("XDG_RUNTIME_DIR", dir_.path());
+    env_.Set("VESTREL_REGISTRY", dir_.File("registry.sqlite"));
+    env_.Set("CUPS_SERVER", dir_.File("no-cups.sock"));
+    env_.Set("LC_ALL", "C.UTF-8");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+  }
+
+  // Starts morva with a Morva.ini that points at the host, plus `extra`
+  // lines of section main.
+  void Start(const std::string& extra = "", bool kitty = false, int cols = kCols, int rows = kRows) {
+    std::ofstream(dir_.File("Morva.ini"))
+        << "[main]\nSERVER=127.0.0.1\nPORT=" << host_.port()
+        << "\nNO_DALAY=1\nSHOW_PICTURE=0\nSAVE_POS=0\n" << extra;
+    term_ = std::make_unique<tests::PtyTerminal>(
+        std::vector<std::string>{platform::ExecutableDir() + "morva", dir_.File("Morva.ini")}, cols,
+        rows);
+    term_->AnswerKeyboardQuery(kitty);
+  }
+
+  testhost::Peer& host() { return host_.peer(); }
+  tests::PtyTerminal& term() { return *term_; }
+
+  bool ScreenShows(int row, const std::string& text) {
+    return term_->PumpUntil([&] { return term_->RowText(row).find(text) != std::string::npos; });
+  }
+  // Extended mode, with the terminal's answer to a command that replies
+  // to be sure it has read everything before.
+  void EnterExtendedMode() {
+    host().Send(std::string("\0\x01\0\x3e", 4));
+    ASSERT_TRUE(host().Expect("3.14\x1b", kWait));
+  }
+  // Types keys, then a marker; returns what the host received before the
+  // marker's message. A lone ESC is the Esc key only once the terminal has
+  // sent nothing after it for a while: the marker then comes later (should
+  // it come too soon, ESC and the marker are Alt with the marker's key).
+  std::string Typed(const std::string& keys, bool extended) {
+    term_->Send(keys);
+    if (!keys.empty() && keys.back() == kEsc) std::this_thread::sleep_for(300ms);
+    term_->Send("z");
+    auto got = host().ReadUntil(extended ? "+z\x1b" : "z", kWait);
+    return got ? *got : "<nothing>";
+  }
+  // Types keys that send `message`: true when it arrives with nothing
+  // before it.
+  bool Sends(const std::string& keys, const std::string& message) {
+    term_->Send(keys);
+    auto got = host().ReadUntil(message, kWait);
+    return got && got->empty();
+  }
+  static std::string Cp866(const std::string& utf8) {
+    return platform::FromUtf8(platform::CodePage::Cp866, utf8);
+  }
+
+  tests::TempDir dir_;
+  tests::ScopedEnv env_;
+  HeldHost host_;
+  std::unique_ptr<tests::PtyTerminal> term_;
+};
+
+TEST_F(MorvaTerminal, ShowsTheBannerAndTheTitleWhileConnecting) {
+  Start("MORVA_TITLE=Касса\n");
+  host();
+  ASSERT_TRUE(ScreenShows(23, "Connecting to 127.0.0.1..."));
+  EXPECT_EQ(term().RowText(5), std::string(31, ' ') + "Telnet for Halden");
+  EXPECT_EQ(term().Title(), "Касса  Morva 3.14 to 127.0.0.1:" + std::to_string(host_.port()));
+  EXPECT_TRUE(term().AltScreen());
+}
+
+TEST_F(MorvaTerminal, DrawsTextInTheConsoleColours) {
+  Start();
+  EnterExtendedMode();
+  // Clear in attribute 7, then yellow on blue at column 3, row 2; red on
+  // green after it.
+  host().Send(std::string("\0\x02\0\x07\x03\x02\0\x04\x1e", 9) + Cp866("Жёлтый") +
+              std::string("\0\x04\x24", 3) + "R");
+  ASSERT_TRUE(ScreenShows(1, "ЖёлтыйR"));
+  const tests::VtCell yellow = term().Cell(2, 1);
+  EXPECT_EQ(yellow.text, "Ж");
+  EXPECT_EQ(yellow.fg, 11);  // bright yellow
+  EXPECT_EQ(yellow.bg, 4);   // blue
+  const tests::VtCell red = term().Cell(8, 1);
+  EXPECT_EQ(red.fg, 1);
+  EXPECT_EQ(red.bg, 2);
+}
+
+TEST_F(MorvaTerminal, ScrollsWhenTheHostWritesPastTheLastRow) {
+  Start();
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  host().Send(lines + "end");
+  ASSERT_TRUE(ScreenShows(kRows - 1, "end"));
+  EXPECT_EQ(term().RowText(kRows - 2), "line 30");
+  EXPECT_EQ(term().RowText(0), "line 7");
+}
+
+TEST_F(MorvaTerminal, ResizeKeepsTheCellsAndTellsTheHostInExtendedMode) {
+  Start();
+  EnterExtendedMode();
+  host().Send(std::string("\0\x07\x01\x01", 4) + "keep");
+  ASSERT_TRUE(ScreenShows(0, "keep"));
+  term().Resize(100, 30);
+  ASSERT_TRUE(host().Expect("-9\x1b", kWait));
+  host().Send(std::string("\0\x3d", 2));
+  ASSERT_TRUE(host().Expect("100,30\x1b", kWait));
+  host().Send(std::string("\0\x07\x63\x1e", 4) + "Z");
+  ASSERT_TRUE(ScreenShows(29, "Z"));
+  EXPECT_EQ(term().RowText(0), "keep");
+}
+
+struct KeyCase {
+  const char* name;
+  bool kitty;
+  bool extended;
+  std::string typed;     // bytes the terminal sends for the keys
+  std::string expected;  // what reaches the host
+};
+
+class MorvaKeys : public MorvaTerminal, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(MorvaKeys, SendTheConsoleMessages) {
+  const KeyCase& c = GetParam();
+  Start("", c.kitty);
+  host();
+  ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
+  if (c.kitty) {
+    // The decoder has taken the protocol once the terminal answered.
+    ASSERT_TRUE(term().PumpUntil([&] { return term().Output().find("\x1b[>5u") != std::string::npos; }));
+  }
+  if (c.extended) EnterExtendedMode();
+  if (c.expected.empty())
+    EXPECT_EQ(Typed(c.typed, c.extended), "");
+  else
+    EXPECT_TRUE(Sends(c.typed, c.expected));
+}
+
+const KeyCase kKeyCases[] = {
+    {"PlainEscSendsNothing", false, false, "\x1b", ""},
+    {"PlainYaSends239", false, false, "я", "\xef"},
+    {"PlainDoubleLineSendsNothing", false, false, "═", ""},
+    {"PlainUpArrow", false, false, "\x1b[A", "\x1b[A"},
+    {"PlainDelete", false, false, "\x1b[3~", "\x7f"},
+    {"PlainEnterAndBackspace", false, false, "\r\x7f", "\r\x08"},
+    {"ExtendedCtrlF1", false, true, "\x1b[1;5P", "58\x1b"},
+    {"ExtendedShiftCtrlF1", false, true, "\x1b[1;6P", "104\x1b"},
+    {"ExtendedYa", false, true, "я", std::string("+\xef\x1b")},
+    {"ExtendedEsc", false, true, "\x1b", "-1\x1b"},
+    {"ExtendedCtrlLeftWinsOverAlt", false, true, "\x1b[1;7D", "78\x1b"},
+    {"KittyPlainEscSendsNothing", true, false, "\x1b[27u", ""},
+    {"KittyExtendedEsc", true, true, "\x1b[27u", "-1\x1b"},
+    {"KittyExtendedCtrlF1", true, true, "\x1b[1;5P", "58\x1b"},
+    {"KittyExtendedShiftCtrlF1", true, true, "\x1b[1;6P", "104\x1b"},
+    {"KittyExtendedCtrlA", true, true, "\x1b[97;5u", "1\x1b"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, MorvaKeys, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MorvaTerminal, ShiftCtrlAltTogglesExtendedMode) {
+  Start();
+  host();
+  ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
+  // Shift+Ctrl+Alt+F1 (xterm modifier 8) enters extended mode; Esc then
+  // sends its code.
+  EXPECT_TRUE(Sends("\x1b[1;8P\x1b[1;5P", "58\x1b"));
+  EXPECT_EQ(Typed("\x1b[1;8P\x1b[1;5P", false), "");
+}
+
+TEST_F(MorvaTerminal, MouseReportsFollowTheHostsMode) {
+  Start();
+  EnterExtendedMode();
+  // mouse_report_mode 0: a click sends nothing.
+  EXPECT_EQ(Typed("\x1b[<0;10;5M\x1b[<0;10;5m", true), "");
+  // '1': press and release, one message per wheel step, no movement.
+  host().Send(std::string("\0\x3f" "1\0\x3e", 5));
+  ASSERT_TRUE(host().Expect("3.14\x1b", kWait));
+  EXPECT_EQ(Typed("\x1b[<0;20;5M\x1b[<0;20;5m\x1b[<35;11;5M\x1b[<64;3;3M\x1b[<64;3;3M\x1b[<65;3;3M", true),
+            "-11#1#20#5\x1b-11#0#20#5\x1b" "100\x1b" "100\x1b" "101\x1b");
+  // A second press on the same cell soon after is a double click.
+  EXPECT_EQ(Typed("\x1b[<0;30;7M\x1b[<0;30;7m\x1b[<0;30;7M\x1b[<0;30;7m", true),
+            "-11#1#30#7\x1b-11#0#30#7\x1b-12#30#7\x1b-11#0#30#7\x1b");
+  // '2' adds movement; the right button alone is 'R'.
+  host().Send(std::string("\0\x3f" "2\0\x3e", 5));
+  ASSERT_TRUE(host().Expect("3.14\x1b", kWait));
+  EXPECT_EQ(Typed("\x1b[<35;11;6M\x1b[<2;11;6M", true), "-13#11#6\x1b-11#R#11#6\x1b");
+  // Command 1 clears the mode again.
+  host().Send(std::string("\0\x01\0\x3e", 4));
+  ASSERT_TRUE(host().Expect("3.14\x1b", kWait));
+  EXPECT_EQ(Typed("\x1b[<0;10;5M\x1b[<0;10;5m", true), "");
+}
+
+TEST_F(MorvaTerminal, CellTransferCodesAreTextAfterNul) {
+  Start();
+  EnterExtendedMode();
+  host().Send(std::string("\0\x07\x01\x03", 4) + std::string("\0\x64", 2) + "ef");
+  ASSERT_TRUE(ScreenShows(2, "def"));
+}
+
+TEST_F(MorvaTerminal, KeysWaitWhileTheHostIsBusy) {
+  Start();
+  EnterExtendedMode();
+  host().Send(std::string("\0\x32", 2));
+  ASSERT_TRUE(host().Expect("999\x1b", kWait));
+  term().Send("a");
+  // Whatever the terminal sent before its answer to 62 came while busy.
+  host().Send(std::string("\0\x3e", 2));
+  auto before = host().ReadUntil("3.14\x1b", kWait);
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(*before, "");
+  host().Send(std::string("\0\x33", 2));
+  EXPECT_TRUE(host().Expect("+a\x1b", kWait));
+}
+
+TEST_F(MorvaTerminal, TerminalIsRestoredAfterSigterm) {
+  Start();
+  host();
+  ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
+  ASSERT_EQ(term().Settings().c_lflag & ICANON, 0u);
+  ::kill(term().pid(), SIGTERM);
+  EXPECT_GE(term().WaitExit(), 0);
+  EXPECT_FALSE(term().AltScreen());
+  EXPECT_TRUE(term().CursorVisible());
+  const termios t = term().Settings();
+  EXPECT_NE(t.c_lflag & ICANON, 0u);
+  EXPECT_NE(t.c_lflag & ECHO, 0u);
+  EXPECT_EQ(term().Output().rfind("\x1b[?1006l"), term().Output().rfind("\x1b[?1006"));
+}
+
+TEST_F(MorvaTerminal, TerminalIsRestoredWhenTheHostDropsTheLine) {
+  Start();
+  host();
+  ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
+  host().Close();
+  EXPECT_EQ(term().WaitExit(), 0);
+  EXPECT_FALSE(term().AltScreen());
+  EXPECT_NE(term().Settings().c_lflag & ICANON, 0u);
+}
+
+TEST_F(MorvaTerminal, AMissingIniIsShownInABox) {
+  term_ = std::make_unique<tests::PtyTerminal>(
+      std::vector<std::string>{platform::ExecutableDir() + "morva", dir_.File("absent.ini")}, kCols,
+      kRows);
+  ASSERT_TRUE(term().PumpUntil([&] {
+    for (int row = 0; row < kRows; ++row)
+      if (term().RowText(row).find("Не найден INI файл!") != std::string::npos) return true;
+    return false;
+  }));
+  term().Send("\r");
+  EXPECT_EQ(term().WaitExit(), 0);
+  EXPECT_FALSE(term().AltScreen());
+}
+
+}  // namespace
