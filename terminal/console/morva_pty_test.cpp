@@ -318,4 +318,54 @@ TEST_F(MorvaTerminal, AMissingIniIsShownInABox) {
   EXPECT_FALSE(term().AltScreen());
 }
 
+// The Dorne server: a wrong password in Morva.ini, the password asked for in
+// a box; then the broken line, restored from the reconnect box.
+TEST_F(MorvaTerminal, DialogsAskForThePasswordAndRestoreTheLine) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool drop = false, done = false;
+  testhost::DorneServer dorne("demo", [&](testhost::Peer& peer, int index) {
+    peer.Send(index == 0 ? "hello" : "again");
+    std::unique_lock<std::mutex> g(m);
+    cv.wait(g, [&] { return done || (index == 0 && drop); });
+  });
+  std::ofstream(dir_.File("Morva.ini"))
+      << "[main]\nSERVER=127.0.0.1\nPORT=" << dorne.loginPort()
+      << "\nSERVER_TYPE=2\nKOL_TR=1\nNO_DALAY=1\nSHOW_PICTURE=0\nSAVE_POS=0\n"
+      << "[DORNE]\nPASSWORD=wrong\nSTART_PROGRAM=^X\n";
+  term_ = std::make_unique<tests::PtyTerminal>(
+      std::vector<std::string>{platform::ExecutableDir() + "morva", dir_.File("Morva.ini")}, kCols,
+      kRows);
+  auto shown = [&](const std::string& text) {
+    return term().PumpUntil([&] {
+      for (int row = 0; row < kRows; ++row)
+        if (term().RowText(row).find(text) != std::string::npos) return true;
+      return false;
+    });
+  };
+  ASSERT_TRUE(shown("Не верный пароль!"));
+  term().Send("\r");
+  ASSERT_TRUE(shown("Введите пароль для подключения"));
+  term().Send("demo");
+  ASSERT_TRUE(shown("[****"));
+  term().Send("\r");
+  ASSERT_TRUE(shown("hello"));
+  EXPECT_EQ(dorne.passwords().back(), "demo");
+
+  {
+    std::lock_guard<std::mutex> g(m);
+    drop = true;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(shown("Связь с сервером прервана, пытаемся восстановить..."));
+  EXPECT_TRUE(shown("[ Делать сейчас ]"));
+  term().Send("\r");  // "Делать сейчас": the next tick tries at once
+  ASSERT_TRUE(shown("again"));
+  {
+    std::lock_guard<std::mutex> g(m);
+    done = true;
+  }
+  cv.notify_all();
+}
+
 }  // namespace
