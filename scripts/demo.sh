@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Sets up and builds, starts the demo host on 127.0.0.1 and the terminal
-# against it: scripts/demo.sh [--type 1|2|3]
+# against it: scripts/demo.sh [--type 1|2|3] [--console]
 # Type 2 and 3 play the servers that resume a broken line (try the menu item
-# "Обрыв связи").
+# "Обрыв связи"). --console runs the console terminal (morva) in this
+# terminal instead of the GUI terminal.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 type=1
-if [ "${1:-}" = "--type" ] && [ -n "${2:-}" ]; then type=$2; fi
+console=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --type) type=${2:?}; shift 2 ;;
+    --console) console=1; shift ;;
+    *) echo "usage: $0 [--type 1|2|3] [--console]" >&2; exit 2 ;;
+  esac
+done
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" release
 bin="$top/build/bin"
@@ -28,7 +36,9 @@ for _ in $(seq 100); do
 done
 cat "$work/host.out"
 
-if [ -x "$bin/morvex" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+if [ -n "$console" ]; then
+  (cd "$work" && "$bin/morva" "$work/Morva.ini")
+elif [ -x "$bin/morvex" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   (cd "$work" && "$bin/morvex" "$work/Morva.ini")
 else
   echo "The demo host is running; its Morva.ini is $work/Morva.ini."
