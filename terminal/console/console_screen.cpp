@@ -1,17 +1,28 @@
 #include "terminal/console/console_screen.h"
 
+#include <cerrno>
+#include <system_error>
+
 #include "terminal/console/tty_write.h"
 
 namespace terminal::console {
 
-ConsoleScreen::ConsoleScreen(int out_fd, screen::ScreenModel& model, TtyEncoding encoding)
+ConsoleScreen::ConsoleScreen(int out_fd, screen::ScreenModel& model, TtyEncoding encoding,
+                             std::function<void()> gone)
     : fd_(out_fd),
       model_(model),
+      on_gone_(std::move(gone)),
       writer_([this](std::string_view bytes) { write(bytes); }, encoding) {}
 
 void ConsoleScreen::write(std::string_view bytes) {
   std::lock_guard<std::mutex> g(out_);
-  write_all(fd_, bytes);
+  if (gone_.load()) throw std::system_error(EIO, std::generic_category(), "the terminal has gone");
+  try {
+    write_all(fd_, bytes);
+  } catch (const std::system_error&) {
+    if (!gone_.exchange(true) && on_gone_) on_gone_();
+    throw;
+  }
 }
 
 void ConsoleScreen::set_title(std::string_view utf8) {

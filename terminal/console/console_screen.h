@@ -5,8 +5,14 @@
 //
 // While a box is up the model's changes are not drawn; when the last box
 // goes, the whole screen is drawn again from the model.
+//
+// A terminal that refuses a write has gone (hung up, closed): from then on
+// nothing is written, every write fails at once, and `gone` (given to the
+// constructor) is told once.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,10 +24,12 @@ namespace terminal::console {
 
 class ConsoleScreen final : public screen::ScreenRenderer {
  public:
-  ConsoleScreen(int out_fd, screen::ScreenModel& model, TtyEncoding encoding);
+  ConsoleScreen(int out_fd, screen::ScreenModel& model, TtyEncoding encoding,
+                std::function<void()> gone);
 
-  // Writes bytes to the terminal as they are.
+  // Writes bytes to the terminal as they are; throws when it cannot.
   void write(std::string_view bytes);
+  bool gone() const { return gone_.load(); }
   void set_title(std::string_view utf8);
 
   // A box is drawn over the screen / is gone again.
@@ -47,6 +55,8 @@ class ConsoleScreen final : public screen::ScreenRenderer {
   int fd_;
   screen::ScreenModel& model_;
   std::mutex out_;
+  std::atomic<bool> gone_{false};
+  std::function<void()> on_gone_;
   TtyScreenWriter writer_;  // used under the model's screen_lock
   int boxes_ = 0;           // under screen_lock
 };

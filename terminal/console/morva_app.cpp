@@ -104,7 +104,8 @@ int MorvaApp::Run() {
   core_.screen().resize(cols, rows);
   // Until Morva.ini names the code pages: the locale's.
   session::SessionSettings defaults;
-  screen_ = std::make_unique<ConsoleScreen>(out_fd_, core_.screen(), OutputEncoding(defaults));
+  screen_ = std::make_unique<ConsoleScreen>(out_fd_, core_.screen(), OutputEncoding(defaults),
+                                            [this] { OnTerminate(); });
   core_.screen().set_renderer(screen_.get());
   dialogs_ = std::make_unique<ConsoleDialogs>(static_cast<DialogTerminal&>(*this), OutputEncoding(defaults));
   input_ = std::make_unique<ConsoleInput>(in_fd_, *mode_, events_, static_cast<InputHandler&>(*this),
@@ -147,7 +148,8 @@ void MorvaApp::StartInput() {
   {
     std::lock_guard<screen::ScreenLock> lock(core_.screen().screen_lock());
     core_.screen().set_renderer(nullptr);
-    screen_ = std::make_unique<ConsoleScreen>(out_fd_, core_.screen(), OutputEncoding(s));
+    screen_ = std::make_unique<ConsoleScreen>(out_fd_, core_.screen(), OutputEncoding(s),
+                                              [this] { OnTerminate(); });
     core_.screen().set_renderer(screen_.get());
   }
   dialogs_ = std::make_unique<ConsoleDialogs>(static_cast<DialogTerminal&>(*this), OutputEncoding(s));
@@ -261,8 +263,9 @@ void MorvaApp::CloseMainWindow(int) {
 // --- dialogs --------------------------------------------------------------------
 
 void MorvaApp::ShowBox(const std::function<void()>& dialog) {
-  if (!screen_ || !input_ || !dialogs_) return;
-  std::lock_guard<std::mutex> one(dialog_mutex_);
+  // A terminal that has gone shows nothing, and the program is ending.
+  if (!screen_ || !input_ || !dialogs_ || screen_->gone()) return;
+  std::lock_guard<std::recursive_mutex> one(dialog_mutex_);
   input_->BeginDialog();
   screen_->begin_box();
   try {

@@ -103,7 +103,9 @@ class MorvaApp final : private session::FrontEnd,
   std::unique_ptr<ConsoleScreen> screen_;
   std::unique_ptr<ConsoleInput> input_;
   std::unique_ptr<ConsoleDialogs> dialogs_;
-  std::mutex dialog_mutex_;  // one box at a time
+  // One thread's boxes at a time; a box may open another (a message from
+  // within the reconnect box).
+  std::recursive_mutex dialog_mutex_;
   std::unique_ptr<platform::NamedMutex> runMutex_;  // "Morva:" + pid
 
   std::unique_ptr<CupsPrinterDevice> printer_;
