@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "tests/pty/pty_terminal.h"
+#include "tests/sanitizer_log.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
@@ -70,8 +71,18 @@ class MorvaTerminal : public ::testing::Test {
     env_.Set("VESTREL_REGISTRY", dir_.File("registry.sqlite"));
     env_.Set("CUPS_SERVER", dir_.File("no-cups.sock"));
     env_.Set("LC_ALL", "C.UTF-8");
+    sanitizers_ = std::make_unique<tests::SanitizerLog>(env_, dir_.path());
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
+  }
+
+  void TearDown() override {
+    // The program must end on SIGTERM, for its sanitizer report.
+    if (term_ && term_->WaitExit(0) < 0) {
+      ::kill(term_->pid(), SIGTERM);
+      EXPECT_GE(term_->WaitExit(), 0);
+    }
+    EXPECT_EQ(sanitizers_->Reports(), "");
   }
 
   // Starts morva with a Morva.ini that points at the host, plus `extra`
@@ -122,6 +133,7 @@ class MorvaTerminal : public ::testing::Test {
 
   tests::TempDir dir_;
   tests::ScopedEnv env_;
+  std::unique_ptr<tests::SanitizerLog> sanitizers_;
   HeldHost host_;
   std::unique_ptr<tests::PtyTerminal> term_;
 };

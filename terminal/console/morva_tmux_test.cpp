@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/process.h"
+#include "tests/sanitizer_log.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 
@@ -23,6 +26,7 @@ class MorvaInTmux : public ::testing::Test {
     env_.Set("VESTREL_REGISTRY", dir_.File("registry.sqlite"));
     env_.Set("CUPS_SERVER", dir_.File("no-cups.sock"));
     env_.Set("LC_ALL", "C.UTF-8");
+    sanitizers_ = std::make_unique<tests::SanitizerLog>(env_, dir_.path());
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("TMUX");
@@ -36,6 +40,7 @@ class MorvaInTmux : public ::testing::Test {
   void TearDown() override {
     Tmux("kill-server");
     host_.Terminate();
+    EXPECT_EQ(sanitizers_->Reports(), "");
   }
 
   std::string Ini() const { return dir_.File("Morva.ini"); }
@@ -65,6 +70,7 @@ class MorvaInTmux : public ::testing::Test {
 
   tests::TempDir dir_;
   tests::ScopedEnv env_;
+  std::unique_ptr<tests::SanitizerLog> sanitizers_;
   platform::Process host_;
 };
 
