@@ -200,14 +200,12 @@ void MorvaApp::WaitUnlessEnding(int ms) {
 
 void MorvaApp::PrepareWindow(const session::SessionSettings& s) {
   StartInput();
-  int cols = core_.screen().screen_cols(), rows = core_.screen().screen_rows();
-  TtyMode::window_size(out_fd_, cols, rows);
+  // The screen is always the terminal's size: a terminal that follows the
+  // order to resize reports its new size like any other resize, and one
+  // that ignores it keeps a screen that fits it.
   std::string orders;
-  if (s.screenWidth >= 1 && s.screenHeight >= 1) {
-    cols = int(std::min(s.screenWidth, 1000L));
-    rows = int(std::min(s.screenHeight, 1000L));
-    orders += size_order(cols, rows);
-  }
+  if (s.screenWidth >= 1 && s.screenHeight >= 1)
+    orders += size_order(int(std::min(s.screenWidth, 1000L)), int(std::min(s.screenHeight, 1000L)));
   orders += window_stay_order(s.startWindowStay);
   if (s.restorePos) {
     platform::RegIni ini(store_, styles_->settingsKey());
@@ -219,9 +217,6 @@ void MorvaApp::PrepareWindow(const session::SessionSettings& s) {
     }
   }
   if (!orders.empty()) screen_->write(orders);
-  std::lock_guard<screen::ScreenLock> lock(core_.screen().screen_lock());
-  core_.screen().resize(cols, rows);
-  screen_->redraw_all();
 }
 
 void MorvaApp::ApplyPrintStyle() { styles_->ApplyCurrentStyle(true); }

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/named_mutex.h"
+#include "platform/settings_store.h"
 #include "platform/process.h"
 #include "tests/pty/pty_terminal.h"
 #include "tests/sanitizer_log.h"
@@ -186,6 +188,96 @@ TEST_F(MorvaTerminal, ResizeKeepsTheCellsAndTellsTheHostInExtendedMode) {
   host().Send(std::string("\0\x07\x63\x1e", 4) + "Z");
   ASSERT_TRUE(ScreenShows(29, "Z"));
   EXPECT_EQ(term().RowText(0), "keep");
+}
+
+// SCREEN_WIDTH and SCREEN_HEIGHT ask the terminal for that size only when
+// both are set; the screen keeps the terminal's size (the emulator here
+// does not follow the order).
+struct SizeCase {
+  const char* name;
+  const char* settings;
+  const char* size;
+  bool order;
+};
+
+class MorvaScreenSize : public MorvaTerminal, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(MorvaScreenSize, NeedsBothValues) {
+  const SizeCase& c = GetParam();
+  Start(c.settings);
+  host();
+  // The order goes out before the banner is drawn.
+  ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
+  EXPECT_EQ(term().Output().find("\x1b[8;30;100t") != std::string::npos, c.order);
+  EnterExtendedMode();
+  host().Send(std::string("\0\x3d", 2));
+  EXPECT_TRUE(host().Expect(std::string(c.size) + "\x1b", kWait));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MorvaScreenSize,
+    ::testing::Values(SizeCase{"Both", "SCREEN_WIDTH=100\nSCREEN_HEIGHT=30\n", "80,25", true},
+                      SizeCase{"HeightZero", "SCREEN_WIDTH=80\nSCREEN_HEIGHT=0\n", "80,25", false},
+                      SizeCase{"Neither", "", "80,25", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// OUT_CODE_PAGE 866: the terminal reads code page 866, so cells go out as
+// their bytes and typed bytes are taken as code page 866.
+TEST_F(MorvaTerminal, CodePage866TerminalGetsAndSendsTheBytesUnchanged) {
+  Start("[DOP_PARS]\nOUT_CODE_PAGE=866\n");
+  EnterExtendedMode();
+  host().Send(std::string("\0\x07\x01\x01", 4) + Cp866("Жя"));
+  ASSERT_TRUE(term().PumpUntil([&] { return term().Output().find(Cp866("Жя")) != std::string::npos; }));
+  EXPECT_EQ(term().Output().find("Ж"), std::string::npos);
+  EXPECT_TRUE(Sends(Cp866("я"), std::string("+\xef\x1b")));
+}
+
+TEST_F(MorvaTerminal, CursorShapesFollowTheHostsSizes) {
+  Start();
+  EnterExtendedMode();
+  const struct {
+    char code;
+    bool visible;
+    int shape;  // 1 block, 2 underline
+    bool blink;
+  } cases[] = {{9, true, 2, false}, {11, true, 1, true}, {10, true, 1, false}, {8, false, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.code));
+    // The command, then a reply to know it has been drawn.
+    host().Send(std::string("\0", 1) + c.code + std::string("\0\x3e", 2));
+    ASSERT_TRUE(host().Expect("3.14\x1b", kWait));
+    EXPECT_TRUE(term().PumpUntil([&] {
+      return term().CursorVisible() == c.visible &&
+             (!c.visible || (term().CursorShape() == c.shape && term().CursorBlink() == c.blink));
+    }));
+  }
+}
+
+TEST_F(MorvaTerminal, HoldsItsMutexForTheWholeRun) {
+  Start();
+  host();
+  ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
+  const std::string name = "Morva:" + std::to_string(term().pid());
+  EXPECT_TRUE(platform::NamedMutex::IsHeld(name));
+  host().Close();
+  EXPECT_EQ(term().WaitExit(), 0);
+  EXPECT_FALSE(platform::NamedMutex::IsHeld(name));
+}
+
+// RESTORE_POS: the placement stored by an earlier run becomes the
+// terminal's window orders.
+TEST_F(MorvaTerminal, RestoresTheStoredWindowPlacement) {
+  {
+    platform::SettingsStore store(dir_.File("registry.sqlite"));
+    platform::RegIni ini(store, "Software\\Vestrel\\Morva\\ver_3.14\\");
+    for (auto [ident, value] : {std::pair{"Left", 10}, {"Top", 20}, {"Right", 650}, {"Bottom", 420},
+                                {"showCmd", 1}, {"flags", 0}})
+      ini.WriteInteger("MorvaWindow", ident, value);
+  }
+  Start();
+  host();
+  ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
+  EXPECT_NE(term().Output().find("\x1b[3;10;20t\x1b[4;400;640t"), std::string::npos);
 }
 
 struct KeyCase {
