@@ -92,7 +92,7 @@ std::string render_dialog(const DialogBox& box, int cols, int rows, const TtyCel
     buttonAt.push_back(buttonRow.size());
     buttonRow += ButtonText(b);
   }
-  const Text caption = Decode(box.caption);
+  const Text caption = box.caption.empty() ? Text() : U" " + Decode(box.caption) + U" ";
   int inner = int(caption.size()) + 2;
   for (const Text& l : lines) inner = std::max(inner, int(l.size()));
   inner = std::max(inner, int(buttonRow.size()));
