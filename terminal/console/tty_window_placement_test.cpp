@@ -20,7 +20,7 @@ TEST(TtyWindowPlacement, ReadsBothAnswersWhereverTheyStand) {
       {"", false, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.reply + 1);
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
     WindowPlacement p;
     ASSERT_EQ(parse_placement_reply(c.reply, p), c.complete);
     if (!c.complete) continue;
