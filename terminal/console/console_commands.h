@@ -12,8 +12,6 @@ namespace terminal::console {
 
 class EventLock;
 
-inline constexpr char kConsoleVersion[] = "3.14";
-
 // Changes a table that holds the standard commands; `events` must outlive
 // the table's use.
 void RegisterConsoleCommands(session::CommandTable& table, EventLock& events);

@@ -43,12 +43,15 @@ void ConsoleInput::Start() {
   thread_ = std::thread([this] { Run(); });
 }
 
+void ConsoleInput::Wake() {
+  if (wake_[1] < 0) return;
+  const char b = 1;
+  [[maybe_unused]] ssize_t n = ::write(wake_[1], &b, 1);
+}
+
 void ConsoleInput::Stop() {
   stop_.store(true);
-  if (wake_[1] >= 0) {
-    const char b = 1;
-    [[maybe_unused]] ssize_t n = ::write(wake_[1], &b, 1);
-  }
+  Wake();
   keys_ready_.notify_all();
   if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) thread_.join();
 }
@@ -60,9 +63,15 @@ void ConsoleInput::Run() {
 
 void ConsoleInput::Pump(int timeout_ms) {
   bool dialog;
+  std::vector<TtyEvent> left;
   {
     std::lock_guard<std::mutex> g(keys_mutex_);
     dialog = dialogs_ > 0;
+    if (!dialog) left.swap(after_dialog_);
+  }
+  if (!left.empty()) {
+    Dispatch(std::move(left));
+    return;
   }
   // A busy host leaves the terminal's bytes unread; a dialog reads them.
   const bool readTerminal = !ended_.load() && (dialog || !events_.HostHolds());
@@ -129,8 +138,14 @@ void ConsoleInput::BeginDialog() {
 }
 
 void ConsoleInput::EndDialog() {
-  std::lock_guard<std::mutex> g(keys_mutex_);
-  if (dialogs_ > 0 && --dialogs_ == 0) keys_.clear();
+  {
+    std::lock_guard<std::mutex> g(keys_mutex_);
+    if (dialogs_ == 0 || --dialogs_ > 0) return;
+    for (const TtyKey& k : keys_) after_dialog_.emplace_back(k);
+    keys_.clear();
+    if (after_dialog_.empty()) return;
+  }
+  Wake();
 }
 
 bool ConsoleInput::NextDialogKey(TtyKey& key, int timeout_ms) {

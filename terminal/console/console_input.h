@@ -48,7 +48,8 @@ class ConsoleInput {
 
   // Dialogs: while one is up, keys are kept for NextDialogKey. On the input
   // thread itself NextDialogKey reads the terminal; elsewhere it waits for
-  // the input thread.
+  // the input thread. Keys typed after the one that closed the last dialog
+  // go to the host as usual.
   void BeginDialog();
   void EndDialog();
   bool NextDialogKey(TtyKey& key, int timeout_ms);
@@ -59,6 +60,7 @@ class ConsoleInput {
   // Waits up to timeout_ms for bytes or a signal and handles what came.
   void Pump(int timeout_ms);
   void Dispatch(std::vector<TtyEvent> events);
+  void Wake();
 
   int in_fd_;
   TtyMode& mode_;
@@ -75,6 +77,7 @@ class ConsoleInput {
   std::condition_variable keys_ready_;
   int dialogs_ = 0;  // under keys_mutex_
   std::deque<TtyKey> keys_;
+  std::vector<TtyEvent> after_dialog_;  // under keys_mutex_
 };
 
 }  // namespace terminal::console

@@ -40,7 +40,7 @@ constexpr int kBannerRows[] = {5, 8, 11};
 session::ProgramIdentity ConsoleIdentity() {
   session::ProgramIdentity id;
   id.name = kProgram;
-  id.version = kConsoleVersion;
+  id.version = std::string(style::kConsoleVersion);
   id.errorCaption = session::kCaptionMorvaError;
   id.sshTunnel = false;
   id.sessionServer = false;
@@ -209,10 +209,10 @@ void MorvaApp::PrepareWindow(const session::SessionSettings& s) {
   orders += window_stay_order(s.startWindowStay);
   if (s.restorePos) {
     platform::RegIni ini(store_, styles_->settingsKey());
-    if (ini.ValueExists("MorvaWindow", style::kShowCmd)) {
+    if (ini.ValueExists(style::kMorvaWindow, style::kShowCmd)) {
       WindowPlacement p;
       for (const style::PlacementValue& v : style::kPlacementValues)
-        p.*v.field = int(ini.ReadInteger("MorvaWindow", v.ident, 0));
+        p.*v.field = int(ini.ReadInteger(style::kMorvaWindow, v.ident, 0));
       orders += placement_orders(p);
     }
   }
@@ -225,7 +225,8 @@ bool MorvaApp::ShowSplash(const session::SessionSettings& s) {
   runMutex_ = std::make_unique<platform::NamedMutex>("Morva:" + std::to_string(s.processId));
   runMutex_->Wait(0);
   if (!s.showPicture || !display_available()) return false;
-  return run_splash(runMutex_->name(), kConsoleVersion, [this](int ms) { WaitUnlessEnding(ms); });
+  return run_splash(runMutex_->name(), std::string(style::kConsoleVersion),
+                    [this](int ms) { WaitUnlessEnding(ms); });
 }
 
 void MorvaApp::ShowBanner(const std::string& serverText) {
@@ -419,7 +420,7 @@ void MorvaApp::SavePlacement() {
   }
   platform::RegIni ini(store_, styles_->settingsKey());
   for (const style::PlacementValue& v : style::kPlacementValues)
-    ini.WriteInteger("MorvaWindow", v.ident, p.*v.field);
+    ini.WriteInteger(style::kMorvaWindow, v.ident, p.*v.field);
 }
 
 }  // namespace terminal::console

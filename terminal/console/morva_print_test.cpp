@@ -1,0 +1,94 @@
+// Printing from the console terminal: raw jobs on the style's CUPS queue,
+// font printing refused with its message, and the printer selection, which
+// is a window and needs a display.
+#include "terminal/console/morva_terminal_fixture.h"
+#include "terminal/print/testing/style_test_support.h"
+#include "tests/cups/cups_server.h"
+#include "tests/xvfb/xvfb_server.h"
+
+namespace {
+
+using namespace morva_testing;
+namespace st = terminal::style;
+
+class MorvaPrinting : public MorvaTerminal {
+ protected:
+  void SetUp() override {
+    MorvaTerminal::SetUp();
+    env_.Set("CUPS_SERVER", cups_.socketPath());
+  }
+  // The current style on the raw queue, printing with the printer font or
+  // not, without the selection program before each job.
+  void WriteStyle(const char* printTtFont) {
+    platform::SettingsStore store(dir_.File("registry.sqlite"));
+    terminal::testing::WriteCurrentStyle(store, tests::CupsServer::kRawQueue,
+                                         {{st::kPrintTtFont, printTtFont}}, st::kConsoleVersion);
+    platform::RegIni(store, st::SettingsKey(st::kConsoleVersion)).WriteInteger(st::kAlwaysShowMenu, "", 0);
+  }
+  // Opens a job named "Job": true when the terminal answers that it is open.
+  bool OpenJob() {
+    host().Send(std::string("\0\x0c" "Job\x1b" "COPIES=1\0", 15));
+    auto reply = host().ReadUntil("\x1b", kWait);
+    return reply && reply->rfind("1FONT_NAME=", 0) == 0;
+  }
+  bool BoxShows(const std::string& text) {
+    return term().PumpUntil([&] {
+      for (int row = 0; row < kRows; ++row)
+        if (term().RowText(row).find(text) != std::string::npos) return true;
+      return false;
+    });
+  }
+
+  tests::CupsServer cups_;
+};
+
+TEST_F(MorvaPrinting, ARawJobGoesToTheStylesQueue) {
+  WriteStyle("0");
+  Start();
+  EnterExtendedMode();
+  ASSERT_TRUE(OpenJob());
+  // Data with 0x00 escaped, a page eject, the close.
+  host().Send(std::string("\0\x20" "abc\x01\x64\xff\xff\0" "\0\x37" "\0\x0d", 14));
+  std::vector<std::string> jobs = cups_.WaitForRawJobs(tests::CupsServer::kRawQueue, 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], std::string("abc\0\xff\x0c", 6));
+}
+
+TEST_F(MorvaPrinting, FontPrintingIsRefusedWithItsMessage) {
+  WriteStyle("1");
+  Start();
+  EnterExtendedMode();
+  host().Send(std::string("\0\x0c" "Job\x1b" "COPIES=1\0", 15));
+  ASSERT_TRUE(BoxShows("Печать шрифтом принтера в консольном терминале"));
+  term().Send("\r");
+  EXPECT_TRUE(host().Expect("2\x1b", kWait));
+}
+
+TEST_F(MorvaPrinting, CtrlAltPWithoutADisplaySaysSo) {
+  Start();
+  host();
+  ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
+  term().Send("\x1b\x10");  // Ctrl+Alt+P: ESC and Ctrl+P
+  ASSERT_TRUE(BoxShows("Нет графического дисплея"));
+  term().Send("\r");
+  EXPECT_EQ(Typed("", false), "");
+}
+
+TEST_F(MorvaPrinting, CtrlAltPStartsThePrinterSelectionOnADisplay) {
+  tests::XvfbServer x;
+  env_.Set("DISPLAY", x.display());
+  env_.Set("QT_QPA_PLATFORM", "xcb");
+  Start();
+  host();
+  ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
+  term().Send("\x1b[27;7;112~");  // Ctrl+Alt+P in xterm's modifyOtherKeys form
+  const std::string window = tests::WaitForWindow("Выбор принтера");
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(platform::NamedMutex::IsHeld("Print_Menu1"));
+  tests::XdoTool("windowfocus --sync " + window + " key Escape");
+  // The selection has ended and the keys reach the host again.
+  EXPECT_EQ(Typed("", false), "");
+  EXPECT_FALSE(platform::NamedMutex::IsHeld("Print_Menu1"));
+}
+
+}  // namespace
