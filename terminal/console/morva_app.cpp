@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/named_mutex.h"
+#include "platform/process.h"
 #include "platform/settings_store.h"
 #include "terminal/console/console_commands.h"
 #include "terminal/console/console_messages.h"
@@ -82,7 +83,12 @@ MorvaApp::MorvaApp(platform::SettingsStore& store, std::vector<std::string> args
   style_ui_ = std::make_unique<FrontEndStyleUi>(static_cast<session::FrontEnd&>(*this), kProgram);
   styles_ = std::make_unique<PrintStyles>(store_, *printer_, *style_ui_, TerminalVariant::Console());
   starts_ = std::make_unique<ProgramStarts>(store_, *styles_, *style_ui_);
-  pages_ = std::make_unique<ConsolePagePrinter>();
+  pages_ = std::make_unique<ConsolePagePrinter>(
+      [this](const std::string& path, const std::string& title) { return PrintSilently(path, title); },
+      [this] {
+        auto lock = styles_->LockPrinter();
+        return int(printer_->Font().charset);
+      });
 }
 
 MorvaApp::~MorvaApp() { EndRun(); }
@@ -189,6 +195,20 @@ void MorvaApp::MakeOutputs() {
   };
   outputs_ = std::make_unique<TerminalOutputs>(std::move(setup));
   RegisterOutputCommands(core_.commands(), outputs_->commands());
+}
+
+// The preview program's silent print of a font job's file: no watch, the
+// job's title, "1" for silent; it deletes the file once it has read it.
+bool MorvaApp::PrintSilently(const std::string& path, const std::string& title) {
+  std::vector<std::string> argv = starts_->PreviewArguments(path, kNoWatchMutex);
+  argv.insert(argv.begin(), starts_->previewProgram());
+  argv.push_back(title);
+  argv.push_back("1");
+  platform::LaunchOptions options;
+  options.noWindow = true;
+  platform::LaunchResult result;
+  platform::Process::Start(argv, options, result);
+  return result.started;
 }
 
 void MorvaApp::WaitUnlessEnding(int ms) {

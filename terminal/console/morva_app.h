@@ -61,6 +61,7 @@ class MorvaApp final : private session::FrontEnd,
   void SelectPrinterFromKeyboard();
   void SavePlacement();
   void WaitUnlessEnding(int ms);
+  bool PrintSilently(const std::string& path, const std::string& title);
 
   // session::FrontEnd
   void ShowMessage(const std::string& text, const std::string& caption) override;

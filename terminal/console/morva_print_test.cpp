@@ -19,10 +19,12 @@ class MorvaPrinting : public MorvaTerminal {
   }
   // The current style on the raw queue, printing with the printer font or
   // not, without the selection program before each job.
-  void WriteStyle(const char* printTtFont) {
+  // The printer font reads the host's code page 866 (charset 255, OEM).
+  void WriteStyle(const char* printTtFont, const char* queue = tests::CupsServer::kRawQueue) {
     platform::SettingsStore store(dir_.File("registry.sqlite"));
-    terminal::testing::WriteCurrentStyle(store, tests::CupsServer::kRawQueue,
-                                         {{st::kPrintTtFont, printTtFont}}, st::kConsoleVersion);
+    terminal::testing::WriteCurrentStyle(
+        store, queue, {{st::kPrintTtFont, printTtFont}, {st::kFontCharset, "255"}},
+        st::kConsoleVersion);
     platform::RegIni(store, st::SettingsKey(st::kConsoleVersion)).WriteInteger(st::kAlwaysShowMenu, "", 0);
   }
   // Opens a job named "Job": true when the terminal answers that it is open.
@@ -54,14 +56,33 @@ TEST_F(MorvaPrinting, ARawJobGoesToTheStylesQueue) {
   EXPECT_EQ(jobs[0], std::string("abc\0\xff\x0c", 6));
 }
 
-TEST_F(MorvaPrinting, FontPrintingIsRefusedWithItsMessage) {
+TEST_F(MorvaPrinting, FontPrintingWithoutADisplayIsRefusedWithItsMessage) {
   WriteStyle("1");
   Start();
   EnterExtendedMode();
   host().Send(std::string("\0\x0c" "Job\x1b" "COPIES=1\0", 15));
-  ASSERT_TRUE(BoxShows("Печать шрифтом принтера в консольном терминале"));
+  ASSERT_TRUE(BoxShows("Печать шрифтом принтера из консольного терминала"));
   term().Send("\r");
   EXPECT_TRUE(host().Expect("2\x1b", kWait));
+}
+
+// With a display the preview program prints the job silently with the
+// style's font, on the style's queue.
+TEST_F(MorvaPrinting, FontPrintingOnADisplayGoesThroughTheSilentPrint) {
+  tests::XvfbServer x;
+  env_.Set("DISPLAY", x.display());
+  env_.Set("QT_QPA_PLATFORM", "xcb");
+  WriteStyle("1", tests::CupsServer::kPdfQueue);
+  Start();
+  EnterExtendedMode();
+  ASSERT_TRUE(OpenJob());
+  host().Send(std::string("\0\x20", 2) + Cp866("Итого: 12") + "\r\n\r\nend" +
+              std::string("\0\0\x0d", 3));
+  const std::vector<std::string> pdfs = cups_.WaitForPdfFiles(tests::CupsServer::kPdfQueue, 1);
+  ASSERT_EQ(pdfs.size(), 1u);
+  const std::string text = tests::CupsServer::PdfText(pdfs[0]);
+  EXPECT_NE(text.find("Итого: 12"), std::string::npos) << text;
+  EXPECT_NE(text.find("end"), std::string::npos) << text;
 }
 
 TEST_F(MorvaPrinting, CtrlAltPWithoutADisplaySaysSo) {
