@@ -14,17 +14,14 @@
 #include "platform/process.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
+#include "tests/watched_program.h"
 #include "tests/xvfb/xvfb_server.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tests::Clock;
+using tests::MsSince;
 const char* const kMutex = "Morva:4242";
-
-long MsSince(Clock::time_point t) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-}
 
 class GlimmerProgramTest : public ::testing::Test {
  protected:
@@ -38,40 +35,16 @@ class GlimmerProgramTest : public ::testing::Test {
     if (holder_.pid() > 0 && holder_.Running()) holder_.Terminate(100);
   }
 
-  platform::Process Start(const std::vector<std::string>& argv) {
-    platform::LaunchResult result;
-    platform::Process p = platform::Process::Start(argv, {}, result);
-    EXPECT_TRUE(result.started) << result.message;
-    return p;
-  }
   void StartGlimmer(const std::vector<std::string>& args) {
     std::vector<std::string> argv{platform::ExecutableDir() + "glimmer"};
     argv.insert(argv.end(), args.begin(), args.end());
-    glimmer_ = Start(argv);
+    glimmer_ = tests::StartProgram(argv);
   }
   void StartShown() {
     StartGlimmer({kMutex, "Telnet_для_Halden", "Подождите", "Версия_3.14"});
     ASSERT_FALSE(tests::WaitForWindow("Form1").empty());
   }
-  // The exit code of glimmer, or -1 when it still runs after limitMs.
-  int WaitForEnd(int limitMs) {
-    const auto start = Clock::now();
-    while (glimmer_.Running()) {
-      if (MsSince(start) > limitMs) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return glimmer_.Wait();
-  }
-  void HoldInAnotherProcess() {
-    // An open probe handle keeps the holder from being the mutex's only
-    // handle, which would briefly look held while it opens.
-    platform::NamedMutex probe(kMutex);
-    holder_ = Start({platform::ExecutableDir() + "pavane_test_mutex_holder", kMutex});
-    const auto start = Clock::now();
-    while (!probe.HeldByAnother() && MsSince(start) < 30000)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(probe.HeldByAnother());
-  }
+  int WaitForEnd(int limitMs) { return tests::WaitForEnd(glimmer_, limitMs); }
 
   tests::TempDir dir_;
   tests::ScopedEnv env_;
@@ -92,7 +65,7 @@ TEST_F(GlimmerProgramTest, AMutexNobodyHoldsEndsItAtOnceWithoutAWindow) {
 }
 
 TEST_F(GlimmerProgramTest, StaysWhileHeldAndEndsWhenTheHolderIsKilled) {
-  HoldInAnotherProcess();
+  holder_ = tests::HoldInAnotherProcess(kMutex);
   StartShown();
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // two timer periods
   EXPECT_TRUE(glimmer_.Running());
@@ -114,7 +87,7 @@ TEST_F(GlimmerProgramTest, EndsWhenTheHolderReleasesTheMutex) {
 }
 
 TEST_F(GlimmerProgramTest, EndsWhenTheHolderExits) {
-  HoldInAnotherProcess();
+  holder_ = tests::HoldInAnotherProcess(kMutex);
   StartShown();
   const auto ended = Clock::now();
   holder_.Terminate(1000);

@@ -20,18 +20,15 @@
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "tests/cups/cups_server.h"
+#include "tests/watched_program.h"
 #include "tests/xvfb/xvfb_server.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tests::Clock;
 using tests::CupsServer;
+using tests::MsSince;
 const char* const kKey = "Software\\Vestrel\\Morva\\ver_5.4\\";
-
-long MsSince(Clock::time_point t) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-}
 
 using tests::WaitForWindow;
 using tests::WindowShown;
@@ -59,38 +56,12 @@ class PavaneProgramTest : public ::testing::Test {
 
   std::string Snapshot() const { return store_->ExportRegedit4("Software"); }
 
-  platform::Process Start(const std::vector<std::string>& argv) {
-    platform::LaunchResult result;
-    platform::Process p = platform::Process::Start(argv, {}, result);
-    EXPECT_TRUE(result.started) << result.message;
-    return p;
-  }
   void StartPavane(const std::vector<std::string>& args) {
     std::vector<std::string> argv{platform::ExecutableDir() + "pavane"};
     argv.insert(argv.end(), args.begin(), args.end());
-    pavane_ = Start(argv);
+    pavane_ = tests::StartProgram(argv);
   }
-  // Waits at most limitMs for the end of pavane: its exit code, or -1 when
-  // it still runs.
-  int WaitForEnd(int limitMs) {
-    const auto start = Clock::now();
-    while (pavane_.Running()) {
-      if (MsSince(start) > limitMs) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pavane_.Wait();
-  }
-  void HoldInAnotherProcess(const std::string& name) {
-    // A handle opened first keeps the holder from being the only one: the
-    // only handle locks the mutex for a moment while it opens, which would
-    // look like a holder before the holder really has it.
-    platform::NamedMutex probe(name);
-    holder_ = Start({platform::ExecutableDir() + "pavane_test_mutex_holder", name});
-    const auto start = Clock::now();
-    while (!probe.HeldByAnother() && MsSince(start) < 30000)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(probe.HeldByAnother());
-  }
+  int WaitForEnd(int limitMs) { return tests::WaitForEnd(pavane_, limitMs); }
   // The error box of a start check: shown instead of the dialog; answering
   // it ends the program with exit code 0, having written nothing.
   void ExpectErrorBoxThenEnd() {
@@ -161,7 +132,7 @@ TEST_F(PavaneProgramTest, EndsWhenTheCallerReleasesTheMutex) {
 
 TEST_F(PavaneProgramTest, EndsWhenTheMutexHolderIsKilled) {
   CupsServer cups;
-  HoldInAnotherProcess("Print_Menu1");
+  holder_ = tests::HoldInAnotherProcess("Print_Menu1");
   StartPavane({"Print_Menu1", "3.7", kKey, "Печать", "2"});
   ASSERT_FALSE(WaitForWindow("Печать").empty());
   const auto killed = Clock::now();

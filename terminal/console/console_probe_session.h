@@ -12,8 +12,15 @@ namespace terminal::console {
 
 class ProbeSession {
  public:
-  explicit ProbeSession(const std::vector<std::string>& args, int cols = 80, int rows = 25)
-      : term_(Argv(args), cols, rows) {}
+  // Returns once the probe has put its terminal into raw mode (its first
+  // output follows that), so that nothing typed is echoed or taken as a
+  // signal key. A kitty terminal answers the keyboard protocol query.
+  enum class Terminal { Plain, Kitty };
+  explicit ProbeSession(const std::vector<std::string>& args, Terminal kind = Terminal::Plain)
+      : term_(Argv(args), 80, 25) {
+    term_.AnswerKeyboardQuery(kind == Terminal::Kitty);
+    term_.PumpUntil([&] { return !term_.Output().empty(); });
+  }
 
   tests::PtyTerminal& term() { return term_; }
 

@@ -7,11 +7,13 @@
 //       clear ATTR
 //       roll X1 Y1 X2 Y2 ATTR COUNT up|down
 //       cursor X Y | show SIZE | hide
+//       model C R              the model's size (the terminal's stays)
 //       title HEX              UTF-8 title in hex
 //       end                    EndScrOut, then OSC 1 "ack:N:BYTES" (N counts
 //                              the ends, BYTES what this one wrote)
 //       quit | exit | abort | crash
-//     A resize redraws the screen at the new size and acks "resize:C:R".
+//     A resize redraws the screen at the new size and acks "resize:C:R:",
+//     a continue after a stop redraws it and acks "continued:".
 //   console_tty_probe decoder         prints each decoded event as
 //       "<key VK FLAGS CH>" or "<mouse KIND BUTTONS COL ROW FLAGS>"
 // SIGINT, SIGTERM and SIGHUP end either mode normally.
@@ -67,6 +69,7 @@ int RunWriter(bool cp866) {
                         console::TtyScreenWriter::leave_sequence());
   screen::ScreenModel model(cols, rows, screen::ScreenFlavour::Console);
   model.set_renderer(&writer);
+  writer.set_terminal_size(cols, rows);
   int ends = 0;
   auto end = [&](const std::string& what) {
     const auto before = writer.bytes_written();
@@ -79,7 +82,12 @@ int RunWriter(bool cp866) {
     if (!Wait(mode, -1, input)) return 0;
     for (console::TtySignal s; (s = mode.take_signal()) != console::TtySignal::None;) {
       if (s == console::TtySignal::Terminate) return 0;
-      if (console::TtyMode::window_size(1, cols, rows)) {
+      if (s == console::TtySignal::Continue) {
+        writer.forget();
+        model.invalidate_rect(0, 0, cols - 1, rows - 1);
+        end("continued:");
+      } else if (console::TtyMode::window_size(1, cols, rows)) {
+        writer.set_terminal_size(cols, rows);
         model.resize(cols, rows);
         end("resize:" + std::to_string(cols) + ":" + std::to_string(rows) + ":");
       }
@@ -107,6 +115,8 @@ int RunWriter(bool cp866) {
         model.clear_screen(rows - 1, std::uint16_t(attr));
       } else if (cmd == "roll" && in >> x1 >> y1 >> x2 >> y2 >> attr >> count >> text) {
         model.roll_updown_screen(x1, y1, x2, y2, std::uint16_t(attr), count, text == "down");
+      } else if (cmd == "model" && in >> x1 >> y1) {
+        model.resize(x1, y1);
       } else if (cmd == "cursor" && in >> x1 >> y1) {
         model.goto_xy_cur(x1, y1);
       } else if (cmd == "show" && in >> count) {

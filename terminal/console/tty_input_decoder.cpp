@@ -374,6 +374,7 @@ void TtyInputDecoder::mouse(const Csi& c, std::vector<TtyEvent>& out) {
   static constexpr unsigned kButtons[] = {kMouseLeft, kMouseMiddle, kMouseRight, 0};
   const unsigned button = kButtons[b & 3];
   if (button == 0) return;
+  m.button = button;
   if (!press) {
     buttons_ &= ~button;
     m.kind = TtyMouseKind::Button;

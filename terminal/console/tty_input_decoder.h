@@ -13,6 +13,14 @@
 // Mouse: SGR reports (1006) of presses, releases, motion and wheel steps,
 // in cells. Terminals report no double click: a second press of the same
 // button on the same cell within the double-click time is reported as one.
+//
+// A terminal does not say which Ctrl or Alt is held (left or right), and
+// reports no presses of the modifier keys alone: Ctrl and Alt come as
+// kKeyCtrl and kKeyAlt, and a key must go with them.
+//
+// Use: write start_sequence() when the terminal is taken over, feed every
+// read, write take_reply() after each feed, call flush() when waiting()
+// and nothing came for some 50 ms, write stop_sequence() at the end.
 #pragma once
 
 #include <string>
@@ -27,9 +35,6 @@ struct TtyKey {
   int vk = 0;          // virtual key (terminal/screen/input/key_table.h); 0: none of the table's keys
   unsigned flags = 0;  // screen::kKeyAlt | kKeyCtrl | kKeyShift
   char32_t ch = 0;     // the character the key types (Unicode), 0 for none
-  friend bool operator==(const TtyKey& a, const TtyKey& b) {
-    return a.vk == b.vk && a.flags == b.flags && a.ch == b.ch;
-  }
 };
 
 // Mouse buttons, as bits of a set.
@@ -47,13 +52,10 @@ enum class TtyMouseKind {
 
 struct TtyMouse {
   TtyMouseKind kind = TtyMouseKind::Move;
+  unsigned button = 0;   // Button, DoubleClick: the button that went down or up
   unsigned buttons = 0;  // kMouseLeft | kMouseRight | kMouseMiddle held after the event
   int col = 0, row = 0;  // 0-based cell
   unsigned flags = 0;    // modifiers, as for keys
-  friend bool operator==(const TtyMouse& a, const TtyMouse& b) {
-    return a.kind == b.kind && a.buttons == b.buttons && a.col == b.col && a.row == b.row &&
-           a.flags == b.flags;
-  }
 };
 
 using TtyEvent = std::variant<TtyKey, TtyMouse>;

@@ -217,20 +217,20 @@ TEST(TtyInputDecoderTest, SgrMouseReports) {
   using terminal::console::kMouseRight;
   // One decoder for the whole table: the held buttons carry over.
   const MouseCase cases[] = {
-      {"\x1b[<0;5;3M", {K::Button, kMouseLeft, 4, 2, 0}},
-      {"\x1b[<32;6;3M", {K::Move, kMouseLeft, 5, 2, 0}},
-      {"\x1b[<2;6;3M", {K::Button, kMouseLeft | kMouseRight, 5, 2, 0}},
-      {"\x1b[<0;6;3m", {K::Button, kMouseRight, 5, 2, 0}},
-      {"\x1b[<2;6;3m", {K::Button, 0, 5, 2, 0}},
-      {"\x1b[<1;80;25M", {K::Button, kMouseMiddle, 79, 24, 0}},
-      {"\x1b[<1;80;25m", {K::Button, 0, 79, 24, 0}},
-      {"\x1b[<35;10;11M", {K::Move, 0, 9, 10, 0}},
-      {"\x1b[<64;2;2M", {K::WheelUp, 0, 1, 1, 0}},
-      {"\x1b[<65;2;2M", {K::WheelDown, 0, 1, 1, 0}},
-      {"\x1b[<20;1;1M", {K::Button, kMouseLeft, 0, 0, kCtrl | kShift}},
-      {"\x1b[<8;1;1m", {K::Button, 0, 0, 0, kAlt}},
-      {"\x1b[<0;0;0m", {K::Button, 0, 0, 0, 0}},
-      {"\x1b[<0;99999999;2m", {K::Button, 0, 999999, 1, 0}},
+      {"\x1b[<0;5;3M", {K::Button, kMouseLeft, kMouseLeft, 4, 2, 0}},
+      {"\x1b[<32;6;3M", {K::Move, 0, kMouseLeft, 5, 2, 0}},
+      {"\x1b[<2;6;3M", {K::Button, kMouseRight, kMouseLeft | kMouseRight, 5, 2, 0}},
+      {"\x1b[<0;6;3m", {K::Button, kMouseLeft, kMouseRight, 5, 2, 0}},
+      {"\x1b[<2;6;3m", {K::Button, kMouseRight, 0, 5, 2, 0}},
+      {"\x1b[<1;80;25M", {K::Button, kMouseMiddle, kMouseMiddle, 79, 24, 0}},
+      {"\x1b[<1;80;25m", {K::Button, kMouseMiddle, 0, 79, 24, 0}},
+      {"\x1b[<35;10;11M", {K::Move, 0, 0, 9, 10, 0}},
+      {"\x1b[<64;2;2M", {K::WheelUp, 0, 0, 1, 1, 0}},
+      {"\x1b[<65;2;2M", {K::WheelDown, 0, 0, 1, 1, 0}},
+      {"\x1b[<20;1;1M", {K::Button, kMouseLeft, kMouseLeft, 0, 0, kCtrl | kShift}},
+      {"\x1b[<8;1;1m", {K::Button, kMouseLeft, 0, 0, 0, kAlt}},
+      {"\x1b[<0;0;0m", {K::Button, kMouseLeft, 0, 0, 0, 0}},
+      {"\x1b[<0;99999999;2m", {K::Button, kMouseLeft, 0, 999999, 1, 0}},
   };
   TtyInputDecoder d;
   long long t = 0;
@@ -241,6 +241,7 @@ TEST(TtyInputDecoderTest, SgrMouseReports) {
     const auto* m = std::get_if<TtyMouse>(&events[0]);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(int(m->kind), int(c.mouse.kind)) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(m->button, c.mouse.button) << testing::PrintToString(c.bytes);
     EXPECT_EQ(m->buttons, c.mouse.buttons) << testing::PrintToString(c.bytes);
     EXPECT_EQ(m->col, c.mouse.col) << testing::PrintToString(c.bytes);
     EXPECT_EQ(m->row, c.mouse.row) << testing::PrintToString(c.bytes);

@@ -6,7 +6,9 @@
 // action runs.
 //
 // Signals reach the program's loop as bytes on a self-pipe: SIGWINCH as a
-// resize, SIGINT, SIGTERM and SIGHUP as a request to end. Only one TtyMode
+// resize, SIGINT, SIGTERM and SIGHUP as a request to end. SIGTSTP puts the
+// terminal back before the program stops; on SIGCONT it is taken over again
+// and the program is told to draw the whole screen anew. Only one TtyMode
 // may exist at a time in a process.
 #pragma once
 
@@ -18,6 +20,7 @@ enum class TtySignal {
   None,       // nothing pending
   Resize,     // SIGWINCH: ask window_size
   Terminate,  // SIGINT, SIGTERM or SIGHUP: end the program normally
+  Continue,   // continued after a stop: the terminal shows nothing of the screen
 };
 
 class TtyMode {
@@ -26,7 +29,8 @@ class TtyMode {
   // signals from keys, no output translation, 8-bit bytes), then writes
   // `enter` to out_fd; `leave` is written to out_fd before the settings are
   // put back. Throws std::system_error when in_fd is not a terminal or a
-  // second TtyMode is made, std::length_error for a leave text over 1 KiB.
+  // second TtyMode is made, std::length_error for an enter or leave text
+  // over 1 KiB.
   TtyMode(int in_fd, int out_fd, std::string_view enter, std::string_view leave);
   ~TtyMode();
   TtyMode(const TtyMode&) = delete;
@@ -39,8 +43,6 @@ class TtyMode {
   int signal_fd() const;
   // The next pending signal, without blocking.
   TtySignal take_signal();
-  // The terminating signal received (SIGINT, SIGTERM, SIGHUP), 0 for none.
-  int terminate_signal() const;
 
   // The terminal's size in cells; false when fd is not a terminal or it
   // reports no size.

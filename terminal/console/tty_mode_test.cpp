@@ -8,6 +8,7 @@
 #include <termios.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "terminal/console/console_probe_session.h"
@@ -16,17 +17,33 @@
 namespace terminal::console {
 namespace {
 
-bool Raw(const termios& t) { return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & ICRNL); }
+bool Raw(const termios& t) {
+  return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & ICRNL) && !(t.c_oflag & OPOST);
+}
+// The settings a new pseudo-terminal has, as the probe found them.
+bool Cooked(const termios& t) {
+  return (t.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) && (t.c_iflag & ICRNL) &&
+         (t.c_oflag & OPOST);
+}
+
+// Whether the process is stopped now (state T in /proc/PID/stat).
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && line.compare(end_of_name + 2, 1, "T") == 0;
+}
 
 struct ExitCase {
   const char* command;  // typed into the probe, or empty to send `signal`
   int signal;
-  int status;  // the exit status; kAnySignal: ended by a signal
+  int status;  // the exit status, or kAnyFailure
 };
 
-// A crash ends with its own signal, or with SIGABRT where a sanitizer
-// reports it first.
-constexpr int kAnySignal = -1;
+// A crash ends with its own signal, or as a sanitizer that reports it
+// first ends the program (SIGABRT, or exit status 1).
+constexpr int kAnyFailure = -1;
 
 TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
   const ExitCase cases[] = {
@@ -36,13 +53,12 @@ TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
       {"", SIGHUP, 0},
       {"", SIGINT, 0},
       {"abort", 0, 128 + SIGABRT},  // crashes: restored, then the default action
-      {"crash", 0, kAnySignal},
+      {"crash", 0, kAnyFailure},
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.command[0] ? c.command : strsignal(c.signal));
     ProbeSession probe({"writer"});
     tests::PtyTerminal& term = probe.term();
-    const termios before = term.Settings();
     probe.Command("clear 7");
     probe.Command("show 80");
     ASSERT_GT(probe.End(), 0);
@@ -50,16 +66,33 @@ TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
     if (c.command[0]) probe.Command(c.command);
     else kill(term.pid(), c.signal);
     const int status = term.WaitExit();
-    if (c.status == kAnySignal) EXPECT_GT(status, 128);
+    if (c.status == kAnyFailure) EXPECT_GT(status, 0);
     else EXPECT_EQ(status, c.status);
-    const termios after = term.Settings();
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_TRUE(Cooked(term.Settings()));
     EXPECT_FALSE(term.AltScreen());
     EXPECT_TRUE(term.CursorVisible());
     EXPECT_EQ(term.CursorShape(), 1);
   }
+}
+
+TEST(TtyModeTest, AStopPutsTheTerminalBackAndTheContinueRedrawsTheScreen) {
+  ProbeSession probe({"writer"});
+  tests::PtyTerminal& t = probe.term();
+  probe.Command("clear 7");
+  probe.Command("put 3 4 30 " + Hex("kept"));
+  ASSERT_GT(probe.End(), 0);
+  kill(t.pid(), SIGTSTP);
+  ASSERT_TRUE(t.PumpUntil([&] { return !t.AltScreen() && Stopped(t.pid()); }));
+  EXPECT_TRUE(Cooked(t.Settings()));
+  kill(t.pid(), SIGCONT);
+  ASSERT_GT(probe.WaitAck("continued:"), 0);
+  EXPECT_TRUE(t.AltScreen());
+  EXPECT_TRUE(Raw(t.Settings()));
+  EXPECT_EQ(t.RowText(4), "   kept");
+  EXPECT_EQ(t.Cell(3, 4).bg, 4);
+  probe.Command("quit");
+  EXPECT_EQ(t.WaitExit(), 0);
+  EXPECT_TRUE(Cooked(t.Settings()));
 }
 
 TEST(TtyModeDecoderTest, RawModePassesEveryKeyByteAndModifyOtherKeysIsChosen) {
@@ -77,9 +110,8 @@ TEST(TtyModeDecoderTest, RawModePassesEveryKeyByteAndModifyOtherKeysIsChosen) {
 }
 
 TEST(TtyModeDecoderTest, ATerminalThatAnswersTheQueryGetsTheKittyProtocol) {
-  ProbeSession probe({"decoder"});
+  ProbeSession probe({"decoder"}, ProbeSession::Terminal::Kitty);
   tests::PtyTerminal& t = probe.term();
-  t.AnswerKeyboardQuery(true);
   ASSERT_TRUE(t.PumpUntil([&] { return t.Output().find("\x1b[>5u") != std::string::npos; }));
   t.Send("\x1b[112;7u\x1b[<0;3;4M\x1b[<0;3;4m\x1b[<0;3;4M");
   const std::string expected = "<key 80 5 16><mouse 0 1 2 3 0><mouse 0 0 2 3 0><mouse 1 1 2 3 0>";

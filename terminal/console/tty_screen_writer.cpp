@@ -42,20 +42,12 @@ int cursor_shape(int size) {
 TtyScreenWriter::TtyScreenWriter(Sink sink, TtyEncoding encoding)
     : sink_(std::move(sink)), encoding_(encoding), text_(encoding) {}
 
-std::string TtyScreenWriter::enter_sequence() { return "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J"; }
+// Auto-wrap goes off so that writing the last cell of a row never wraps
+// (nor scrolls, in the bottom row).
+std::string TtyScreenWriter::enter_sequence() { return "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J"; }
 
-std::string TtyScreenWriter::leave_sequence() { return "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l"; }
-
-void TtyScreenWriter::enter() {
-  forget();
-  out_ = enter_sequence();
-  flush();
-}
-
-void TtyScreenWriter::leave() {
-  out_ += leave_sequence();
-  flush();
-  forget();
+std::string TtyScreenWriter::leave_sequence() {
+  return "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 }
 
 void TtyScreenWriter::set_title(std::string_view utf8) {
@@ -125,11 +117,11 @@ void TtyScreenWriter::set_attr(std::uint16_t attr) {
 }
 
 std::vector<std::uint64_t> TtyScreenWriter::row_hashes(screen::ScreenModel& model, int y1, int y2,
-                                                       bool shown) const {
+                                                       int width, bool shown) const {
   std::vector<std::uint64_t> hashes;
   for (int y = y1; y <= y2; ++y) {
     std::uint64_t h = 14695981039346656037ull;
-    for (int x = 0; x < cols_; ++x) {
+    for (int x = 0; x < width; ++x) {
       const Shown cell = shown ? shown_[std::size_t(y) * cols_ + x]
                                : Shown(model.cell_char(x, y)) | Shown(model.cell_attr(x, y)) << 16;
       if (cell == kUnknown) {
@@ -145,9 +137,10 @@ std::vector<std::uint64_t> TtyScreenWriter::row_hashes(screen::ScreenModel& mode
 
 void TtyScreenWriter::scroll_to_match(screen::ScreenModel& model, const screen::CellRect& rect) {
   const int y1 = rect.y1, y2 = rect.y2, height = y2 - y1 + 1;
-  if (rect.x1 != 0 || rect.x2 != cols_ - 1 || height < 3) return;
-  const std::vector<std::uint64_t> want = row_hashes(model, y1, y2, false);
-  const std::vector<std::uint64_t> have = row_hashes(model, y1, y2, true);
+  const int width = std::min(cols_, tty_cols_);
+  if (rect.x1 != 0 || rect.x2 != width - 1 || height < 3) return;
+  const std::vector<std::uint64_t> want = row_hashes(model, y1, y2, width, false);
+  const std::vector<std::uint64_t> have = row_hashes(model, y1, y2, width, true);
   // The shift (rows up when positive) after which most rows already show
   // what the model holds; rows that match as they are count against it.
   int best_shift = 0, best_rows = 0;
@@ -188,8 +181,19 @@ void TtyScreenWriter::scroll_to_match(screen::ScreenModel& model, const screen::
   }
 }
 
-void TtyScreenWriter::draw_screen_rect(screen::ScreenModel& model, const screen::CellRect& rect) {
+void TtyScreenWriter::set_terminal_size(int cols, int rows) {
+  if (cols == tty_cols_ && rows == tty_rows_) return;
+  tty_cols_ = std::max(cols, 1);
+  tty_rows_ = std::max(rows, 1);
+  forget();
+}
+
+void TtyScreenWriter::draw_screen_rect(screen::ScreenModel& model, const screen::CellRect& whole) {
   fit(model.screen_cols(), model.screen_rows());
+  screen::CellRect rect = whole;
+  rect.x2 = std::min(rect.x2, tty_cols_ - 1);
+  rect.y2 = std::min(rect.y2, tty_rows_ - 1);
+  if (rect.x1 > rect.x2 || rect.y1 > rect.y2) return;
   scroll_to_match(model, rect);
   for (int y = rect.y1; y <= rect.y2; ++y) {
     Shown* shown = &shown_[std::size_t(y) * cols_];
@@ -204,7 +208,7 @@ void TtyScreenWriter::draw_screen_rect(screen::ScreenModel& model, const screen:
       shown[x] = cell;
       // After the last column the terminal waits to wrap: the position is
       // not worth guessing.
-      tty_x_ = x + 1 < cols_ ? x + 1 : -1;
+      tty_x_ = x + 1 < std::min(cols_, tty_cols_) ? x + 1 : -1;
     }
   }
 }
@@ -216,7 +220,7 @@ void TtyScreenWriter::refresh_cursor(screen::ScreenModel& model, const screen::C
     out_ += "\x1b[?25l";
     tty_visible_ = 0;
   }
-  move_to(cursor.x, cursor.y);
+  move_to(std::min(cursor.x, tty_cols_ - 1), std::min(cursor.y, tty_rows_ - 1));
   const int shape = cursor_shape(cursor.size);
   if (shape != tty_shape_) {
     out_ += kCsi;

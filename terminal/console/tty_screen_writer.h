@@ -10,10 +10,15 @@
 // blue): 30-37/90-97 for the foreground, 40-47/100-107 for the background.
 // Cursor sizes (per cent of the cell): below 50 an underline, 50..79 a
 // blinking block, 80 and above a steady block (DECSCUSR).
+//
+// The model calls the renderer under screen_lock; set_title and forget
+// must be called under the same lock (or while no EndScrOut can run),
+// since they share the buffer and what is known of the terminal.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,23 +41,22 @@ class TtyScreenWriter : public screen::ScreenRenderer {
 
   explicit TtyScreenWriter(Sink sink, TtyEncoding encoding = TtyEncoding::Utf8);
 
-  // The alternate screen, cleared, with default colours and the cursor
-  // hidden; and the way back: colours, cursor shape and visibility reset,
-  // the normal screen again. The leave bytes are also what the terminal
-  // mode writes when the program ends by a signal.
+  // The alternate screen, cleared, with default colours; and the way back:
+  // colours, cursor shape and visibility reset, the normal screen again.
+  // The terminal mode (tty_mode.h) writes them when it takes the terminal
+  // over and on every way out.
   static std::string enter_sequence();
   static std::string leave_sequence();
-
-  // Writes enter_sequence(); nothing of the screen is known to be shown.
-  void enter();
-  // Writes leave_sequence().
-  void leave();
   // The terminal title (OSC 0) from UTF-8 text; control characters are
   // left out. Written at once.
   void set_title(std::string_view utf8);
   // The terminal may show anything now (after a resize, or when it was
   // left and entered again): the next draws write every cell they cover.
   void forget();
+  // The terminal's size: cells of the model outside it are not written and
+  // the cursor stays inside it (the model may be larger than the terminal's
+  // window). A new size forgets what the terminal shows.
+  void set_terminal_size(int cols, int rows);
 
   // Bytes handed to the sink so far.
   std::uint64_t bytes_written() const { return bytes_written_; }
@@ -73,7 +77,8 @@ class TtyScreenWriter : public screen::ScreenRenderer {
   void fit(int cols, int rows);
   // Per row y1..y2: a hash of the model's cells, or of the shown cells
   // (kUnknown for a row with an unknown cell).
-  std::vector<std::uint64_t> row_hashes(screen::ScreenModel& model, int y1, int y2, bool shown) const;
+  std::vector<std::uint64_t> row_hashes(screen::ScreenModel& model, int y1, int y2, int width,
+                                        bool shown) const;
   void scroll_to_match(screen::ScreenModel& model, const screen::CellRect& rect);
   void move_to(int x, int y);
   void set_attr(std::uint16_t attr);
@@ -82,7 +87,8 @@ class TtyScreenWriter : public screen::ScreenRenderer {
   Sink sink_;
   TtyEncoding encoding_;
   TtyCellText text_;
-  int cols_ = 0, rows_ = 0;
+  int cols_ = 0, rows_ = 0;  // the model's size
+  int tty_cols_ = std::numeric_limits<int>::max(), tty_rows_ = std::numeric_limits<int>::max();
   std::vector<Shown> shown_;
   std::string out_;
   // What the terminal has now; -1 / false when not known.

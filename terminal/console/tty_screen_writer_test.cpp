@@ -195,6 +195,22 @@ TEST_F(TtyScreenWriterTest, AResizeRedrawsTheKeptCellsAtTheNewSize) {
   EXPECT_EQ(t().RowText(29), std::string(95, ' ') + "end");
 }
 
+TEST_F(TtyScreenWriterTest, AModelLargerThanTheTerminalIsCutAtItsEdges) {
+  probe_.Command("model 100 30");
+  probe_.Command("put 0 0 7 " + Hex("first row"));
+  probe_.Command("put 75 1 7 " + Hex("0123456789"));
+  probe_.Command("put 0 27 7 " + Hex("below"));
+  probe_.Command("put 79 24 7 " + Hex("Z"));  // the last cell: no wrap, no scroll
+  probe_.Command("cursor 90 28");
+  ASSERT_GT(probe_.End(), 0);
+  EXPECT_EQ(t().RowText(0), "first row");
+  EXPECT_EQ(t().RowText(1), std::string(75, ' ') + "01234");
+  EXPECT_EQ(t().RowText(2), "");
+  EXPECT_EQ(t().RowText(24), std::string(79, ' ') + "Z");
+  EXPECT_EQ(t().CursorCol(), 79);
+  EXPECT_EQ(t().CursorRow(), 24);
+}
+
 TEST(TtyScreenWriterCodePageTest, OutCodePage866SendsTheBytesUnchanged) {
   ProbeSession probe({"writer", "866"});
   probe.Command("put 0 0 7 " + Hex("\x8f\xe0\xa8\xa2\xa5\xe2\xc9\x1b"));
