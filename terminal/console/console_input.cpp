@@ -87,6 +87,7 @@ void ConsoleInput::Pump(int timeout_ms) {
     for (TtySignal s = mode_.take_signal(); s != TtySignal::None; s = mode_.take_signal()) {
       if (s == TtySignal::Resize) handler_.OnResize();
       if (s == TtySignal::Terminate) handler_.OnTerminate();
+      if (s == TtySignal::Continue) handler_.OnRedraw();
     }
   }
   if (fds[1].revents & POLLIN) {

@@ -27,6 +27,8 @@ class InputHandler {
   // One batch of key and mouse events (the event lock is free).
   virtual void OnEvents(const std::vector<TtyEvent>& events) = 0;
   virtual void OnResize() = 0;
+  // Continued after a stop: the terminal shows nothing of the screen.
+  virtual void OnRedraw() = 0;
   // SIGINT, SIGTERM or SIGHUP: the program should end.
   virtual void OnTerminate() = 0;
   // The terminal cannot be read any more (it went away): input has ended.

@@ -375,14 +375,20 @@ void MorvaApp::OnResize() {
     screen::ScreenModel& screen = core_.screen();
     std::lock_guard<screen::ScreenLock> lock(screen.screen_lock());
     if (cols != screen.screen_cols() || rows != screen.screen_rows()) screen.resize(cols, rows);
-    screen_->redraw_all();
-    screen.EndScrOut();
   }
+  OnRedraw();
   const std::string message = resize_message(core_.state().extended_mode.load());
   session::TImpThread* reader = core_.reader();
   if (message.empty() || !connected_.load() || !reader || reader->ended()) return;
   std::lock_guard<std::mutex> g(send_lock_);
   reader->SendToHost(message);
+}
+
+void MorvaApp::OnRedraw() {
+  screen::ScreenModel& screen = core_.screen();
+  std::lock_guard<screen::ScreenLock> lock(screen.screen_lock());
+  screen_->redraw_all();
+  screen.EndScrOut();
 }
 
 void MorvaApp::OnTerminate() {

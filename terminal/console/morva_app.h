@@ -90,6 +90,7 @@ class MorvaApp final : private session::FrontEnd,
   // InputHandler
   void OnEvents(const std::vector<TtyEvent>& events) override;
   void OnResize() override;
+  void OnRedraw() override;
   void OnTerminate() override;
   void OnInputFailure() override;
   void WriteToTerminal(const std::string& bytes) override;

@@ -265,6 +265,19 @@ TEST_F(MorvaTerminal, TerminalIsRestoredAfterSigterm) {
   EXPECT_EQ(term().Output().rfind("\x1b[?1006l"), term().Output().rfind("\x1b[?1006"));
 }
 
+TEST_F(MorvaTerminal, AStopGivesTheTerminalBackAndTheContinueDrawsTheScreenAgain) {
+  Start();
+  EnterExtendedMode();
+  host().Send(std::string("\0\x07\x05\x03", 4) + "keep");
+  ASSERT_TRUE(ScreenShows(2, "keep"));
+  ::kill(term().pid(), SIGTSTP);
+  ASSERT_TRUE(term().PumpUntil([&] { return !term().AltScreen(); }));
+  ::kill(term().pid(), SIGCONT);
+  ASSERT_TRUE(term().PumpUntil([&] { return term().AltScreen(); }));
+  EXPECT_TRUE(ScreenShows(2, "keep"));
+  EXPECT_TRUE(Sends("\x1b[1;5P", "58\x1b"));
+}
+
 TEST_F(MorvaTerminal, TerminalIsRestoredWhenTheHostDropsTheLine) {
   Start();
   host();
