@@ -265,6 +265,13 @@ TEST_F(MorvaTerminal, TerminalIsRestoredAfterSigterm) {
   EXPECT_EQ(term().Output().rfind("\x1b[?1006l"), term().Output().rfind("\x1b[?1006"));
 }
 
+// The state letter of a process (R, S, T, ...), '?' when it cannot be read.
+char ProcessState(pid_t pid) {
+  const std::string stat = tests::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
 TEST_F(MorvaTerminal, AStopGivesTheTerminalBackAndTheContinueDrawsTheScreenAgain) {
   Start();
   EnterExtendedMode();
@@ -272,6 +279,9 @@ TEST_F(MorvaTerminal, AStopGivesTheTerminalBackAndTheContinueDrawsTheScreenAgain
   ASSERT_TRUE(ScreenShows(2, "keep"));
   ::kill(term().pid(), SIGTSTP);
   ASSERT_TRUE(term().PumpUntil([&] { return !term().AltScreen(); }));
+  // Continued only once it has stopped: a continue before the stop would
+  // leave it stopped.
+  ASSERT_TRUE(term().PumpUntil([&] { return ProcessState(term().pid()) == 'T'; }));
   ::kill(term().pid(), SIGCONT);
   ASSERT_TRUE(term().PumpUntil([&] { return term().AltScreen(); }));
   EXPECT_TRUE(ScreenShows(2, "keep"));
