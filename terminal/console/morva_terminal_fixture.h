@@ -91,12 +91,17 @@ class MorvaTerminal : public ::testing::Test {
     EXPECT_EQ(sanitizers_->Reports(), "");
   }
 
-  // Starts morva with a Morva.ini that points at the host, plus `extra`
-  // lines of section main.
+  // Starts morva with a Morva.ini that points at the host. `extra` holds
+  // lines of section main, which win over the test's defaults (the first
+  // of two keys counts), and then further sections.
   void Start(const std::string& extra = "", bool kitty = false, int cols = kCols, int rows = kRows) {
+    std::size_t sections = extra.rfind('[', 0) == 0 ? 0 : extra.find("\n[");
+    if (sections == std::string::npos) sections = extra.size();
+    else if (sections > 0) ++sections;
+    const std::string main = extra.substr(0, sections), rest = extra.substr(sections);
     std::ofstream(dir_.File("Morva.ini"))
-        << "[main]\nSERVER=127.0.0.1\nPORT=" << host_.port()
-        << "\nNO_DALAY=1\nSHOW_PICTURE=0\nSAVE_POS=0\n" << extra;
+        << "[main]\n" << main << "SERVER=127.0.0.1\nPORT=" << host_.port()
+        << "\nNO_DALAY=1\nSHOW_PICTURE=0\nSAVE_POS=0\n" << rest;
     term_ = std::make_unique<tests::PtyTerminal>(
         std::vector<std::string>{platform::ExecutableDir() + "morva", dir_.File("Morva.ini")}, cols,
         rows);

@@ -1,6 +1,7 @@
-// Printing from the console terminal: raw jobs on the style's CUPS queue,
-// font printing refused with its message, and the printer selection, which
-// is a window and needs a display.
+// The console terminal's printing and its window programs: raw jobs on the
+// style's CUPS queue, font printing through the preview program's silent
+// print, the printer selection and the splash picture, which need a
+// display, and what happens without one.
 #include "terminal/console/morva_terminal_fixture.h"
 #include "terminal/print/testing/style_test_support.h"
 #include "tests/cups/cups_server.h"
@@ -11,7 +12,7 @@ namespace {
 using namespace morva_testing;
 namespace st = terminal::style;
 
-class MorvaPrinting : public MorvaTerminal {
+class MorvaPrograms : public MorvaTerminal {
  protected:
   void SetUp() override {
     MorvaTerminal::SetUp();
@@ -44,7 +45,7 @@ class MorvaPrinting : public MorvaTerminal {
   tests::CupsServer cups_;
 };
 
-TEST_F(MorvaPrinting, ARawJobGoesToTheStylesQueue) {
+TEST_F(MorvaPrograms, ARawJobGoesToTheStylesQueue) {
   WriteStyle("0");
   Start();
   EnterExtendedMode();
@@ -56,7 +57,7 @@ TEST_F(MorvaPrinting, ARawJobGoesToTheStylesQueue) {
   EXPECT_EQ(jobs[0], std::string("abc\0\xff\x0c", 6));
 }
 
-TEST_F(MorvaPrinting, FontPrintingWithoutADisplayIsRefusedWithItsMessage) {
+TEST_F(MorvaPrograms, FontPrintingWithoutADisplayIsRefusedWithItsMessage) {
   WriteStyle("1");
   Start();
   EnterExtendedMode();
@@ -68,7 +69,7 @@ TEST_F(MorvaPrinting, FontPrintingWithoutADisplayIsRefusedWithItsMessage) {
 
 // With a display the preview program prints the job silently with the
 // style's font, on the style's queue.
-TEST_F(MorvaPrinting, FontPrintingOnADisplayGoesThroughTheSilentPrint) {
+TEST_F(MorvaPrograms, FontPrintingOnADisplayGoesThroughTheSilentPrint) {
   tests::XvfbServer x;
   env_.Set("DISPLAY", x.display());
   env_.Set("QT_QPA_PLATFORM", "xcb");
@@ -85,7 +86,7 @@ TEST_F(MorvaPrinting, FontPrintingOnADisplayGoesThroughTheSilentPrint) {
   EXPECT_NE(text.find("end"), std::string::npos) << text;
 }
 
-TEST_F(MorvaPrinting, CtrlAltPWithoutADisplaySaysSo) {
+TEST_F(MorvaPrograms, CtrlAltPWithoutADisplaySaysSo) {
   Start();
   host();
   ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
@@ -95,7 +96,7 @@ TEST_F(MorvaPrinting, CtrlAltPWithoutADisplaySaysSo) {
   EXPECT_EQ(Typed("", false), "");
 }
 
-TEST_F(MorvaPrinting, CtrlAltPStartsThePrinterSelectionOnADisplay) {
+TEST_F(MorvaPrograms, CtrlAltPStartsThePrinterSelectionOnADisplay) {
   tests::XvfbServer x;
   env_.Set("DISPLAY", x.display());
   env_.Set("QT_QPA_PLATFORM", "xcb");
@@ -110,6 +111,19 @@ TEST_F(MorvaPrinting, CtrlAltPStartsThePrinterSelectionOnADisplay) {
   // The selection has ended and the keys reach the host again.
   EXPECT_EQ(Typed("", false), "");
   EXPECT_FALSE(platform::NamedMutex::IsHeld("Print_Menu1"));
+}
+
+// SHOW_PICTURE with a display: the splash picture for its four seconds,
+// watching the run's mutex, before the connection; then no pause.
+TEST_F(MorvaPrograms, TheSplashPictureShowsBeforeTheConnection) {
+  tests::XvfbServer x;
+  env_.Set("DISPLAY", x.display());
+  env_.Set("QT_QPA_PLATFORM", "xcb");
+  Start("SHOW_PICTURE=1\n");
+  ASSERT_FALSE(tests::WaitForWindow("Form1").empty());
+  host();  // connected once the splash is over
+  EXPECT_FALSE(tests::WindowShown("Form1"));
+  EXPECT_TRUE(ScreenShows(5, "Telnet for Halden"));
 }
 
 }  // namespace
