@@ -178,6 +178,7 @@ void MorvaApp::MakeOutputs() {
     ShowMessage(text, caption);
   };
   setup.showMessage = setup.channelHooks.showMessage;
+  setup.channelHooks.bringToForeground = [this] { BringToForeground(); };
   // The interpreter runs the selection itself; its programs need a display.
   UseProgramStarts(setup, *starts_, [](const std::function<void()>& call) { call(); });
   auto selection = setup.channelHooks.runPrinterSelection;
@@ -266,6 +267,8 @@ void MorvaApp::ShowBanner(const std::string& serverText) {
   }
   put(0, screen.screen_rows() - 2, "Connecting to " + serverText + "...");
 }
+
+void MorvaApp::BringToForeground() { WriteToTerminal(raise_order()); }
 
 void MorvaApp::SetTitle(const std::string& title) {
   if (screen_) screen_->set_title(title);
@@ -365,6 +368,7 @@ void MorvaApp::SelectPrinterFromKeyboard() {
     std::string title;
     starts_->RunPrinterSelection(1, title);
   }
+  BringToForeground();
   session_.SetWindowTitle();
 }
 

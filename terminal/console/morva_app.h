@@ -76,6 +76,7 @@ class MorvaApp final : private session::FrontEnd,
   void ApplyPrintStyle() override;
   bool ShowSplash(const session::SessionSettings& settings) override;
   void ShowBanner(const std::string& serverText) override;
+  void BringToForeground() override;
 
   // session::SessionUi
   void PlaySound(session::SystemSound sound) override;

@@ -86,4 +86,6 @@ std::string window_stay_order(long startWindowStay) {
 
 std::string size_order(int cols, int rows) { return Order({8, rows, cols}); }
 
+std::string raise_order() { return Order({5}); }
+
 }  // namespace terminal::console

@@ -27,5 +27,7 @@ std::string placement_orders(const WindowPlacement& placement);
 std::string window_stay_order(long startWindowStay);
 // The order that asks for a terminal of cols x rows cells.
 std::string size_order(int cols, int rows);
+// The order that brings the terminal's window to the front.
+std::string raise_order();
 
 }  // namespace terminal::console

@@ -45,6 +45,7 @@ TEST(TtyWindowPlacement, OrdersMoveSizeAndShowTheWindow) {
   EXPECT_EQ(window_stay_order(2), "\x1b[9;1t");
   EXPECT_EQ(window_stay_order(3), "\x1b[2t");
   EXPECT_EQ(window_stay_order(5), "");
+  EXPECT_EQ(raise_order(), "\x1b[5t");
 }
 
 }  // namespace
