@@ -58,7 +58,9 @@ class Painter {
  public:
   explicit Painter(const TtyCellText& text) : text_(text) {}
 
-  void MoveTo(int x, int y) { out += "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H"; }
+  void MoveTo(int x, int y) {
+    out += "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H";
+  }
   void Colours(const char* sgr) { out += sgr; }
   void Byte(unsigned char b) { out += text_.text(b); }
   void Repeat(unsigned char b, int count) {
@@ -175,7 +177,8 @@ int ConsoleDialogs::Run(DialogBox& box, const std::function<bool(DialogBox&)>& t
     if (terminal_.ending()) break;
     int wait = kTickMs;
     if (tick) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
       if (left.count() <= 0) {
         if (!tick(box)) break;
         Draw(box);

@@ -77,7 +77,8 @@ void ConsoleInput::Pump(int timeout_ms) {
   const bool readTerminal = !ended_.load() && (dialog || !events_.HostHolds());
   int wait = timeout_ms;
   if (!readTerminal) wait = wait < 0 ? kBusyPollMs : std::min(wait, kBusyPollMs);
-  if (readTerminal && decoder_.waiting()) wait = wait < 0 ? kEscapeWaitMs : std::min(wait, kEscapeWaitMs);
+  if (readTerminal && decoder_.waiting())
+    wait = wait < 0 ? kEscapeWaitMs : std::min(wait, kEscapeWaitMs);
 
   pollfd fds[3] = {{mode_.signal_fd(), POLLIN, 0}, {wake_[0], POLLIN, 0}, {in_fd_, POLLIN, 0}};
   const int n = ::poll(fds, readTerminal ? 3 : 2, wait);

@@ -81,10 +81,13 @@ MorvaApp::MorvaApp(platform::SettingsStore& store, std::vector<std::string> args
       [this](const std::string& caption, const std::string& text) { ShowMessage(text, caption); });
   printer_ = std::make_unique<CupsPrinterDevice>();
   style_ui_ = std::make_unique<FrontEndStyleUi>(static_cast<session::FrontEnd&>(*this), kProgram);
-  styles_ = std::make_unique<PrintStyles>(store_, *printer_, *style_ui_, TerminalVariant::Console());
+  styles_ =
+      std::make_unique<PrintStyles>(store_, *printer_, *style_ui_, TerminalVariant::Console());
   starts_ = std::make_unique<ProgramStarts>(store_, *styles_, *style_ui_);
   pages_ = std::make_unique<ConsolePagePrinter>(
-      [this](const std::string& path, const std::string& title) { return PrintSilently(path, title); },
+      [this](const std::string& path, const std::string& title) {
+        return PrintSilently(path, title);
+      },
       [this] {
         auto lock = styles_->LockPrinter();
         return int(printer_->Font().charset);
@@ -108,14 +111,9 @@ int MorvaApp::Run() {
   int cols = 80, rows = 25;
   TtyMode::window_size(out_fd_, cols, rows);
   core_.screen().resize(cols, rows);
-  // Until Morva.ini names the code pages: the locale's.
-  session::SessionSettings defaults;
-  screen_ = std::make_unique<ConsoleScreen>(out_fd_, core_.screen(), OutputEncoding(defaults),
-                                            [this] { OnTerminate(); });
-  core_.screen().set_renderer(screen_.get());
-  dialogs_ = std::make_unique<ConsoleDialogs>(static_cast<DialogTerminal&>(*this), OutputEncoding(defaults));
-  input_ = std::make_unique<ConsoleInput>(in_fd_, *mode_, events_, static_cast<InputHandler&>(*this),
-                                          TtyInputDecoder::Options{!InputIs866(defaults), 500});
+  // Until Morva.ini names the code pages: the locale's. The input is read
+  // on this thread meanwhile, for the boxes of start-up.
+  MakeTerminalSide(session::SessionSettings());
 
   if (session_.StartUp() && !ending_.load()) RunSession();
   EndRun();
@@ -124,7 +122,8 @@ int MorvaApp::Run() {
 
 void MorvaApp::RunSession() {
   MakeOutputs();
-  session::TImpThread& reader = core_.Connect(session_.transport(), *this, session_.settings(), this);
+  session::TImpThread& reader =
+      core_.Connect(session_.transport(), *this, session_.settings(), this);
   connected_.store(true);
   if (ending_.load()) core_.Stop();
   reader.Execute();
@@ -149,8 +148,7 @@ void MorvaApp::EndRun() {
   runMutex_.reset();
 }
 
-void MorvaApp::StartInput() {
-  const session::SessionSettings& s = session_.settings();
+void MorvaApp::MakeTerminalSide(const session::SessionSettings& s) {
   {
     std::lock_guard<screen::ScreenLock> lock(core_.screen().screen_lock());
     core_.screen().set_renderer(nullptr);
@@ -158,10 +156,12 @@ void MorvaApp::StartInput() {
                                               [this] { OnTerminate(); });
     core_.screen().set_renderer(screen_.get());
   }
-  dialogs_ = std::make_unique<ConsoleDialogs>(static_cast<DialogTerminal&>(*this), OutputEncoding(s));
-  input_ = std::make_unique<ConsoleInput>(in_fd_, *mode_, events_, static_cast<InputHandler&>(*this),
-                                          TtyInputDecoder::Options{!InputIs866(s), 500});
-  input_->Start();
+  dialogs_ = std::make_unique<ConsoleDialogs>(static_cast<DialogTerminal&>(*this),
+                                              OutputEncoding(s));
+  TtyInputDecoder::Options options;
+  options.utf8 = !InputIs866(s);
+  input_ = std::make_unique<ConsoleInput>(in_fd_, *mode_, events_,
+                                          static_cast<InputHandler&>(*this), options);
 }
 
 void MorvaApp::MakeOutputs() {
@@ -220,7 +220,9 @@ void MorvaApp::WaitUnlessEnding(int ms) {
 // --- start-up steps -------------------------------------------------------------
 
 void MorvaApp::PrepareWindow(const session::SessionSettings& s) {
-  StartInput();
+  // The code pages are known now; the input gets its own thread.
+  MakeTerminalSide(s);
+  input_->Start();
   // The screen is always the terminal's size: a terminal that follows the
   // order to resize reports its new size like any other resize, and one
   // that ignores it keeps a screen that fits it.
@@ -259,7 +261,8 @@ void MorvaApp::ShowBanner(const std::string& serverText) {
   screen.goto_xy_cur(0, 0);
   screen.show_cursor(2);
   auto put = [&screen](int x, int y, const std::string& text) {
-    screen.put_string(x, y, reinterpret_cast<const std::uint8_t*>(text.data()), int(text.size()), 7);
+    screen.put_string(x, y, reinterpret_cast<const std::uint8_t*>(text.data()), int(text.size()),
+                      7);
   };
   for (std::size_t i = 0; i < std::size(kBannerLines); ++i) {
     const std::string line = kBannerLines[i];

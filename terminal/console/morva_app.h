@@ -53,7 +53,8 @@ class MorvaApp final : private session::FrontEnd,
   int Run();
 
  private:
-  void StartInput();
+  // The screen, the boxes and the input for the terminal's code pages.
+  void MakeTerminalSide(const session::SessionSettings& settings);
   void MakeOutputs();
   void RunSession();
   void EndRun();

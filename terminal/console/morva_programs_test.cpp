@@ -26,7 +26,8 @@ class MorvaPrograms : public MorvaTerminal {
     terminal::testing::WriteCurrentStyle(
         store, queue, {{st::kPrintTtFont, printTtFont}, {st::kFontCharset, "255"}},
         st::kConsoleVersion);
-    platform::RegIni(store, st::SettingsKey(st::kConsoleVersion)).WriteInteger(st::kAlwaysShowMenu, "", 0);
+    platform::RegIni(store, st::SettingsKey(st::kConsoleVersion))
+        .WriteInteger(st::kAlwaysShowMenu, "", 0);
   }
   // Opens a job named "Job": true when the terminal answers that it is open.
   bool OpenJob() {

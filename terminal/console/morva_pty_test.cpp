@@ -94,7 +94,8 @@ TEST_F(MorvaTerminal, CodePage866TerminalGetsAndSendsTheBytesUnchanged) {
   Start("[DOP_PARS]\nOUT_CODE_PAGE=866\n");
   EnterExtendedMode();
   host().Send(std::string("\0\x07\x01\x01", 4) + Cp866("Жя"));
-  ASSERT_TRUE(term().PumpUntil([&] { return term().Output().find(Cp866("Жя")) != std::string::npos; }));
+  ASSERT_TRUE(term().PumpUntil(
+      [&] { return term().Output().find(Cp866("Жя")) != std::string::npos; }));
   EXPECT_EQ(term().Output().find("Ж"), std::string::npos);
   EXPECT_TRUE(Sends(Cp866("я"), std::string("+\xef\x1b")));
 }
@@ -107,7 +108,8 @@ TEST_F(MorvaTerminal, CursorShapesFollowTheHostsSizes) {
     bool visible;
     int shape;  // 1 block, 2 underline
     bool blink;
-  } cases[] = {{9, true, 2, false}, {11, true, 1, true}, {10, true, 1, false}, {8, false, 1, false}};
+  } cases[] = {
+      {9, true, 2, false}, {11, true, 1, true}, {10, true, 1, false}, {8, false, 1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.code));
     // The command, then a reply to know it has been drawn.
@@ -164,7 +166,8 @@ TEST_P(MorvaKeys, SendTheConsoleMessages) {
   ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
   if (c.kitty) {
     // The decoder has taken the protocol once the terminal answered.
-    ASSERT_TRUE(term().PumpUntil([&] { return term().Output().find("\x1b[>5u") != std::string::npos; }));
+    ASSERT_TRUE(term().PumpUntil(
+        [&] { return term().Output().find("\x1b[>5u") != std::string::npos; }));
   }
   if (c.extended) EnterExtendedMode();
   if (c.expected.empty())
@@ -213,7 +216,9 @@ TEST_F(MorvaTerminal, MouseReportsFollowTheHostsMode) {
   // '1': press and release, one message per wheel step, no movement.
   host().Send(std::string("\0\x3f" "1\0\x3e", 5));
   ASSERT_TRUE(host().Expect("3.14\x1b", kWait));
-  EXPECT_EQ(Typed("\x1b[<0;20;5M\x1b[<0;20;5m\x1b[<35;11;5M\x1b[<64;3;3M\x1b[<64;3;3M\x1b[<65;3;3M", true),
+  EXPECT_EQ(Typed("\x1b[<0;20;5M\x1b[<0;20;5m\x1b[<35;11;5M"
+                  "\x1b[<64;3;3M\x1b[<64;3;3M\x1b[<65;3;3M",
+                  true),
             "-11#1#20#5\x1b-11#0#20#5\x1b" "100\x1b" "100\x1b" "101\x1b");
   // A second press on the same cell soon after is a double click.
   EXPECT_EQ(Typed("\x1b[<0;30;7M\x1b[<0;30;7m\x1b[<0;30;7M\x1b[<0;30;7m", true),

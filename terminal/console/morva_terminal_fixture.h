@@ -94,7 +94,8 @@ class MorvaTerminal : public ::testing::Test {
   // Starts morva with a Morva.ini that points at the host. `extra` holds
   // lines of section main, which win over the test's defaults (the first
   // of two keys counts), and then further sections.
-  void Start(const std::string& extra = "", bool kitty = false, int cols = kCols, int rows = kRows) {
+  void Start(const std::string& extra = "", bool kitty = false, int cols = kCols,
+             int rows = kRows) {
     std::size_t sections = extra.rfind('[', 0) == 0 ? 0 : extra.find("\n[");
     if (sections == std::string::npos) sections = extra.size();
     else if (sections > 0) ++sections;

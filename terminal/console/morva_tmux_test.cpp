@@ -47,7 +47,8 @@ class MorvaInTmux : public ::testing::Test {
 
   // Runs a tmux command on the test's own server; its output.
   std::string Tmux(const std::string& args) {
-    const std::string command = "tmux -S " + dir_.File("tmux.sock") + " -f /dev/null " + args + " 2>&1";
+    const std::string command =
+        "tmux -S " + dir_.File("tmux.sock") + " -f /dev/null " + args + " 2>&1";
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
       char buffer[4096];
@@ -96,7 +97,8 @@ TEST_F(MorvaInTmux, WorksAgainstTheDemoHostAndGivesTheTerminalBack) {
   Tmux("send-keys -t morva Up");
   Tmux("send-keys -t morva Enter");
   ASSERT_TRUE(Shows("EXIT=0")) << Screen();
-  EXPECT_NE(Tmux("display -p -t morva '#{alternate_on}#{cursor_flag}#{mouse_any_flag}'").find("010"),
+  EXPECT_NE(Tmux("display -p -t morva '#{alternate_on}#{cursor_flag}#{mouse_any_flag}'")
+                .find("010"),
             std::string::npos);
 }
 

@@ -17,7 +17,8 @@ bool Set(const char* name) {
 
 }  // namespace
 
-std::vector<std::string> splash_arguments(const std::string& mutexName, const std::string& version) {
+std::vector<std::string> splash_arguments(const std::string& mutexName,
+                                          const std::string& version) {
   return {mutexName, "Telnet_для_Halden", "Соединение_с_сервером...", "Версия_" + version};
 }
 

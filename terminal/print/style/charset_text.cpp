@@ -72,7 +72,8 @@ std::string Utf8ToCharsetBytes(int charset, std::string_view utf8) {
   if (std::strcmp(page, "CP866") == 0) return platform::FromUtf8(platform::CodePage::Cp866, utf8);
 
   iconv_t cd = ::iconv_open(page, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return platform::FromUtf8(platform::CodePage::Cp1252, utf8);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    return platform::FromUtf8(platform::CodePage::Cp1252, utf8);
   std::string out;
   char* in = const_cast<char*>(utf8.data());
   std::size_t inLeft = utf8.size();
