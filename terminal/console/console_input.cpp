@@ -69,6 +69,10 @@ void ConsoleInput::Pump(int timeout_ms) {
     dialog = dialogs_ > 0;
     if (!dialog) left.swap(after_dialog_);
   }
+  if (!dialog && resize_after_dialog_) {
+    resize_after_dialog_ = false;
+    handler_.OnResize();
+  }
   if (!left.empty()) {
     Dispatch(std::move(left));
     return;
@@ -86,9 +90,16 @@ void ConsoleInput::Pump(int timeout_ms) {
 
   if (fds[0].revents & POLLIN) {
     for (TtySignal s = mode_.take_signal(); s != TtySignal::None; s = mode_.take_signal()) {
-      if (s == TtySignal::Resize) handler_.OnResize();
+      // A box may hold the screen while it waits for keys from here: the
+      // screen follows a resize once the box has gone.
+      // (The resize draws the whole screen again, as a continue needs.)
+      if ((s == TtySignal::Resize || s == TtySignal::Continue) && dialog)
+        resize_after_dialog_ = true;
+      else if (s == TtySignal::Resize)
+        handler_.OnResize();
+      else if (s == TtySignal::Continue)
+        handler_.OnRedraw();
       if (s == TtySignal::Terminate) handler_.OnTerminate();
-      if (s == TtySignal::Continue) handler_.OnRedraw();
     }
   }
   if (fds[1].revents & POLLIN) {
@@ -145,8 +156,8 @@ void ConsoleInput::EndDialog() {
     if (dialogs_ == 0 || --dialogs_ > 0) return;
     for (const TtyKey& k : keys_) after_dialog_.emplace_back(k);
     keys_.clear();
-    if (after_dialog_.empty()) return;
   }
+  // The input thread looks at what waited for the box's end.
   Wake();
 }
 

@@ -26,6 +26,7 @@ class InputHandler {
   virtual ~InputHandler() = default;
   // One batch of key and mouse events (the event lock is free).
   virtual void OnEvents(const std::vector<TtyEvent>& events) = 0;
+  // The terminal may have a new size; the screen is drawn again.
   virtual void OnResize() = 0;
   // Continued after a stop: the terminal shows nothing of the screen.
   virtual void OnRedraw() = 0;
@@ -80,6 +81,7 @@ class ConsoleInput {
   int dialogs_ = 0;  // under keys_mutex_
   std::deque<TtyKey> keys_;
   std::vector<TtyEvent> after_dialog_;  // under keys_mutex_
+  bool resize_after_dialog_ = false;     // on the thread that pumps
 };
 
 }  // namespace terminal::console

@@ -378,12 +378,16 @@ void MorvaApp::SelectPrinterFromKeyboard() {
 void MorvaApp::OnResize() {
   int cols = 0, rows = 0;
   if (!TtyMode::window_size(out_fd_, cols, rows)) return;
+  bool changed;
   {
     screen::ScreenModel& screen = core_.screen();
     std::lock_guard<screen::ScreenLock> lock(screen.screen_lock());
-    if (cols != screen.screen_cols() || rows != screen.screen_rows()) screen.resize(cols, rows);
+    changed = cols != screen.screen_cols() || rows != screen.screen_rows();
+    if (changed) screen.resize(cols, rows);
   }
   OnRedraw();
+  // The host hears of a new size only.
+  if (!changed) return;
   const std::string message = resize_message(core_.state().extended_mode.load());
   session::TImpThread* reader = core_.reader();
   if (message.empty() || !connected_.load() || !reader || reader->ended()) return;

@@ -343,6 +343,8 @@ TEST_F(MorvaTerminal, DialogsAskForThePasswordAndRestoreTheLine) {
     });
   };
   ASSERT_TRUE(shown("Не верный пароль!"));
+  // A resize while the box is up waits for its end.
+  term().Resize(90, 28);
   term().Send("\r");
   ASSERT_TRUE(shown("Введите пароль для подключения"));
   term().Send("demo");
