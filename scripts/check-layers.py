@@ -26,7 +26,7 @@ BUILDS_ON = {
     "terminal/screen/window": ["terminal/screen/render", "terminal/screen/input",
                                "terminal/session/qt", "terminal/print/style", "qtsupport"],
     "terminal/core": ["terminal/session/reader"],
-    "terminal/console": ["terminal/screen/input"],
+    "terminal/console": ["terminal/core", "terminal/print", "terminal/screen/input"],
     "glimmer": ["platform"],
     "terminal/morvex": ["terminal/core", "terminal/screen/window", "terminal/print/qt", "qtsupport"],
     "qtsupport": [],

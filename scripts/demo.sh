@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and builds, starts the demo host on 127.0.0.1 and the terminal
-# against it: scripts/demo.sh [--type 1|2|3] [--system-cups]
+# against it: scripts/demo.sh [--type 1|2|3] [--system-cups] [--console]
 # Type 2 and 3 play the servers that resume a broken line (try the menu item
-# "Обрыв связи").
+# "Обрыв связи"). --console runs the console terminal (morva) in this
+# terminal instead of the GUI terminal.
 #
 # Printing ("Печать счёта") goes to a private CUPS server of the demo's own
 # with one PDF queue, so that it works on a machine without printers; the
@@ -13,11 +14,13 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 type=1
 system_cups=0
+console=
 while [ $# -gt 0 ]; do
   case "$1" in
     --type) type=${2:?--type needs 1, 2 or 3}; shift 2 ;;
     --system-cups) system_cups=1; shift ;;
-    *) echo "usage: $0 [--type 1|2|3] [--system-cups]" >&2; exit 2 ;;
+    --console) console=1; shift ;;
+    *) echo "usage: $0 [--type 1|2|3] [--system-cups] [--console]" >&2; exit 2 ;;
   esac
 done
 "$top/scripts/setup.sh"
@@ -59,8 +62,9 @@ if [ "$system_cups" -eq 0 ]; then
   export CUPS_SERVER=$(sed -n 's/^CUPS_SERVER=//p' "$work/cups.out")
   echo "Printing goes to the PDF queue $(sed -n 's/^PRINTER=//p' "$work/cups.out") of a private CUPS server;"
   echo "the PDFs land in $pdf_dir"
-  # Each finished PDF is named as it arrives.
-  tail -n +3 -f "$work/cups.out" --pid "$cups_pid" &
+  # Each finished PDF is named as it arrives (not over the console
+  # terminal's screen: it is named when the demo ends).
+  [ -n "$console" ] || tail -n +3 -f "$work/cups.out" --pid "$cups_pid" &
 fi
 
 "$bin/halden-demo-host" --type "$type" --ini "$work/Morva.ini" > "$work/host.out" 2>&1 &
@@ -71,7 +75,10 @@ for _ in $(seq 100); do
 done
 cat "$work/host.out"
 
-if [ -x "$bin/morvex" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+if [ -n "$console" ]; then
+  (cd "$work" && "$bin/morva" "$work/Morva.ini") || true
+  [ -n "$cups_pid" ] && tail -n +3 "$work/cups.out"
+elif [ -x "$bin/morvex" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   (cd "$work" && "$bin/morvex" "$work/Morva.ini")
 else
   echo "The demo host is running; its Morva.ini is $work/Morva.ini."

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "terminal/print/program_starts.h"
 #include "terminal/print/style/style_layout.h"
 
 namespace vidette {
@@ -37,7 +38,7 @@ std::optional<StartSettings> ParseStartArguments(const std::vector<std::string>&
   s.styleKey = StyleKeyFromArgument(arg(1));
   s.protocolVersion = arg(2);
   const std::string watch = arg(3);
-  if (watch != "NoMorva") s.watchMutex = watch;
+  if (watch != terminal::kNoWatchMutex) s.watchMutex = watch;
   s.title = arg(4);
   s.silent = arg(5) == "1";
   s.keepFile = arg(6) == "0";

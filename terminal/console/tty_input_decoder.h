@@ -32,7 +32,7 @@ namespace terminal::console {
 
 // A key press as the key table takes it.
 struct TtyKey {
-  int vk = 0;          // virtual key (terminal/screen/key_table.h); 0: none of the table's keys
+  int vk = 0;          // virtual key (terminal/screen/input/key_table.h); 0: none of the table's keys
   unsigned flags = 0;  // screen::kKeyAlt | kKeyCtrl | kKeyShift
   char32_t ch = 0;     // the character the key types (Unicode), 0 for none
 };

@@ -18,6 +18,8 @@ inline constexpr const char* kSelectionMutex = "Print_Menu1";
 // The protocol version the terminals pass to the selection and preview
 // programs.
 inline constexpr const char* kSelectionProtocolVersion = "3.7";
+// The preview program's watch argument that names no mutex to watch.
+inline constexpr const char* kNoWatchMutex = "NoMorva";
 
 class ProgramStarts {
  public:

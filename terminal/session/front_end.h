@@ -80,6 +80,9 @@ class FrontEnd {
   // Extended mode off, the screen cleared in the current attribute, the
   // cursor at the top left corner and shown (size 2).
   virtual void ResetScreen() {}
+  // The splash picture while the program connects (console terminal); true
+  // when one was shown, which replaces the pause before connecting.
+  virtual bool ShowSplash(const SessionSettings&) { return false; }
   // Clear the screen, write the connect banner for serverText, and draw.
   virtual void ShowBanner(const std::string& /*serverText*/) {}
 };

@@ -32,7 +32,9 @@ Session::Session(FrontEnd& frontEnd, std::vector<std::string> args, ProgramIdent
       args_(std::move(args)),
       identity_(std::move(identity)),
       transport_(settings_, frontEnd_, log_),
-      sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+      sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {
+  transport_.SetErrorCaption(identity_.errorCaption);
+}
 
 Session::~Session() {
   transport_.Stop();
@@ -73,12 +75,12 @@ bool Session::StartUp() {
   settings_.iniPath = ResolveIniPath(args_, settings_.workingDir);
   if (platform::ProbeLocalFile(settings_.iniPath) != '2') {
     // The path looked for, so that the user knows where to put the file.
-    Fail(transport_.SocketErrorText(kErrorNoIni) + "\n" + settings_.iniPath, kCaptionMorvexError);
+    Fail(transport_.SocketErrorText(kErrorNoIni) + "\n" + settings_.iniPath, identity_.errorCaption);
     return false;
   }
   MorvaIni loaded = LoadMorvaIni(settings_.iniPath);
   if (!loaded.problem.empty()) {
-    Fail(loaded.problem, kCaptionMorvexError);
+    Fail(loaded.problem, identity_.errorCaption);
     return false;
   }
   const platform::IniFile ini = std::move(loaded.ini);
@@ -101,11 +103,13 @@ bool Session::StartUp() {
   sinhro_ = std::make_unique<platform::NamedMutex>(sinhroName_);
   frontEnd_.BringToForeground();
   frontEnd_.ResetScreen();
+  const bool splashShown = frontEnd_.ShowSplash(settings_);
 
   transport_.SetServer(settings_.server, static_cast<int>(settings_.port));
   SetWindowTitle();
   frontEnd_.ShowBanner(settings_.server);
-  if (!settings_.noDelay) sleep_(kConnectPauseMs);
+  // The splash has made the user wait already.
+  if (!settings_.noDelay && !splashShown) sleep_(kConnectPauseMs);
 
   if (!transport_.Connect()) {
     transport_.ReportSocketError(kErrorConnect);

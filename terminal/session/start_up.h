@@ -27,13 +27,15 @@ namespace session {
 
 class FrontEnd;
 
-// The program and version that the title shows, and the connect paths the
+// The program and version that the title shows, the caption of its
+// configuration and socket error messages, and the connect paths the
 // program offers. The console terminal ("Morva", "3.14") has neither the SSH
 // tunnel nor the session server: PLINK_CONN is not looked at and server
 // type 3 is taken as a Telnet host.
 struct ProgramIdentity {
   std::string name = "Morvex";
   std::string version = "5.4";
+  std::string errorCaption = "Morvex Error";
   bool sshTunnel = true;
   bool sessionServer = true;
 };

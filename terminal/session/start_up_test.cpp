@@ -117,6 +117,31 @@ TEST_F(StartUpTest, ConnectsToATelnetHostAndPreparesTheSession) {
   EXPECT_EQ(tests::ReadFile(log), " In:login: #");
 }
 
+// The pause before connecting: 250 ms unless NO_DALAY is on or a splash
+// picture has already made the user wait.
+TEST_F(StartUpTest, PausesBeforeConnectingUnlessTheSplashWasShown) {
+  struct SplashFrontEnd : HeadlessFrontEnd {
+    bool shown = false;
+    bool ShowSplash(const SessionSettings&) override { return shown; }
+  };
+  const struct {
+    bool noDelay, splash;
+    std::vector<int> pauses;
+  } cases[] = {{false, false, {250}}, {true, false, {}}, {false, true, {}}, {true, true, {}}};
+  for (const auto& c : cases) {
+    testhost::ScriptedHost host(Script().WaitClosed());
+    SplashFrontEnd splashFront;
+    splashFront.shown = c.splash;
+    Session s(splashFront,
+              {WriteIni("[main]\nSERVER=127.0.0.1\nPORT=" + std::to_string(host.port()) +
+                        "\nNO_DALAY=" + (c.noDelay ? "1" : "0") + "\n")});
+    pauses.clear();
+    s.SetSleep([this](int ms) { pauses.push_back(ms); });
+    ASSERT_TRUE(s.StartUp());
+    EXPECT_EQ(pauses, c.pauses) << "NO_DALAY " << c.noDelay << ", splash " << c.splash;
+  }
+}
+
 TEST_F(StartUpTest, ABareArgumentIsLookedUpInTheWorkingDirectory) {
   testhost::ScriptedHost host(Script().WaitClosed());
   WriteIni("[main]\nSERVER=127.0.0.1\nNO_DALAY=1\nPORT=" + std::to_string(host.port()) + "\n",
@@ -190,11 +215,18 @@ TEST_F(StartUpTest, TheConsoleProfileHasNoTunnelAndNoSessionServer) {
   Session s(frontEnd,
             {WriteIni("[main]\nSERVER_TYPE=3\nPLINK_CONN=1\nNO_DALAY=1\nSERVER=127.0.0.1\nPORT=" +
                       std::to_string(host.port()) + "\n")},
-            ProgramIdentity{"Morva", "3.14", false, false});
+            ProgramIdentity{"Morva", "3.14", "Morva Error", false, false});
   ASSERT_TRUE(s.StartUp());
   EXPECT_EQ(frontEnd.connectDialogs(), 0);
   EXPECT_EQ(s.settings().serverType, kServerTelnet);
   EXPECT_EQ(frontEnd.titles().back(), "Morva 3.14 to 127.0.0.1:" + std::to_string(host.port()));
+  // The console terminal's configuration errors carry its own caption.
+  HeadlessFrontEnd missing;
+  Session absent(missing, {dir.File("absent.ini")},
+                 ProgramIdentity{"Morva", "3.14", "Morva Error", false, false});
+  EXPECT_FALSE(absent.StartUp());
+  EXPECT_EQ(missing.messages(), (std::vector<Message>{
+                                    {"Не найден INI файл!\n" + dir.File("absent.ini"), "Morva Error"}}));
   char buf[8];
   std::size_t n = 0;
   ASSERT_TRUE(s.transport().ReceiveBlock(buf, sizeof buf, n));

@@ -113,7 +113,7 @@ int Transport::ConnectSession() {
   }
   sockets_.Close(fd);
   if (reply) frontEnd_.ShowMessage(ServerMessage(reply->size() > 7 ? reply->substr(7) : ""),
-                                   kCaptionMorvexError);
+                                   errorCaption_);
   return -1;
 }
 
@@ -125,7 +125,7 @@ int Transport::ReconnectSession() {
   if (SendRaw(fd, request, request)) reply = ReceiveReply(fd);
   if (reply && reply->compare(0, 2, "ok") == 0) return fd;
   if (reply) frontEnd_.ShowMessage(ServerMessage(reply->size() > 7 ? reply->substr(7) : ""),
-                                   kCaptionMorvexError);
+                                   errorCaption_);
   sockets_.Close(fd);
   return -1;
 }
@@ -237,7 +237,7 @@ bool Transport::ReceiveBlock(void* buffer, std::size_t capacity, std::size_t& co
   // Here the reader waits for nothing else, so the message may wait for the
   // user; a failed record of a send is reported with the next receive.
   if (const std::string failure = log_.TakeFailure(); !failure.empty())
-    frontEnd_.ShowMessage(failure, kCaptionMorvexError);
+    frontEnd_.ShowMessage(failure, errorCaption_);
   return true;
 }
 
@@ -286,7 +286,7 @@ std::string Transport::SocketErrorText(int code) const {
 void Transport::ReportSocketError(int code) {
   const bool always = code == kErrorConnect || code == kErrorNoIni;
   if (code == kErrorSilent || (!always && !settings_.showSocketError)) return;
-  frontEnd_.ShowMessage(SocketErrorText(code), kCaptionMorvexError);
+  frontEnd_.ShowMessage(SocketErrorText(code), errorCaption_);
 }
 
 }  // namespace session

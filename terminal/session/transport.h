@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "terminal/session/front_end.h"
 #include "terminal/session/reconnect_dialog.h"
 #include "terminal/session/session_settings.h"
 #include "terminal/session/socket_api.h"
@@ -84,8 +85,10 @@ class Transport {
   // Takes over an already connected socket as the current one.
   void SetSocket(int fd) { socket_.store(fd); }
 
-  // The message for a socket error code, with caption "Morvex Error".
+  // The message for a socket error code, with the program's error caption
+  // ("Morvex Error" unless set).
   void ReportSocketError(int code);
+  void SetErrorCaption(std::string caption) { errorCaption_ = std::move(caption); }
   // Its text, "" for code 2.
   std::string SocketErrorText(int code) const;
   // A reason added on its own line to the connect failure message (what
@@ -128,6 +131,7 @@ class Transport {
   std::atomic<int> socket_{-1};
   std::string sessionId_;
   std::string connectDetail_;
+  std::string errorCaption_ = kCaptionMorvexError;
   ReconnectState reconnectState_;
   std::function<void()> afterReconnect_;
   std::function<void(int)> sleep_;

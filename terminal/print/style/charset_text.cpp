@@ -65,4 +65,37 @@ std::string CharsetBytesToUtf8(int charset, std::string_view bytes) {
   return out;
 }
 
+std::string Utf8ToCharsetBytes(int charset, std::string_view utf8) {
+  const char* page = CharsetCodePage(charset);
+  if (std::strcmp(page, "CP1251") == 0) return platform::FromUtf8(platform::CodePage::Cp1251, utf8);
+  if (std::strcmp(page, "CP1252") == 0) return platform::FromUtf8(platform::CodePage::Cp1252, utf8);
+  if (std::strcmp(page, "CP866") == 0) return platform::FromUtf8(platform::CodePage::Cp866, utf8);
+
+  iconv_t cd = ::iconv_open(page, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    return platform::FromUtf8(platform::CodePage::Cp1252, utf8);
+  std::string out;
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
+  char buf[256];
+  while (inLeft > 0) {
+    char* o = buf;
+    std::size_t oLeft = sizeof buf;
+    const std::size_t r = ::iconv(cd, &in, &inLeft, &o, &oLeft);
+    out.append(buf, static_cast<std::size_t>(o - buf));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // A character the code page lacks (or a broken sequence): '?', then
+      // the next character.
+      out += '?';
+      do {
+        ++in;
+        --inLeft;
+      } while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
+      ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  ::iconv_close(cd);
+  return out;
+}
+
 }  // namespace terminal

@@ -21,4 +21,8 @@ const char* CharsetCodePage(int charset);
 // page does not define become U+FFFD.
 std::string CharsetBytesToUtf8(int charset, std::string_view bytes);
 
+// The way back: the bytes of `utf8` in the code page of `charset`;
+// characters the code page lacks become '?'.
+std::string Utf8ToCharsetBytes(int charset, std::string_view utf8);
+
 }  // namespace terminal

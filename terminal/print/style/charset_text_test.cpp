@@ -23,8 +23,19 @@ TEST(CharsetTextTest, BytesReadThroughTheFontsCodePage) {
       {128, "\x82", "\xEF\xBF\xBD"},          // a double-byte character cut short
       {204, "Total", "Total"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(CharsetBytesToUtf8(c.charset, c.bytes), c.text) << c.charset;
+    // Defined bytes come back as they were.
+    if (std::string(c.text).find("\xEF\xBF\xBD") == std::string::npos) {
+      EXPECT_EQ(Utf8ToCharsetBytes(c.charset, c.text), c.bytes) << c.charset;
+    }
+  }
+}
+
+TEST(CharsetTextTest, CharactersTheCodePageLacksBecomeQuestionMarks) {
+  EXPECT_EQ(Utf8ToCharsetBytes(204, "Aあb"), "A?b");
+  EXPECT_EQ(Utf8ToCharsetBytes(161, "Αあ€"), "\xC1?\x80");
+  EXPECT_EQ(Utf8ToCharsetBytes(238, "x\xFFy"), "x?y");  // a broken sequence
 }
 
 }  // namespace

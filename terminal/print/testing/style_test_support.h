@@ -13,12 +13,14 @@
 
 namespace terminal::testing {
 
-// Makes "Default_Document" the current style of the GUI terminal's settings
-// key, naming `printer`, with the given style values (subkey, text).
+// Makes "Default_Document" the current style of a terminal's settings key
+// (the GUI terminal's unless another version is given), naming `printer`,
+// with the given style values (subkey, text).
 inline void WriteCurrentStyle(platform::SettingsStore& store, const std::string& printer,
-                              std::initializer_list<std::pair<const char*, const char*>> values = {}) {
+                              std::initializer_list<std::pair<const char*, const char*>> values = {},
+                              std::string_view version = style::kGuiVersion) {
   namespace st = terminal::style;
-  platform::RegIni ini(store, st::SettingsKey(st::kGuiVersion));
+  platform::RegIni ini(store, st::SettingsKey(version));
   ini.WriteString(st::kCurrDoc, "", st::kDefaultDocument);
   ini.WriteString(st::StyleSection(st::kDefaultDocument, st::kSelectPrinter), "", printer);
   for (const auto& v : values)
