@@ -19,10 +19,12 @@ using terminal::screen::TFConsol;
 MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> args)
     : store_(store),
       window_(store, core_.screen()),
+      pictures_(window_),
       front_(window_),
       sounds_([] { QApplication::beep(); }),
       session_(front_, std::move(args)) {
   window_.set_session(this);
+  session::RegisterPictureCommands(core_.commands(), pictures_);
   printer_ = std::make_unique<terminal::QtPrinterDevice>();
   style_ui_ = std::make_unique<terminal::FrontEndStyleUi>(front_, "Morvex");
   // A copy of an older version's settings brings its screen font and
