@@ -1,0 +1,20 @@
+// The image a metafile is played into: its size from the metafile's own
+// extent (96 pixels an inch where the file says how large it is), shrunk
+// to a bound that a metafile of any claimed size cannot pass; white before
+// the first record.
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+
+namespace terminal::screen {
+
+// The largest side of a played metafile, in pixels.
+inline constexpr int kMetafileSideMax = 2048;
+
+// The pixel size for an extent of `size` pixels: kept when it fits the
+// bound, else scaled down with its proportions; at least 1 x 1.
+QSize metafile_image_size(QSizeF size);
+QImage metafile_image(QSize size);
+
+}  // namespace terminal::screen
