@@ -111,5 +111,97 @@ TEST(WmfDecoder, DamagedFilesFail) {
   }
 }
 
+// --- EMF ---------------------------------------------------------------------------
+
+void emf_record(Writer& w, std::uint32_t type, const std::vector<std::uint32_t>& words) {
+  w.u32(type).u32(std::uint32_t(8 + 4 * words.size()));
+  for (std::uint32_t v : words) w.u32(v);
+}
+
+// A reference device of 4 pixels a millimetre, a frame of 2 x 1 inches
+// (203 x 102 logical units in the text mapping mode): a red rectangle with
+// a blue pen on the left, a blue Bézier stroke, a green rectangle clipped
+// to a small box on the right, black text.
+std::vector<std::uint8_t> make_emf() {
+  Writer w;
+  w.u32(1).u32(108);                       // header record, 108 bytes
+  w.u32(0).u32(0).u32(203).u32(102);       // bounds (device)
+  w.u32(0).u32(0).u32(5080).u32(2540);     // frame (0.01 mm)
+  w.u32(0x464D4520).u32(0x10000).u32(0);   // signature, version, bytes (patched)
+  w.u32(0).u16(8).u16(0).u32(0).u32(0).u32(0);  // records, handles, reserved, description, palette
+  w.u32(1000).u32(1000).u32(250).u32(250);  // device pixels and millimetres
+  w.u32(0).u32(0).u32(0).u32(250000).u32(250000);  // pixel format, OpenGL, micrometres
+  emf_record(w, 39, {1, 0, 0x000000FF, 0});         // red brush
+  emf_record(w, 37, {1});
+  emf_record(w, 38, {2, 0, 4, 0, 0x00FF0000});      // blue pen, 4 wide
+  emf_record(w, 37, {2});
+  emf_record(w, 43, {10, 10, 90, 90});               // rectangle
+  emf_record(w, 59, {});                             // a path: a Bézier curve
+  emf_record(w, 27, {100, 95});
+  emf_record(w, 88, {0, 0, 0, 0, 3, 130 | 95u << 16, 160 | 95u << 16, 200 | 95u << 16});
+  emf_record(w, 60, {});
+  emf_record(w, 64, {0, 0, 0, 0});
+  emf_record(w, 33, {});                             // save; clip; green; restore
+  emf_record(w, 30, {150, 10, 200, 40});
+  emf_record(w, 39, {3, 0, 0x0000FF00, 0});
+  emf_record(w, 37, {3});
+  emf_record(w, 37, {0x80000008});                   // the null pen
+  emf_record(w, 43, {100, 0, 203, 50});
+  emf_record(w, 34, {0xFFFFFFFF});
+  // A font 20 units high.
+  std::vector<std::uint32_t> font = {4, std::uint32_t(-20), 0, 0, 0, 400, 0, 0};
+  const std::u16string face = u"Liberation Sans";
+  std::vector<std::uint16_t> name(32, 0);
+  std::copy(face.begin(), face.end(), name.begin());
+  for (int i = 0; i < 32; i += 2) font.push_back(name[i] | std::uint32_t(name[i + 1]) << 16);
+  emf_record(w, 82, font);
+  emf_record(w, 37, {4});
+  emf_record(w, 24, {0});   // black text
+  emf_record(w, 18, {1});   // transparent background
+  emf_record(w, 22, {24});  // at the baseline
+  emf_record(w, 84, {0, 0, 0, 0, 1, 0, 0, 110, 80, 3, 60, 0x100, 68, 'E' | 'M' << 16, 'F', 10, 10, 10});
+  emf_record(w, 14, {0, 16, 20});
+  w.set32(48, std::uint32_t(w.b.size()));
+  return w.b;
+}
+
+QPoint emf_pixel(int x, int y) { return QPoint(x * 192 / 203, y * 96 / 102); }
+
+TEST(EmfDecoder, DrawsFillsPathsClipsAndText) {
+  tests::QtApp();
+  const std::vector<std::uint8_t> emf = make_emf();
+  ASSERT_EQ(picture_format_of(emf.data(), emf.size()), PictureFormat::Emf);
+  const DecodedPicture d = decode_picture(emf.data(), emf.size());
+  ASSERT_FALSE(d.image.isNull()) << d.error;
+  EXPECT_EQ(d.image.size(), QSize(192, 96));
+  auto at = [&](int x, int y) { return d.image.pixel(emf_pixel(x, y)); };
+  EXPECT_EQ(at(50, 50), qRgb(255, 0, 0));
+  EXPECT_EQ(at(10, 50), qRgb(0, 0, 255));        // the pen on the rectangle's edge
+  EXPECT_EQ(at(175, 25), qRgb(0, 255, 0));       // inside the clip
+  EXPECT_EQ(at(120, 25), qRgb(255, 255, 255));   // the green rectangle outside it
+  EXPECT_GT(count_near(d.image, QRect(emf_pixel(140, 93), emf_pixel(195, 97)), qRgb(0, 0, 255)), 10);
+  EXPECT_GT(count_near(d.image, QRect(emf_pixel(110, 60), emf_pixel(160, 82)), qRgb(0, 0, 0)), 20);
+  EXPECT_EQ(at(2, 2), qRgb(255, 255, 255));
+}
+
+TEST(EmfDecoder, DamagedFilesFail) {
+  tests::QtApp();
+  const std::vector<std::uint8_t> good = make_emf();
+  std::vector<std::vector<std::uint8_t>> damaged;
+  damaged.emplace_back(good.begin(), good.begin() + 60);
+  std::vector<std::uint8_t> long_record = good;
+  long_record[108 + 4] = 0xF0;  // the first record claims more than the file
+  long_record[108 + 5] = 0xFF;
+  damaged.push_back(long_record);
+  std::vector<std::uint8_t> no_frame = good;
+  std::fill(no_frame.begin() + 24, no_frame.begin() + 40, 0);
+  damaged.push_back(no_frame);
+  for (const auto& b : damaged) {
+    const DecodedPicture d = decode_picture(b.data(), b.size());
+    EXPECT_TRUE(d.image.isNull());
+    EXPECT_FALSE(d.error.empty());
+  }
+}
+
 }  // namespace
 }  // namespace terminal::screen
