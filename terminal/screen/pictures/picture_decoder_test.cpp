@@ -1,20 +1,19 @@
 // The decoders on samples the tests write themselves, and on damaged ones.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
 
 #include "terminal/screen/pictures/picture_decoder.h"
 #include "terminal/screen/pictures/picture_format.h"
+#include "terminal/screen/pictures/picture_samples.h"
 #include "tests/qt_app.h"
 
 namespace terminal::screen {
 namespace {
+
+using namespace samples;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -35,63 +34,6 @@ QRgb pixel(const QImage& image, int x, int y) { return image.pixel(x, y); }
 }
 
 // --- JPEG --------------------------------------------------------------------
-
-enum class JpegKind { Grey, Rgb, Cmyk, Progressive };
-
-// A 16 x 8 picture: left half `left`, right half blue; CMYK written as an
-// Adobe file (inverted values) as Adobe programs do.
-Bytes make_jpeg(JpegKind kind, QRgb left, const Bytes& app1 = {}) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = 16;
-  c.image_height = 8;
-  c.input_components = kind == JpegKind::Grey ? 1 : kind == JpegKind::Cmyk ? 4 : 3;
-  c.in_color_space = kind == JpegKind::Grey ? JCS_GRAYSCALE : kind == JpegKind::Cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
-  if (kind == JpegKind::Progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  if (!app1.empty()) jpeg_write_marker(&c, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
-  std::vector<JSAMPLE> row(16 * 4);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 16; ++x) {
-      const QRgb p = x < 8 ? left : qRgb(0, 0, 255);
-      JSAMPLE* s = &row[std::size_t(x) * c.input_components];
-      if (kind == JpegKind::Grey) {
-        s[0] = JSAMPLE(qGray(p));
-      } else if (kind == JpegKind::Cmyk) {
-        // Inverted CMYK without black: 255 - ink, ink = 255 - colour.
-        s[0] = JSAMPLE(qRed(p));
-        s[1] = JSAMPLE(qGreen(p));
-        s[2] = JSAMPLE(qBlue(p));
-        s[3] = 255;
-      } else {
-        s[0] = JSAMPLE(qRed(p));
-        s[1] = JSAMPLE(qGreen(p));
-        s[2] = JSAMPLE(qBlue(p));
-      }
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  Bytes bytes(out, out + size);
-  std::free(out);
-  jpeg_destroy_compress(&c);
-  return bytes;
-}
-
-// An EXIF block holding only the orientation.
-Bytes exif_orientation(int orientation) {
-  Bytes b = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-             0x12, 0x01, 3, 0, 1, 0, 0, 0, std::uint8_t(orientation), 0, 0, 0, 0, 0, 0, 0};
-  return b;
-}
 
 struct JpegCase {
   const char* name;
@@ -178,42 +120,6 @@ TEST(JpegDecoder, ATruncatedFileKeepsItsSize) {
 
 // --- BMP -----------------------------------------------------------------------
 
-void put16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = std::uint8_t(v);
-  b[at + 1] = std::uint8_t(v >> 8);
-}
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  put16(b, at, v & 0xFFFF);
-  put16(b, at + 2, v >> 16);
-}
-
-// A BMP of w x h with the given depth, palette, compression and pixel data
-// (rows bottom-up, as the format stores them).
-Bytes make_bmp(int bits, int w, int h, const std::vector<QRgb>& palette, const Bytes& pixels,
-               unsigned compression = 0) {
-  const std::size_t offset = 14 + 40 + palette.size() * 4;
-  Bytes b(offset);
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(b, 2, std::uint32_t(offset + pixels.size()));
-  put32(b, 10, std::uint32_t(offset));
-  put32(b, 14, 40);
-  put32(b, 18, std::uint32_t(w));
-  put32(b, 22, std::uint32_t(h));
-  put16(b, 26, 1);
-  put16(b, 28, unsigned(bits));
-  put32(b, 30, compression);
-  put32(b, 34, std::uint32_t(pixels.size()));
-  put32(b, 46, std::uint32_t(palette.size()));
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    b[54 + 4 * i] = std::uint8_t(qBlue(palette[i]));
-    b[54 + 4 * i + 1] = std::uint8_t(qGreen(palette[i]));
-    b[54 + 4 * i + 2] = std::uint8_t(qRed(palette[i]));
-  }
-  b.insert(b.end(), pixels.begin(), pixels.end());
-  return b;
-}
-
 const QRgb kRed = qRgb(255, 0, 0), kGreen = qRgb(0, 255, 0), kBlue = qRgb(0, 0, 255);
 
 struct BmpCase {
@@ -266,39 +172,6 @@ TEST(BmpDecoder, RefusesTruncatedAndOversizedFiles) {
 
 // --- icons, PNG, GIF --------------------------------------------------------------
 
-Bytes png_of(const QImage& image) {
-  QByteArray a;
-  QBuffer buffer(&a);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return Bytes(a.begin(), a.end());
-}
-
-QImage solid(int w, int h, QRgb colour) {
-  QImage i(w, h, QImage::Format_ARGB32);
-  i.fill(colour);
-  return i;
-}
-
-// An icon file of PNG entries.
-Bytes make_icon(const std::vector<QImage>& entries) {
-  Bytes b(6 + 16 * entries.size());
-  put16(b, 2, 1);
-  put16(b, 4, unsigned(entries.size()));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const Bytes png = png_of(entries[i]);
-    const std::size_t e = 6 + 16 * i;
-    b[e] = std::uint8_t(entries[i].width());
-    b[e + 1] = std::uint8_t(entries[i].height());
-    put16(b, e + 4, 1);
-    put16(b, e + 6, 32);
-    put32(b, e + 8, std::uint32_t(png.size()));
-    put32(b, e + 12, std::uint32_t(b.size()));
-    b.insert(b.end(), png.begin(), png.end());
-  }
-  return b;
-}
-
 TEST(QtDecoders, AnIconGivesItsLargestEntry) {
   const Bytes ico = make_icon({solid(16, 16, kRed), solid(32, 32, kGreen), solid(24, 24, kBlue)});
   EXPECT_EQ(picture_format_of(ico.data(), ico.size()), PictureFormat::Icon);
@@ -309,7 +182,7 @@ TEST(QtDecoders, AnIconGivesItsLargestEntry) {
 }
 
 TEST(QtDecoders, PngAndGif) {
-  const Bytes png = png_of(solid(3, 2, kBlue));
+  const Bytes png = file_of(solid(3, 2, kBlue), "PNG");
   const DecodedPicture p = decode_picture(png.data(), png.size());
   ASSERT_FALSE(p.image.isNull()) << p.error;
   EXPECT_EQ(p.image.size(), QSize(3, 2));
@@ -322,7 +195,7 @@ TEST(QtDecoders, PngAndGif) {
 }
 
 TEST(QtDecoders, UnknownAndBrokenContentFails) {
-  const Bytes png = png_of(solid(3, 2, kBlue));
+  const Bytes png = file_of(solid(3, 2, kBlue), "PNG");
   const std::vector<Bytes> bad = {
       {}, {'h', 'e', 'l', 'l', 'o'}, Bytes(png.begin(), png.begin() + 30), {0, 0, 1, 0, 1, 0, 16, 16}};
   for (const Bytes& b : bad) {

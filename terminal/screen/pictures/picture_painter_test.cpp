@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 
 #include "terminal/screen/screen_model.h"
+#include "terminal/screen/pictures/picture_samples.h"
 #include "tests/qt_app.h"
 
 namespace terminal::screen {
@@ -24,19 +24,8 @@ QImage gradient(int w, int h) {
   return i;
 }
 
-QImage solid(int w, int h, QRgb colour) {
-  QImage i(w, h, QImage::Format_RGB32);
-  i.fill(colour);
-  return i;
-}
-
-Bytes bmp(const QImage& image, const char* format = "BMP") {
-  QByteArray a;
-  QBuffer buffer(&a);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return Bytes(a.begin(), a.end());
-}
+Bytes bmp(const QImage& image, const char* format = "BMP") { return samples::file_of(image, format); }
+using samples::solid;
 
 // Cells of 10 x 20 pixels, no insets.
 class PictureScreen {

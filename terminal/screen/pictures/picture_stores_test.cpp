@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 
+#include "terminal/screen/pictures/picture_samples.h"
 #include "tests/qt_app.h"
 
 namespace terminal::screen {
@@ -13,16 +13,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A BMP file (Qt writes it) of one colour.
+// A picture file of one colour.
 Bytes picture(int w, int h, QRgb colour, const char* format = "BMP") {
   tests::QtApp();
-  QImage i(w, h, QImage::Format_RGB32);
-  i.fill(colour);
-  QByteArray a;
-  QBuffer buffer(&a);
-  buffer.open(QIODevice::WriteOnly);
-  i.save(&buffer, format);
-  return Bytes(a.begin(), a.end());
+  return samples::file_of(samples::solid(w, h, colour), format);
 }
 
 QRgb colour_of(const QImage* image) { return image ? image->pixel(0, 0) : 0; }
