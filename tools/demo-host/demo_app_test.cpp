@@ -12,6 +12,7 @@
 #include "terminal/screen/screen_model.h"
 #include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/reader/imp_thread.h"
+#include "terminal/session/reader/picture_commands.h"
 #include "terminal/session/traffic_log.h"
 #include "terminal/session/transport.h"
 #include "terminal/session/reader/transport_link.h"
@@ -21,6 +22,33 @@ namespace demohost {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Keeps what the picture commands store: name, type and size.
+struct PictureRecorder : session::PictureCommandTarget {
+  void set_picture_limits(std::optional<int> l0, std::optional<int> l1) override {
+    limits = {l0.value_or(-1), l1.value_or(-1)};
+  }
+  void clear_picture_stores() override { stored.clear(); }
+  void store_large_picture(int store, const std::string& name, const std::string& type,
+                           const std::vector<std::uint8_t>& bytes) override {
+    stored.push_back("large " + std::to_string(store) + " " + name + " " + type + " " + Header(bytes));
+  }
+  void store_back_picture(const std::string& name, const std::string& type,
+                          const std::vector<std::uint8_t>& bytes) override {
+    stored.push_back("back " + name + " " + type + " " + Header(bytes));
+  }
+  void enable_project_list() override { projectList = true; }
+  // A BMP's width and height, from its header.
+  static std::string Header(const std::vector<std::uint8_t>& b) {
+    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return "not a BMP";
+    auto le32 = [&](std::size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24; };
+    return std::to_string(le32(18)) + "x" + std::to_string(le32(22)) +
+           (std::size_t(le32(2)) == b.size() ? "" : " (size differs)");
+  }
+  std::pair<int, int> limits{0, 0};
+  std::vector<std::string> stored;
+  bool projectList = false;
+};
 
 std::string Cp866(const std::string& utf8) {
   return platform::FromUtf8(platform::CodePage::Cp866, utf8);
@@ -36,6 +64,7 @@ class DemoHostSession : public ::testing::Test {
     Connect(host->port());
   }
   void Connect(int port) {
+    session::RegisterPictureCommands(core.commands(), pictures);
     screen.clear_screen(24, 7);
     transport.SetSleep([](int) {});
     transport.SetServer("127.0.0.1", port);
@@ -78,6 +107,7 @@ class DemoHostSession : public ::testing::Test {
     ASSERT_TRUE(WaitFor("Главное меню"));
   }
 
+  PictureRecorder pictures;
   DemoApp app{1};
   std::unique_ptr<testhost::ScriptedHost> host;
   session::SessionSettings settings;
@@ -123,6 +153,40 @@ TEST_F(DemoHostSession, ArrowsMoveTheHighlightAndEnterOpensAForm) {
   Key("-1");  // Esc
   ASSERT_TRUE(WaitFor("Стрелки - выбор"));
   EXPECT_FALSE(screen.cursor().visible);
+}
+
+TEST_F(DemoHostSession, ThePictureScreenSendsItsPicturesAndLaysThemOut) {
+  EnterApplication();
+  Key("101");
+  Key("101");
+  Key("13");
+  ASSERT_TRUE(WaitFor("Логотип: вписан"));
+  EXPECT_FALSE(reader.ended());
+  EXPECT_EQ(pictures.limits, std::make_pair(5, 7));
+  EXPECT_TRUE(pictures.projectList);
+  EXPECT_EQ(pictures.stored, (std::vector<std::string>{"back wall BMP 32x32", "back badge BMP 96x96",
+                                                        "large 0 logo BMP 240x120"}));
+  // The wallpaper fills the desk; the badge shows its nine places; the
+  // logo's block names it in every cell with its place in the block.
+  EXPECT_EQ(screen.cell(0, 1).BackPicture.str(), "wall");
+  EXPECT_EQ(screen.cell(79, 23).BackPicture.str(), "wall");
+  EXPECT_EQ(screen.cell(79, 23).BackPictureTransparency, 1);
+  EXPECT_EQ(screen.cell(3, 3).BackPicture.str(), "badge");
+  EXPECT_EQ(screen.cell(3, 3).BackPicturePlace, 2);
+  EXPECT_EQ(screen.cell(5, 5).BackPicturePlace, 6);
+  const int lx = (80 - 24) / 2, ly = 25 - 8 - 4;
+  const auto anchor = screen.cell(lx, ly), last = screen.cell(lx + 23, ly + 7);
+  EXPECT_EQ(anchor.Picture.str(), "logo");
+  EXPECT_EQ(anchor.PictureCol, 1);
+  EXPECT_EQ(last.PictureCol, 24);
+  EXPECT_EQ(last.PictureRow, 8);
+  EXPECT_EQ(anchor.PictureHAlign, 1);
+  EXPECT_EQ(anchor.PictureTransparency, 2);
+  EXPECT_EQ(anchor.PointerShape, -21);  // the hand
+  EXPECT_EQ(screen.cell(lx, ly - 1).LineBottom, 2);
+  Key("-1");
+  ASSERT_TRUE(WaitFor("Главное меню"));
+  EXPECT_TRUE(screen.cell(0, 1).BackPicture.empty());
 }
 
 TEST_F(DemoHostSession, TheLongReportRunsInsideTheBusyHandshake) {
