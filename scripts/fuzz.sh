@@ -18,10 +18,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
   "$dir/bin/interpreter_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$dir/corpus" "$top/terminal/session/reader/fuzz_seeds"
 mkdir -p "$dir/picture_seeds"/{jpeg,qt,wmf,emf}
-"$dir/bin/picture_fuzz_seeds" "$dir/picture_seeds"
+# Qt's process-wide caches (fonts, the platform) outlive any one input and
+# would read as leaks: the picture fuzzers look for crashes, overflows,
+# undefined behaviour and hangs.
+ASAN_OPTIONS=detect_leaks=0 "$dir/bin/picture_fuzz_seeds" "$dir/picture_seeds"
 for decoder in jpeg qt wmf emf; do
   mkdir -p "$dir/picture_corpus/$decoder"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$dir/bin/picture_fuzz_$decoder" -max_total_time="${PICTURE_FUZZ_SECONDS:-15}" -max_len=65536 -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 "$dir/picture_corpus/$decoder" "$dir/picture_seeds/$decoder"
 done
