@@ -194,6 +194,26 @@ TEST(QtDecoders, PngAndGif) {
   EXPECT_TRUE(near(pixel(g.image, 0, 0), kRed, 0));
 }
 
+TEST(QtDecoders, SizesBeyondTheLimitsAreRefusedBeforeDecoding) {
+  // A GIF whose logical screen is 64256 pixels wide.
+  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0xFB, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 0,
+                     0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  // An icon whose small directory entry holds a PNG of 9000 x 9000.
+  Bytes ico = make_icon({solid(4, 4, kRed)});
+  const std::size_t png = ico[18] | ico[19] << 8;
+  for (int i = 0; i < 2; ++i) {
+    ico[png + 16 + 4 * i] = 0;
+    ico[png + 17 + 4 * i] = 0;
+    ico[png + 18 + 4 * i] = 0x23;
+    ico[png + 19 + 4 * i] = 0x28;
+  }
+  for (const Bytes* b : {&gif, &ico}) {
+    const DecodedPicture d = decode_picture(b->data(), b->size());
+    EXPECT_TRUE(d.image.isNull());
+    EXPECT_NE(d.error.find("больше предела"), std::string::npos) << d.error;
+  }
+}
+
 TEST(QtDecoders, UnknownAndBrokenContentFails) {
   const Bytes png = file_of(solid(3, 2, kBlue), "PNG");
   const std::vector<Bytes> bad = {

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <cstring>
 
 #include "terminal/screen/pictures/picture_decoder.h"
 #include "terminal/screen/pictures/picture_limits.h"
@@ -53,13 +54,52 @@ std::string bmp_refusal(const std::uint8_t* data, std::size_t size) {
   return {};
 }
 
+std::uint32_t be32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// GIF: the reader allocates the logical screen, whatever the frames hold.
+std::string gif_refusal(const std::uint8_t* data, std::size_t size) {
+  if (size < 10) return "GIF: файл обрезан";
+  return picture_size_refusal(le16(data + 6), le16(data + 8));
+}
+
+// Icons: each entry's own picture (a PNG or a BMP without its file
+// header) must lie in the file and within the limits, whatever the
+// directory says of it.
+std::string icon_refusal(const std::uint8_t* data, std::size_t size) {
+  const int count = std::min<int>(le16(data + 4), kIconEntriesMax);
+  if (size < 6 + std::size_t(count) * 16) return "ICO: каталог обрезан";
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t* e = data + 6 + 16 * i;
+    const std::uint64_t length = le32(e + 8), offset = le32(e + 12);
+    if (offset > size || length > size - offset) return "ICO: картинка выходит за конец файла";
+    const std::uint8_t* p = data + offset;
+    std::int64_t w = 0, h = 0;
+    if (length >= 24 && std::memcmp(p, "\x89PNG", 4) == 0) {
+      w = be32(p + 16);
+      h = be32(p + 20);
+    } else if (length >= 12) {
+      w = std::int32_t(le32(p + 4));
+      h = std::abs(std::int64_t(std::int32_t(le32(p + 8)))) / 2;  // colours and mask
+    } else {
+      return "ICO: картинка повреждена";
+    }
+    if (std::string why = picture_size_refusal(w, std::max<std::int64_t>(h, 1)); !why.empty()) return why;
+  }
+  return {};
+}
+
 }  // namespace
 
 DecodedPicture decode_with_qt(const std::uint8_t* data, std::size_t size, const char* format) {
   if (size > std::size_t(INT32_MAX)) return picture_failure("файл картинки слишком велик");
   const std::string f(format);
-  if (f == "bmp")
-    if (std::string why = bmp_refusal(data, size); !why.empty()) return picture_failure(why);
+  std::string refusal;
+  if (f == "bmp") refusal = bmp_refusal(data, size);
+  if (f == "gif") refusal = gif_refusal(data, size);
+  if (f == "ico" && size >= 6) refusal = icon_refusal(data, size);
+  if (!refusal.empty()) return picture_failure(refusal);
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -87,6 +127,9 @@ DecodedPicture decode_with_qt(const std::uint8_t* data, std::size_t size, const 
     return picture_failure(why);
   QImage image;
   if (!reader.read(&image)) return picture_failure(f + ": " + reader.errorString().toStdString());
+  // What a reader gives must keep the limits too.
+  if (std::string why = picture_size_refusal(image.width(), image.height()); !why.empty())
+    return picture_failure(why);
   return DecodedPicture{image, {}};
 }
 
