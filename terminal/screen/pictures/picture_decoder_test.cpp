@@ -207,7 +207,7 @@ TEST(QtDecoders, SizesBeyondTheLimitsAreRefusedBeforeDecoding) {
     ico[png + 18 + 4 * i] = 0x23;
     ico[png + 19 + 4 * i] = 0x28;
   }
-  for (const Bytes* b : {&gif, &ico}) {
+  for (const Bytes* b : std::vector<const Bytes*>{&gif, &ico}) {
     const DecodedPicture d = decode_picture(b->data(), b->size());
     EXPECT_TRUE(d.image.isNull());
     EXPECT_NE(d.error.find("больше предела"), std::string::npos) << d.error;
