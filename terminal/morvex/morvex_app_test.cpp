@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -22,6 +21,7 @@
 #include "platform/settings_store.h"
 #include "terminal/print/style/style_layout.h"
 #include "terminal/print/testing/style_test_support.h"
+#include "terminal/screen/pictures/picture_samples.h"
 #include "terminal/screen/window/screen_view.h"
 #include "tests/cups/cups_server.h"
 #include "tests/scoped_env.h"
@@ -226,15 +226,10 @@ TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
   EXPECT_TRUE(shown.empty());
 }
 
-// A picture file image that Qt writes.
+// A picture file of one colour, as Qt writes it.
 std::string PictureFile(QRgb colour, int w, int h, const char* format) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format, 100);
-  return bytes.toStdString();
+  const auto bytes = terminal::screen::samples::file_of(terminal::screen::samples::solid(w, h, colour), format);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::string Code(int code) { return std::string(1, '\0') + char(code); }
