@@ -181,6 +181,7 @@ void arc_angles(const wmfDrawArc_t* d, double& start, double& span) {
   const double end = std::atan2(-d->end.y, d->end.x) * 180 / M_PI;
   span = end - start;
   if (span <= 0) span += 360;
+  if (!std::isfinite(start) || !std::isfinite(span)) start = span = 0;
 }
 
 void draw_arc_kind(wmfAPI* api, wmfDrawArc_t* d, int kind) {
@@ -273,7 +274,8 @@ void bmp_draw(wmfAPI* api, wmfBMP_Draw_t* d) {
 
 QFont font_of(const wmfDC* dc, double height) {
   QFont f(dc->font && dc->font->lfFaceName ? QString::fromLatin1(dc->font->lfFaceName) : QString("Liberation Sans"));
-  f.setPixelSize(std::max(1, int(std::lround(std::abs(height)))));
+  const double pixels = std::isfinite(height) ? std::min(std::abs(height), 100000.0) : 12.0;
+  f.setPixelSize(std::max(1, int(pixels)));
   if (dc->font) {
     f.setWeight(dc->font->lfWeight >= 700 ? QFont::Bold : QFont::Normal);
     f.setItalic(dc->font->lfItalic);
@@ -412,8 +414,10 @@ DecodedPicture decode_wmf(const std::uint8_t* data, std::size_t size) {
     unsigned int w = 0, h = 0;
     const double bw = extent.width(), bh = extent.height();
     if (wmf_display_size(api, &w, &h, 96, 96) != wmf_E_None || w == 0 || h == 0) {
-      w = unsigned(std::min(bw, double(kMetafileSideMax)));
-      h = unsigned(std::min(bh, double(kMetafileSideMax)));
+      // The extent the records cover, as damaged files give it.
+      auto side = [](double v) { return std::isfinite(v) && v > 1 ? std::min(v, double(kMetafileSideMax)) : 1.0; };
+      w = unsigned(side(bw));
+      h = unsigned(side(bh));
     }
     const QSize pixels = metafile_image_size(QSizeF(w, h));
     QImage image = metafile_image(pixels);
