@@ -317,7 +317,6 @@ void EmfPlayer::text(const Record& r, bool wide) {
   }
   apply();
   p_.setFont(f);
-  p_.setPen(s_.text_colour);
   const QFontMetricsF m(f);
   QPointF at(t.emrtext.ptlReference.x, t.emrtext.ptlReference.y);
   if (s_.text_align & U_TA_UPDATECP) at = s_.position;
@@ -337,7 +336,7 @@ void EmfPlayer::text(const Record& r, bool wide) {
   p_.translate(at);
   if (s_.has_font && s_.font.lfEscapement != 0) p_.rotate(-s_.font.lfEscapement / 10.0);
   if (s_.opaque_back) p_.fillRect(QRectF(origin.x(), origin.y() - m.ascent(), w, m.height()), s_.back_colour);
-  p_.drawText(origin, text);
+  draw_metafile_text(p_, origin, f, text, s_.text_colour);
   p_.restore();
   if (s_.text_align & U_TA_UPDATECP) s_.position = at + QPointF(w, 0);
 }

@@ -1,5 +1,7 @@
 #include "terminal/screen/pictures/metafile_canvas.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,18 @@ QImage metafile_image(QSize size) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   return image;
+}
+
+void draw_metafile_text(QPainter& painter, const QPointF& at, const QFont& font, const QString& text,
+                        const QColor& colour) {
+  // The largest a glyph can grow along either axis, in image pixels.
+  const QTransform& t = painter.transform();
+  const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+  const double size = font.pixelSize() * scale;
+  if (!std::isfinite(size) || size > 4.0 * kMetafileSideMax || size < 0.5) return;
+  QPainterPath outline;
+  outline.addText(at, font, text);
+  painter.fillPath(outline, colour);
 }
 
 }  // namespace terminal::screen

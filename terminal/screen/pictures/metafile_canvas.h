@@ -7,6 +7,12 @@
 #include <QImage>
 #include <QSizeF>
 
+class QColor;
+class QFont;
+class QPainter;
+class QPointF;
+class QString;
+
 namespace terminal::screen {
 
 // The largest side of a played metafile, in pixels.
@@ -16,5 +22,12 @@ inline constexpr int kMetafileSideMax = 2048;
 // bound, else scaled down with its proportions; at least 1 x 1.
 QSize metafile_image_size(QSizeF size);
 QImage metafile_image(QSize size);
+
+// Draws a text of a metafile at its baseline origin with the painter's
+// transform, as outlines: the glyph cache's bitmaps would take whatever
+// size a metafile's transform gives them. Glyphs larger than the picture
+// could show are not drawn.
+void draw_metafile_text(QPainter& painter, const QPointF& at, const QFont& font, const QString& text,
+                        const QColor& colour);
 
 }  // namespace terminal::screen

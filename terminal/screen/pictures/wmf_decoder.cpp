@@ -297,7 +297,6 @@ void draw_text(wmfAPI* api, wmfDrawText_t* d) {
   p.setTransform(canvas(api).to_image);
   const QFont f = font_of(d->dc, d->font_height);
   p.setFont(f);
-  p.setPen(colour(d->dc->textcolor));
   p.save();
   p.translate(point(d->pt));
   if (d->dc->font && d->dc->font->lfEscapement != 0) p.rotate(-d->dc->font->lfEscapement / 10.0);
@@ -310,7 +309,7 @@ void draw_text(wmfAPI* api, wmfDrawText_t* d) {
     const QFontMetricsF m(f);
     p.fillRect(QRectF(0, -m.ascent(), m.horizontalAdvance(text), m.height()), colour(d->dc->bgcolor));
   }
-  p.drawText(QPointF(0, 0), text);
+  draw_metafile_text(p, QPointF(0, 0), f, text, colour(d->dc->textcolor));
   p.restore();
 }
 
