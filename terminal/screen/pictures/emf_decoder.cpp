@@ -297,7 +297,7 @@ void EmfPlayer::text(const Record& r, bool wide) {
   QString text;
   if (wide) {
     std::vector<char16_t> units(n);
-    std::memcpy(units.data(), r.p + t.emrtext.offString, std::size_t(n) * 2);
+    if (n > 0) std::memcpy(units.data(), r.p + t.emrtext.offString, std::size_t(n) * 2);
     text = QString::fromUtf16(units.data(), int(n));
   } else {
     text = QString::fromLatin1(reinterpret_cast<const char*>(r.p + t.emrtext.offString), int(n));
@@ -352,8 +352,8 @@ void EmfPlayer::stretch_dib(const Record& r) {
   const std::uint32_t total = std::uint32_t(file.size()), offset = 14 + d.cbBmiSrc;
   std::memcpy(&file[2], &total, 4);
   std::memcpy(&file[10], &offset, 4);
-  std::memcpy(&file[14], r.p + d.offBmiSrc, d.cbBmiSrc);
-  std::memcpy(&file[14 + d.cbBmiSrc], r.p + d.offBitsSrc, d.cbBitsSrc);
+  std::memcpy(file.data() + 14, r.p + d.offBmiSrc, d.cbBmiSrc);
+  if (d.cbBitsSrc > 0) std::memcpy(file.data() + 14 + d.cbBmiSrc, r.p + d.offBitsSrc, d.cbBitsSrc);
   const DecodedPicture bitmap = decode_with_qt(file.data(), file.size(), "bmp");
   if (bitmap.image.isNull()) return;
   apply();

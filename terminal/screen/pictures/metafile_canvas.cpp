@@ -32,7 +32,7 @@ void draw_metafile_text(QPainter& painter, const QPointF& at, const QFont& font,
   const double size = font.pixelSize() * scale;
   if (!std::isfinite(size) || size > 4.0 * kMetafileSideMax || size < 0.5) return;
   QPainterPath outline;
-  outline.addText(at, font, text);
+  outline.addText(at, font, text.left(kMetafileTextMax));
   painter.fillPath(outline, colour);
 }
 

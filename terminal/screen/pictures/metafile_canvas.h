@@ -17,6 +17,8 @@ namespace terminal::screen {
 
 // The largest side of a played metafile, in pixels.
 inline constexpr int kMetafileSideMax = 2048;
+// The characters of one metafile text that are drawn.
+inline constexpr int kMetafileTextMax = 4096;
 
 // The pixel size for an extent of `size` pixels: kept when it fits the
 // bound, else scaled down with its proportions; at least 1 x 1.

@@ -125,6 +125,20 @@ TEST(EmfDecoder, DrawsFillsPathsClipsAndText) {
   EXPECT_EQ(at(2, 2), qRgb(255, 255, 255));
 }
 
+TEST(EmfDecoder, ATextOfNoCharactersDrawsNothing) {
+  tests::QtApp();
+  std::vector<std::uint8_t> emf = make_emf();
+  // The text record's character count (after its bounds, graphics mode,
+  // scales and reference point).
+  std::size_t at = 108;
+  while (at + 8 <= emf.size() && emf[at] != 84) at += emf[at + 4] | emf[at + 5] << 8;
+  ASSERT_LT(at + 48, emf.size());
+  std::fill(emf.begin() + std::ptrdiff_t(at + 44), emf.begin() + std::ptrdiff_t(at + 48), 0);
+  const DecodedPicture d = decode_picture(emf.data(), emf.size());
+  ASSERT_FALSE(d.image.isNull()) << d.error;
+  EXPECT_EQ(count_near(d.image, QRect(emf_pixel(110, 60), emf_pixel(160, 82)), qRgb(0, 0, 0)), 0);
+}
+
 TEST(EmfDecoder, DamagedFilesFail) {
   tests::QtApp();
   const std::vector<std::uint8_t> good = make_emf();
