@@ -172,13 +172,17 @@ TEST(BmpDecoder, RefusesTruncatedAndOversizedFiles) {
 
 // --- icons, PNG, GIF --------------------------------------------------------------
 
-TEST(QtDecoders, AnIconGivesItsLargestEntry) {
-  const Bytes ico = make_icon({solid(16, 16, kRed), solid(32, 32, kGreen), solid(24, 24, kBlue)});
-  EXPECT_EQ(picture_format_of(ico.data(), ico.size()), PictureFormat::Icon);
-  const DecodedPicture d = decode_picture(ico.data(), ico.size());
-  ASSERT_FALSE(d.image.isNull()) << d.error;
-  EXPECT_EQ(d.image.size(), QSize(32, 32));
-  EXPECT_TRUE(near(pixel(d.image, 5, 5), kGreen, 0));
+TEST(QtDecoders, AnIconOrCursorGivesItsLargestEntry) {
+  for (std::uint8_t type : {1, 2}) {  // icon, cursor
+    SCOPED_TRACE(int(type));
+    Bytes ico = make_icon({solid(16, 16, kRed), solid(32, 32, kGreen), solid(24, 24, kBlue)});
+    ico[2] = type;
+    EXPECT_EQ(picture_format_of(ico.data(), ico.size()), PictureFormat::Icon);
+    const DecodedPicture d = decode_picture(ico.data(), ico.size());
+    ASSERT_FALSE(d.image.isNull()) << d.error;
+    EXPECT_EQ(d.image.size(), QSize(32, 32));
+    EXPECT_TRUE(near(pixel(d.image, 5, 5), kGreen, 0));
+  }
 }
 
 TEST(QtDecoders, PngAndGif) {
