@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session::InterpreterFixture::Options o;
   o.serverType = 1 + data[0] % 4;
   o.extended = data[0] & 0x10;
+  const bool with_pictures = data[0] & 0x20;
   o.cols = 1 + data[1] % 140;
   o.rows = 1 + data[2] % 70;
   const std::size_t cut = 1 + data[3];  // block size
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session::InterpreterFixture f(o);
   // The GUI terminal's picture commands too, cell transfers above all.
   NoPictures pictures;
-  if (data[0] & 0x20) session::RegisterPictureCommands(f.commands, pictures);
+  if (with_pictures) session::RegisterPictureCommands(f.commands, pictures);
   for (std::size_t at = 0; at < size; at += cut)
     f.link.blocks.emplace_back(reinterpret_cast<const char*>(data) + at, std::min(cut, size - at));
   f.link.keepSent = false;
