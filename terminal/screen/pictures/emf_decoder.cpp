@@ -34,7 +34,11 @@ constexpr std::uint32_t kSetWorldTransform = 4;
 struct Record {
   const std::uint8_t* p;
   std::size_t size;
-  std::uint32_t type() const { return reinterpret_cast<const U_EMR*>(p)->iType; }
+  std::uint32_t type() const {
+    std::uint32_t t;
+    std::memcpy(&t, p, 4);
+    return t;
+  }
   // A fixed part of type T at the start; false when the record is shorter.
   template <typename T>
   bool get(T& out) const {
@@ -307,8 +311,8 @@ void EmfPlayer::text(const Record& r, bool wide) {
                                                          std::end(s_.font.lfFaceName), 0) -
                                                std::begin(s_.font.lfFaceName)))
                       : QString("Liberation Sans"));
-  const int height = s_.has_font && s_.font.lfHeight != 0 ? std::abs(s_.font.lfHeight) : 12;
-  f.setPixelSize(std::min(height, 100000));
+  const std::int64_t height = s_.has_font && s_.font.lfHeight != 0 ? std::abs(std::int64_t(s_.font.lfHeight)) : 12;
+  f.setPixelSize(int(std::min<std::int64_t>(height, 100000)));
   if (s_.has_font) {
     f.setWeight(s_.font.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
     f.setItalic(s_.font.lfItalic);
@@ -645,7 +649,8 @@ DecodedPicture decode_emf(const std::uint8_t* data, std::size_t size) {
   U_EMRHEADER header{};
   if (size < 88) return picture_failure("EMF: заголовок обрезан");
   std::memcpy(&header, bytes, std::min(size, sizeof header));
-  if (header.emr.nSize < 88 || header.emr.nSize > size || header.dSignature != U_ENHMETA_SIGNATURE)
+  if (header.emr.nSize < 88 || header.emr.nSize % 4 != 0 || header.emr.nSize > size ||
+      header.dSignature != U_ENHMETA_SIGNATURE)
     return picture_failure("EMF: заголовок повреждён");
   // The picture's size from its frame (0.01 mm) at 96 pixels an inch; the
   // reference device maps its pixels to millimetres.
@@ -658,7 +663,7 @@ DecodedPicture decode_emf(const std::uint8_t* data, std::size_t size) {
   const double ref_x = double(header.szlDevice.cx) / header.szlMillimeters.cx;  // pixels per mm
   const double ref_y = double(header.szlDevice.cy) / header.szlMillimeters.cy;
   // Reference pixels to image pixels: the frame's corner at the origin.
-  const QTransform to_image = QTransform::fromTranslate(-f.left / 100.0 * ref_x, -f.top / 100.0 * ref_y) *
+  const QTransform to_image = QTransform::fromTranslate(-double(f.left) / 100 * ref_x, -double(f.top) / 100 * ref_y) *
                               QTransform::fromScale(pixels.width() / (frame_w / 100 * ref_x),
                                                     pixels.height() / (frame_h / 100 * ref_y));
   QImage image = metafile_image(pixels);
