@@ -22,11 +22,11 @@ share=$(( seconds * jobs / ${#targets[@]} ))
 echo "fuzz: ${#targets[@]} targets, ${share} s each, ${jobs} at a time"
 
 run_one() {
-  local name=$1 seeds=$2
+  local name=$1 seeds=$2 max_len=${3:-4096} leaks=${4:-1}
   rm -rf "$dir/artifacts/$name"
   mkdir -p "$dir/corpus/$name" "$dir/artifacts/$name"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    "$dir/bin/$name" -max_total_time="$share" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  ASAN_OPTIONS=detect_leaks=$leaks:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$dir/bin/$name" -max_total_time="$share" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" \
     "$dir/corpus/$name" "$seeds" > "$dir/artifacts/$name.log" 2>&1
 }
@@ -36,9 +36,8 @@ running=0
 pids=()
 names=()
 for line in "${lines[@]}"; do
-  name=${line%% *}
-  seeds=${line#* }
-  run_one "$name" "$seeds" &
+  read -r name seeds max_len leaks <<< "$line"
+  run_one "$name" "$seeds" "$max_len" "$leaks" &
   pids+=($!)
   names+=("$name")
   running=$((running + 1))

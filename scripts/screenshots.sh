@@ -2,7 +2,8 @@
 # Pictures of the GUI terminal against the demo host on a private X server:
 #   scripts/screenshots.sh OUTDIR
 # writes OUTDIR/morvex-shot-1-greeting.png, -2-menu.png, -3-clients.png,
-# -4-payment.png and -5-marked.png. Needs a built tree (build/bin).
+# -4-payment.png, -5-marked.png and -6-pictures.png. Needs a built tree
+# (build/bin).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin="$top/build/bin"
@@ -48,4 +49,11 @@ sleep 0.5
 xdotool key ctrl+alt+c mousemove --window "$window" 350 260 mousedown 1 \
   mousemove --window "$window" 700 420 mouseup 1
 shot 5-marked 0.5
+xdotool key Escape
+sleep 0.3
+# The picture screen: the item below the payment form.
+xdotool key Down
+sleep 0.3
+xdotool key Return
+shot 6-pictures 1.5
 xdotool key Escape

@@ -21,6 +21,7 @@ using terminal::screen::TFConsol;
 MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> args)
     : store_(store),
       window_(store, core_.screen()),
+      pictures_(window_),
       front_(window_),
       sounds_([] { QApplication::beep(); },
               terminal::screen::choose_sound_driver(terminal::screen::system_sound_places())),
@@ -29,6 +30,7 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
   // dialogs) in Russian, as the window's own.
   qtsupport::InstallQtTranslations();
   window_.set_session(this);
+  session::RegisterPictureCommands(core_.commands(), pictures_);
   printer_ = std::make_unique<terminal::QtPrinterDevice>();
   style_ui_ = std::make_unique<terminal::FrontEndStyleUi>(front_, "Morvex");
   // A copy of an older version's settings brings its screen font and

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "terminal/core/terminal_core.h"
+#include "terminal/morvex/window_pictures.h"
 #include "terminal/screen/window/fconsol.h"
 #include "terminal/screen/window/qt_front_end.h"
 #include "terminal/screen/window/system_sound.h"
@@ -43,6 +44,7 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   void shut_down();
 
   terminal::screen::TFConsol& window() { return window_; }
+  terminal::screen::PictureStores& pictures() { return pictures_.stores(); }
   session::Session& session() { return session_; }
   session::SessionState& state() { return core_.state(); }
   session::TImpThread* reader() { return core_.reader(); }
@@ -81,6 +83,7 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   platform::SettingsStore& store_;
   terminal::core::TerminalCore core_;
   terminal::screen::TFConsol window_;
+  WindowPictures pictures_;
   terminal::screen::QtFrontEnd front_;
   terminal::screen::SystemSounds sounds_;
   session::Session session_;

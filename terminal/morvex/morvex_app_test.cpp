@@ -25,6 +25,7 @@
 #include "terminal/print/style/style_layout.h"
 #include "terminal/print/testing/style_test_support.h"
 #include "terminal/screen/render/cell_renderer.h"
+#include "terminal/screen/pictures/picture_samples.h"
 #include "terminal/screen/window/screen_view.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/cups/cups_server.h"
@@ -461,6 +462,72 @@ TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
   EXPECT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
   EXPECT_EQ(app->window().close_mark(), 777);
   EXPECT_TRUE(shown.empty());
+}
+
+// A picture file of one colour, as Qt writes it.
+std::string PictureFile(QRgb colour, int w, int h, const char* format) {
+  const auto bytes = terminal::screen::samples::file_of(terminal::screen::samples::solid(w, h, colour), format);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Code(int code) { return std::string(1, '\0') + char(code); }
+
+TEST_F(MorvexAppTest, PicturesFromTheHostShowInTheWindow) {
+  StartConnected();
+  const std::string wall = PictureFile(qRgb(200, 30, 30), 64, 64, "BMP");
+  const std::string logo = PictureFile(qRgb(30, 30, 200), 80, 80, "JPG");
+  // Extended mode; a background picture; a large picture (JPEG through
+  // libjpeg); cells (1, 1) and (2, 1) show the wall, cells (1..4, 3..4)
+  // the logo; then a marker text. The wall is opaque (transparency 0).
+  peer().Send(Code(1) + Code(102) + "wall\x01" + std::to_string(wall.size()) + "#BMP#" + wall +
+              Code(101) + std::to_string(logo.size()) + "#JPG#logo#0#" + logo);
+  std::string cells = Code(100) + "1#1#2#1#";
+  for (int i = 0; i < 2; ++i) cells += std::string("\x01wall\x02" "2\x02" "16\x02" "0\0", 13);
+  cells += Code(100) + "1#3#4#4#";
+  for (int r = 1; r <= 2; ++r)
+    for (int c = 1; c <= 4; ++c)
+      cells += std::string("\x01\x01\x01", 3) + "4#2\x02" + std::to_string(c) + "#" +
+               std::to_string(r) + "\x02" "0\x02logo" + std::string(1, '\0');
+  peer().Send(cells + "\r\n\r\n\r\n\r\nready");
+  ASSERT_TRUE(WaitFor([this] { return Row(4, 5) == "ready"; }));
+  // Drawn at the display's pace once the reader has taken it all.
+  peer().Send(Code(61));
+  ASSERT_TRUE(HostGets("\x1b"));
+  ASSERT_TRUE(WaitFor([this] {
+    terminal::screen::ScreenModel& m = app->window().screen();
+    std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
+    return m.dirty_rect_clean();
+  }));
+  QApplication::processEvents();
+  const terminal::screen::CellGeometry g = app->window().renderer().geometry();
+  const QImage pixels = app->window().view()->grab().toImage();
+  auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b)) < 30;
+  };
+  EXPECT_TRUE(near(pixels.pixel(g.width + 1, 1), qRgb(200, 30, 30)));
+  EXPECT_TRUE(near(pixels.pixel(2 * g.width + 2, 2 * g.height + 2), qRgb(30, 30, 200)));
+  EXPECT_TRUE(near(pixels.pixel(4 * g.width - 2, 3 * g.height), qRgb(30, 30, 200)));
+  EXPECT_FALSE(app->window().PjList->isEnabled());
+  peer().Send(Code(99) + std::string("5#7\0", 4));
+  EXPECT_TRUE(WaitFor([this] { return app->window().PjList->isEnabled(); }));
+  EXPECT_EQ(app->pictures().limit(1), 7);
+}
+
+TEST_F(MorvexAppTest, TheWindowStaysResponsiveAndClosesDuringAStalledCellTransfer) {
+  StartConnected();
+  // The transfer's first record of two, then nothing.
+  peer().Send(Code(1) + Code(100) + "1#1#2#1#A\x07" + std::string(1, '\0'));
+  QTest::qWait(200);
+  // The window draws and takes the mouse meanwhile.
+  EXPECT_FALSE(app->window().view()->grab().toImage().isNull());
+  QTest::mouseMove(app->window().view(), QPoint(5, 5));
+  EXPECT_EQ(Row(0, 1), " ") << "half a transfer is not shown";
+  app->window().set_question([](const QString&, const QString&) { return true; });
+  app->window().close();
+  EXPECT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
+  app->shut_down();
+  EXPECT_TRUE(app->reader() == nullptr || app->reader()->ended());
 }
 
 }  // namespace

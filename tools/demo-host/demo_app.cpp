@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "tools/demo-host/demo_outputs.h"
+#include "tools/demo-host/demo_pictures.h"
 #include "tools/testhost/test_host.h"
 
 namespace demohost {
@@ -28,13 +29,14 @@ constexpr int kDebt = 0x1C;       // light red on blue
 
 const char* const kMenu[] = {"Клиенты",
                              "Ввод платежа",
+                             "Картинки в экране",
                              "Печать счёта",
                              "Локальный файл: запись и чтение",
                              "Запуск программы",
                              "Отчёт за месяц (долгая работа)",
                              "Обрыв связи (переподключение)",
                              "Выход"};
-constexpr int kMenuItems = 8;
+constexpr int kMenuItems = 9;
 constexpr int kMenuWidth = 40;
 
 struct Client {
@@ -186,7 +188,15 @@ void DemoApp::Draw() {
     case Screen::Clients: DrawClients(); break;
     case Screen::Payment: DrawPayment(); break;
     case Screen::Report: DrawMenu(); break;
+    case Screen::Pictures: DrawPictures(); break;
   }
+}
+
+// Pictures in cells: a wallpaper, a badge cut into its nine places, a logo
+// over a block of cells with a frame of lines around it.
+void DemoApp::DrawPictures() {
+  Send(PictureScreen(cols_, rows_));
+  DrawStatus("Esc - в меню");
 }
 
 void DemoApp::DrawFrame(int x, int y, int w, int h, int attr, const std::string& title) {
@@ -282,10 +292,10 @@ void DemoApp::RunOutputs(int item) {
                 }};
   std::string status;
   std::vector<std::string> lines;
-  if (item == 2) {
+  if (item == 3) {
     DrawStatus("Открывается печать: выберите принтер или просмотр в окне терминала...");
     status = PrintInvoice(link);
-  } else if (item == 3) {
+  } else if (item == 4) {
     FileRoundTrip trip = LocalFileRoundTrip(link);
     status = trip.status;
     lines = trip.lines;
@@ -321,6 +331,7 @@ bool DemoApp::HandleKey(const std::string& key) {
     case Screen::Menu: return MenuKey(key);
     case Screen::Clients: ClientsKey(key); return true;
     case Screen::Payment: PaymentKey(key); return true;
+    case Screen::Pictures:
     case Screen::Report:
       screen_ = Screen::Menu;
       Draw();
@@ -358,16 +369,20 @@ bool DemoApp::MenuKey(const std::string& key) {
       Draw();
       return true;
     case 2:
+      screen_ = Screen::Pictures;  // any key goes back to the menu
+      Draw();
+      return true;
     case 3:
     case 4:
+    case 5:
       screen_ = Screen::Report;  // any key goes back to the menu
       RunOutputs(menuItem_);
       return true;
-    case 5:
+    case 6:
       screen_ = Screen::Report;
       RunReport();
       return true;
-    case 6:
+    case 7:
       if (serverType_ == 2 || serverType_ == 3) {
         DrawStatus("Связь прервана сервером...");
         peer_->Close();  // the terminal reconnects and the session goes on

@@ -4,7 +4,8 @@
 // with frames and colours, a highlight moved with the arrow keys, screens
 // behind it (a client list scrolled with region scrolls, an input form with
 // the cursor, a print job, a local file written and read back, a program
-// started on the workstation, a long report inside the busy handshake), the
+// started on the workstation, a long report inside the busy handshake,
+// pictures in the screen), the
 // screen laid out anew for the size the terminal reports, and a deliberately
 // broken line for the server types that resume.
 #pragma once
@@ -36,7 +37,7 @@ class DemoApp {
   void set_report_steps(int steps) { reportSteps_ = steps; }
 
  private:
-  enum class Screen { Menu, Clients, Payment, Report };
+  enum class Screen { Menu, Clients, Payment, Report, Pictures };
 
   bool Greet();
   bool AskScreenSize();
@@ -45,6 +46,7 @@ class DemoApp {
   void DrawClients();
   void DrawClientRow(int index, int row);
   void DrawPayment();
+  void DrawPictures();
   void DrawFrame(int x, int y, int w, int h, int attr, const std::string& title);
   void DrawStatus(const std::string& text);
   void RunReport();

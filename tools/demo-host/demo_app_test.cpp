@@ -6,14 +6,44 @@
 #include <thread>
 
 #include "tools/demo-host/demo_session_fixture.h"
+#include "terminal/session/reader/picture_commands.h"
 
 namespace demohost {
 namespace {
 
 using namespace std::chrono_literals;
 
+// Keeps what the picture commands store: name, type and size.
+struct PictureRecorder : session::PictureCommandTarget {
+  void set_picture_limits(std::optional<int> l0, std::optional<int> l1) override {
+    limits = {l0.value_or(-1), l1.value_or(-1)};
+  }
+  void clear_picture_stores() override { stored.clear(); }
+  void store_large_picture(int store, const std::string& name, const std::string& type,
+                           const std::vector<std::uint8_t>& bytes) override {
+    stored.push_back("large " + std::to_string(store) + " " + name + " " + type + " " + Header(bytes));
+  }
+  void store_back_picture(const std::string& name, const std::string& type,
+                          const std::vector<std::uint8_t>& bytes) override {
+    stored.push_back("back " + name + " " + type + " " + Header(bytes));
+  }
+  void enable_project_list() override { projectList = true; }
+  // A BMP's width and height, from its header.
+  static std::string Header(const std::vector<std::uint8_t>& b) {
+    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return "not a BMP";
+    auto le32 = [&](std::size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24; };
+    return std::to_string(le32(18)) + "x" + std::to_string(le32(22)) +
+           (std::size_t(le32(2)) == b.size() ? "" : " (size differs)");
+  }
+  std::pair<int, int> limits{0, 0};
+  std::vector<std::string> stored;
+  bool projectList = false;
+};
+
 class DemoHostSession : public DemoSessionTest {
  protected:
+  // The picture commands, as the GUI terminal has them.
+  DemoHostSession() { session::RegisterPictureCommands(core.commands(), pictures); }
   void SetUp() override {
     app.set_report_steps(3);
     StartSession();
@@ -24,6 +54,8 @@ class DemoHostSession : public DemoSessionTest {
     const auto x = screen.row_text(y).find(Cp866(utf8));
     return screen.cell(int(x), y).Attr;
   }
+
+  PictureRecorder pictures;
 };
 
 TEST_F(DemoHostSession, GreetsInPlainModeThenShowsTheMenu) {
@@ -59,6 +91,40 @@ TEST_F(DemoHostSession, ArrowsMoveTheHighlightAndEnterOpensAForm) {
   Key("-1");  // Esc
   ASSERT_TRUE(WaitFor("Стрелки - выбор"));
   EXPECT_FALSE(screen.cursor().visible);
+}
+
+TEST_F(DemoHostSession, ThePictureScreenSendsItsPicturesAndLaysThemOut) {
+  EnterApplication();
+  Key("101");
+  Key("101");
+  Key("13");
+  ASSERT_TRUE(WaitFor("Логотип: вписан"));
+  EXPECT_FALSE(reader.ended());
+  EXPECT_EQ(pictures.limits, std::make_pair(5, 7));
+  EXPECT_TRUE(pictures.projectList);
+  EXPECT_EQ(pictures.stored, (std::vector<std::string>{"back wall BMP 32x32", "back badge BMP 96x96",
+                                                        "large 0 logo BMP 240x120"}));
+  // The wallpaper fills the desk; the badge shows its nine places; the
+  // logo's block names it in every cell with its place in the block.
+  EXPECT_EQ(screen.cell(0, 1).BackPicture.str(), "wall");
+  EXPECT_EQ(screen.cell(79, 23).BackPicture.str(), "wall");
+  EXPECT_EQ(screen.cell(79, 23).BackPictureTransparency, 1);
+  EXPECT_EQ(screen.cell(3, 3).BackPicture.str(), "badge");
+  EXPECT_EQ(screen.cell(3, 3).BackPicturePlace, 2);
+  EXPECT_EQ(screen.cell(5, 5).BackPicturePlace, 6);
+  const int lx = (80 - 24) / 2, ly = 25 - 8 - 4;
+  const auto anchor = screen.cell(lx, ly), last = screen.cell(lx + 23, ly + 7);
+  EXPECT_EQ(anchor.Picture.str(), "logo");
+  EXPECT_EQ(anchor.PictureCol, 1);
+  EXPECT_EQ(last.PictureCol, 24);
+  EXPECT_EQ(last.PictureRow, 8);
+  EXPECT_EQ(anchor.PictureHAlign, 1);
+  EXPECT_EQ(anchor.PictureTransparency, 2);
+  EXPECT_EQ(anchor.PointerShape, -21);  // the hand
+  EXPECT_EQ(screen.cell(lx, ly - 1).LineBottom, 2);
+  Key("-1");
+  ASSERT_TRUE(WaitFor("Главное меню"));
+  EXPECT_TRUE(screen.cell(0, 1).BackPicture.empty());
 }
 
 TEST_F(DemoHostSession, TheLongReportRunsInsideTheBusyHandshake) {

@@ -66,7 +66,7 @@ class DemoOutputsSession : public DemoSessionTest {
 
 TEST_F(DemoOutputsSession, PrintsTheInvoiceOnTwoPages) {
   printHost_.settings.translate = true;  // as the style's TRANSLATE_PRINTING says
-  Open(2);
+  Open(3);  // "Печать счёта"
   ASSERT_TRUE(WaitFor("Счёт отправлен на печать"));
   EXPECT_EQ(printHost_.stored, std::vector<std::string>{kInvoiceStyle});
   EXPECT_EQ(pages_.title, "Счёт 1284");
@@ -81,7 +81,7 @@ TEST_F(DemoOutputsSession, PrintsTheInvoiceOnTwoPages) {
 }
 
 TEST_F(DemoOutputsSession, WritesAndReadsBackALocalFile) {
-  Open(3);
+  Open(4);  // "Локальный файл: запись и чтение"
   ASSERT_TRUE(WaitFor("прочитано строк: 2"));
   EXPECT_TRUE(WaitFor("Записи выровнены; файл найден"));
   EXPECT_TRUE(WaitFor("\"Строка, записанная хостом\""));
@@ -93,7 +93,7 @@ TEST_F(DemoOutputsSession, WritesAndReadsBackALocalFile) {
 }
 
 TEST_F(DemoOutputsSession, StartsAProgramWithTheSinhroName) {
-  Open(4);
+  Open(5);  // "Запуск программы"
   ASSERT_TRUE(WaitFor("Запущена программа xmessage"));
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_EQ(started_[0], "xmessage Программа~запущена~хостом " + outputCommands_.SinhroName());

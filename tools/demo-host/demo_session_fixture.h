@@ -43,6 +43,7 @@ class DemoSessionTest : public ::testing::Test {
     reader.RequestStop();
     transport.Stop();
     transport.CloseConnection();
+    core.Disconnect();  // joins the reader before the test's parts go
   }
 
   static std::string Cp866(const std::string& utf8) {

@@ -12,6 +12,7 @@
 
 #include "terminal/session/front_end.h"
 #include "terminal/session/reader/imp_thread.h"
+#include "terminal/session/testing/case_text.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "terminal/session/session_settings.h"
 
@@ -22,34 +23,7 @@ using terminal::screen::CellRect;
 
 // --- the case file ------------------------------------------------------------------
 
-// A quoted text with C-style escapes: \r \n \t \b \e (ESC) \0 \\ \" \xHH.
-std::string Unquote(const std::string& s, const std::string& where) {
-  const std::size_t a = s.find('"');
-  const std::size_t b = s.rfind('"');
-  if (a == std::string::npos || b == a) throw std::runtime_error(where + ": text expected");
-  std::string out;
-  for (std::size_t i = a + 1; i < b; ++i) {
-    if (s[i] != '\\') {
-      out.push_back(s[i]);
-      continue;
-    }
-    const char e = s[++i];
-    switch (e) {
-      case 'r': out.push_back('\r'); break;
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'e': out.push_back('\x1b'); break;
-      case '0': out.push_back('\0'); break;
-      case 'x':
-        out.push_back(char(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
-        i += 2;
-        break;
-      default: out.push_back(e); break;
-    }
-  }
-  return out;
-}
+using testing::Unquote;
 
 struct Line {
   int number;
