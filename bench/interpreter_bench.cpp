@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "terminal/session/reader/transport_link.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "terminal/session/traffic_log.h"
 #include "terminal/session/transport.h"
-#include "terminal/session/reader/transport_link.h"
 #include "tools/testhost/test_host.h"
 
 namespace session {

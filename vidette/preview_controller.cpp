@@ -9,9 +9,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/document_association.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "platform/document_association.h"
 #include "terminal/print/style/style_layout.h"
 #include "vidette/dialix.h"
 #include "vidette/messages.h"

@@ -17,15 +17,15 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
-#include "platform/codepage.h"
 #include "terminal/print/print_channel.h"
-#include "terminal/print/testing/print_channel_fakes.h"
 #include "terminal/print/program_starts.h"
 #include "terminal/print/qt/qt_printer_device.h"
 #include "terminal/print/style/style_layout.h"
+#include "terminal/print/testing/print_channel_fakes.h"
 #include "tests/cups/cups_server.h"
 #include "tests/xvfb/xvfb_server.h"
 #include "vidette/print_test_support.h"

@@ -8,10 +8,10 @@
 #include "quillon/common/dot_matrix.h"
 #include "quillon/common/dot_matrix_job.h"
 #include "quillon/common/form_test_support.h"
-#include "quillon/common/tool_output_test_support.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/page_exports.h"
 #include "quillon/common/report_job.h"
+#include "quillon/common/tool_output_test_support.h"
 #include "tests/cups/cups_server.h"
 #include "tests/temp_dir.h"
 

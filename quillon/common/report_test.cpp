@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "quillon/common/form_test_support.h"
-#include "quillon/common/tool_output_test_support.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/report_job.h"
 #include "quillon/common/report_output.h"
+#include "quillon/common/tool_output_test_support.h"
 #include "tests/temp_dir.h"
 
 namespace quillon {

@@ -17,9 +17,9 @@
 
 #include "platform/codepage.h"
 #include "platform/named_mutex.h"
+#include "platform/process.h"
 #include "platform/settings_store.h"
 #include "terminal/print/style/style_layout.h"
-#include "platform/process.h"
 #include "tests/pty/pty_terminal.h"
 #include "tests/sanitizer_log.h"
 #include "tests/scoped_env.h"

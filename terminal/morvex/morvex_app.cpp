@@ -5,13 +5,13 @@
 #include "platform/settings_store.h"
 #include "qtsupport/qt_translations.h"
 #include "terminal/print/front_end_style_ui.h"
-#include "terminal/print/style/print_styles.h"
+#include "terminal/print/host_outputs.h"
+#include "terminal/print/print_file_commands.h"
 #include "terminal/print/program_starts.h"
 #include "terminal/print/qt/qt_page_printer.h"
 #include "terminal/print/qt/qt_printer_device.h"
-#include "terminal/print/print_file_commands.h"
 #include "terminal/print/status_line_message.h"
-#include "terminal/print/host_outputs.h"
+#include "terminal/print/style/print_styles.h"
 #include "terminal/screen/window/sound_driver.h"
 
 namespace morvex {

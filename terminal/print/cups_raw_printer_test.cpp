@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "terminal/print/testing/cups_test_jobs.h"
 #include "terminal/print/raw_printer.h"
+#include "terminal/print/testing/cups_test_jobs.h"
 #include "tests/cups/cups_server.h"
 #include "tests/file_size_limit.h"
 

@@ -10,8 +10,8 @@
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "terminal/print/local_file.h"
-#include "terminal/print/print_file_commands.h"
 #include "terminal/print/print_channel.h"
+#include "terminal/print/print_file_commands.h"
 #include "terminal/print/style_channel_host.h"
 
 namespace platform {

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "platform/settings_store.h"
+#include "terminal/print/host_outputs.h"
 #include "terminal/print/print_file_commands.h"
-#include "terminal/print/testing/recording_outputs.h"
 #include "terminal/print/status_line_message.h"
 #include "terminal/print/style/style_layout.h"
+#include "terminal/print/testing/recording_outputs.h"
 #include "terminal/print/testing/style_test_support.h"
-#include "terminal/print/host_outputs.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "platform/codepage.h"
 #include "platform/write_failure.h"
-#include "terminal/print/style/charset_text.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/preview_file.h"
+#include "terminal/print/style/charset_text.h"
 #include "terminal/print/write_all.h"
 
 namespace terminal {

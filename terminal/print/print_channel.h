@@ -10,9 +10,9 @@
 #include <string>
 
 #include "terminal/print/eject_sequence.h"
+#include "terminal/print/raw_printer.h"
 #include "terminal/print/style/page_printer.h"
 #include "terminal/print/style/print_styles.h"
-#include "terminal/print/raw_printer.h"
 
 namespace terminal {
 

@@ -10,10 +10,10 @@
 #include "platform/codepage.h"
 #include "platform/named_mutex.h"
 #include "platform/paths.h"
+#include "platform/probe_local_file.h"
 #include "platform/write_failure.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
-#include "platform/probe_local_file.h"
 
 namespace terminal {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
-#include "terminal/print/testing/print_commands_fixture.h"
 #include "terminal/print/status_line_message.h"
+#include "terminal/print/testing/print_commands_fixture.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"

@@ -9,10 +9,10 @@
 #include <iterator>
 
 #include "platform/named_mutex.h"
-#include "terminal/session/testing/scripted_host_command.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/testing/print_commands_fixture.h"
+#include "terminal/session/testing/scripted_host_command.h"
 #include "tests/file_size_limit.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <cerrno>
 
+#include "platform/document_association.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
-#include "platform/document_association.h"
 #include "terminal/print/style/style_layout.h"
 
 namespace terminal {

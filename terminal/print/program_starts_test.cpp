@@ -10,10 +10,10 @@
 #include <future>
 #include <thread>
 
+#include "platform/document_association.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/test_support.h"
-#include "platform/document_association.h"
 #include "terminal/print/style/style_layout.h"
 #include "terminal/print/testing/style_test_support.h"
 

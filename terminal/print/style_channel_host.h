@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/settings_store.h"
-#include "terminal/print/status_line_message.h"
 #include "terminal/print/print_channel.h"
+#include "terminal/print/status_line_message.h"
 #include "terminal/print/style/print_styles.h"
 
 namespace terminal {

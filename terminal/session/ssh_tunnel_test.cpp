@@ -13,8 +13,8 @@
 #include <random>
 #include <sstream>
 
-#include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/start_up.h"
+#include "terminal/session/testing/headless_front_end.h"
 #include "tests/scoped_env.h"
 #include "tests/server_process.h"
 #include "tests/sshd_server.h"

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "tools/demo-host/demo_session_fixture.h"
 #include "terminal/session/reader/picture_commands.h"
+#include "tools/demo-host/demo_session_fixture.h"
 
 namespace demohost {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <QPainter>
 
+#include "terminal/print/qt/qt_printer_device.h"
 #include "terminal/print/style/page_printer.h"
 #include "terminal/print/style/print_styles.h"
-#include "terminal/print/qt/qt_printer_device.h"
 
 namespace terminal {
 

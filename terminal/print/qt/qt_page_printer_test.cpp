@@ -10,14 +10,14 @@
 #include <memory>
 #include <regex>
 
-#include "terminal/session/testing/scripted_host_command.h"
-#include "terminal/print/testing/cups_test_jobs.h"
+#include "terminal/print/host_outputs.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/program_starts.h"
-#include "terminal/print/style_channel_host.h"
 #include "terminal/print/style/style_layout.h"
+#include "terminal/print/style_channel_host.h"
+#include "terminal/print/testing/cups_test_jobs.h"
 #include "terminal/print/testing/style_test_support.h"
-#include "terminal/print/host_outputs.h"
+#include "terminal/session/testing/scripted_host_command.h"
 #include "tests/cups/cups_server.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"

@@ -22,8 +22,8 @@
 
 #include "platform/settings_store.h"
 #include "terminal/print/style/print_styles.h"
-#include "terminal/print/testing/recording_outputs.h"
 #include "terminal/print/style/style_layout.h"
+#include "terminal/print/testing/recording_outputs.h"
 #include "terminal/print/testing/style_test_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "terminal/print/raw_printer.h"
 #include "terminal/print/style/page_printer.h"
 #include "terminal/print/style/printer_device.h"
-#include "terminal/print/raw_printer.h"
 
 namespace terminal {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/screen/pictures/picture_decoder.h"
 #include "terminal/screen/pictures/metafile_canvas.h"
+#include "terminal/screen/pictures/picture_decoder.h"
 #include "terminal/screen/pictures/picture_format.h"
 #include "terminal/screen/pictures/picture_samples.h"
 #include "tests/qt_app.h"

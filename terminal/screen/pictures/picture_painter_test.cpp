@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 
-#include "terminal/screen/screen_model.h"
 #include "terminal/screen/pictures/picture_samples.h"
+#include "terminal/screen/screen_model.h"
 #include "tests/qt_app.h"
 
 namespace terminal::screen {

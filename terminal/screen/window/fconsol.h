@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "terminal/screen/input/terminal_input.h"
 #include "terminal/screen/render/cell_renderer.h"
 #include "terminal/screen/screen_model.h"
-#include "terminal/screen/input/terminal_input.h"
 #include "terminal/screen/window/frame_pacer.h"
 #include "terminal/screen/window/window_settings.h"
 #include "terminal/session/front_end.h"

@@ -5,8 +5,8 @@
 #include <QMessageBox>
 
 #include "terminal/screen/window/fconsol.h"
-#include "terminal/session/qt/session_forms.h"
 #include "terminal/session/connect_dialog.h"
+#include "terminal/session/qt/session_forms.h"
 #include "terminal/session/reconnect_dialog.h"
 #include "terminal/session/session_settings.h"
 

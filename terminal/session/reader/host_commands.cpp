@@ -4,11 +4,11 @@
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "terminal/screen/screen_model.h"
 #include "terminal/session/reader/command_table.h"
 #include "terminal/session/reader/host_command.h"
 #include "terminal/session/reader/session_state.h"
 #include "terminal/session/reader/session_ui.h"
-#include "terminal/screen/screen_model.h"
 #include "terminal/session/session_settings.h"
 
 namespace session {

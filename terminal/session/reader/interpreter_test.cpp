@@ -12,9 +12,9 @@
 
 #include "terminal/session/front_end.h"
 #include "terminal/session/reader/imp_thread.h"
+#include "terminal/session/session_settings.h"
 #include "terminal/session/testing/case_text.h"
 #include "terminal/session/testing/interpreter_fixture.h"
-#include "terminal/session/session_settings.h"
 
 namespace session {
 namespace {

@@ -14,11 +14,11 @@
 
 #include "terminal/core/terminal_core.h"
 #include "terminal/screen/screen_model.h"
-#include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/reader/imp_thread.h"
+#include "terminal/session/reader/transport_link.h"
+#include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/traffic_log.h"
 #include "terminal/session/transport.h"
-#include "terminal/session/reader/transport_link.h"
 #include "tests/server_process.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/session/testing/interpreter_fixture.h"
 #include "terminal/session/session_settings.h"
+#include "terminal/session/testing/interpreter_fixture.h"
 
 namespace session {
 namespace {

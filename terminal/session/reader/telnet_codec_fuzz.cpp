@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "terminal/session/session_settings.h"
 #include "terminal/session/reader/telnet_codec.h"
+#include "terminal/session/session_settings.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "terminal/core/terminal_core.h"
 #include "terminal/screen/screen_model.h"
-#include "terminal/session/testing/headless_front_end.h"
 #include "terminal/session/reader/imp_thread.h"
 #include "terminal/session/session_settings.h"
+#include "terminal/session/testing/headless_front_end.h"
 
 namespace session {
 
