@@ -19,8 +19,10 @@ namespace quillon::testing {
 class FakeHttpServer {
  public:
   // `answer` is sent after the request head; `silent` sends nothing and
-  // holds the connection until the client gives up.
-  explicit FakeHttpServer(std::string answer, bool silent = false) : answer_(std::move(answer)), silent_(silent) {
+  // holds the connection until the client gives up; `hold` sends the answer
+  // and then holds the connection, as a server still sending a long body.
+  explicit FakeHttpServer(std::string answer, bool silent = false, bool hold = false)
+      : answer_(std::move(answer)), silent_(silent), hold_(hold) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -57,14 +59,13 @@ class FakeHttpServer {
         if (n <= 0) break;
         head.append(buf, static_cast<std::size_t>(n));
       }
-      if (silent_) {
+      if (!silent_) ::send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+      if (silent_ || hold_) {
         // Hold the connection until the client closes it or the test ends.
         while (!stop_) {
           pollfd q{c, POLLIN, 0};
           if (::poll(&q, 1, 50) > 0 && ::read(c, buf, sizeof buf) <= 0) break;
         }
-      } else {
-        ::send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL);
       }
       ::close(c);
     }
@@ -72,6 +73,7 @@ class FakeHttpServer {
 
   std::string answer_;
   bool silent_;
+  bool hold_;
   int fd_ = -1;
   int port_ = 0;
   std::atomic<int> connections_{0};

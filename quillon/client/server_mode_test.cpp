@@ -165,6 +165,7 @@ struct FailCase {
   bool silent;
   int tries;
   const char* listed;
+  bool hold = false;  // the server goes on sending after the answer's start
 };
 
 std::string Http(const std::string& status, const std::string& headers, const std::string& body) {
@@ -182,7 +183,7 @@ class FailingServers : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(FailingServers, AreListedAfterTheirTries) {
   const FailCase& c = GetParam();
-  testing::FakeHttpServer server(c.answer, c.silent);
+  testing::FakeHttpServer server(c.answer, c.silent, c.hold);
   FetchSettings s;
   s.host = "127.0.0.1";
   s.port = server.port();
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "повреждён"},
         FailCase{"NoDigest", Http("200 OK", "", kPdf), false, 3, "повреждён"},
         FailCase{"TooLargeIsRefusedAtOnce", "HTTP/1.1 200 OK\r\nContent-Length: 600000000\r\n\r\n" + kPdf, false, 1,
-                 "больше 512 МБ"},
+                 "больше 512 МБ", true},
         FailCase{"Truncated",
                  "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nX-Report-SHA256: " + Digest(kPdf) + "\r\n\r\n" + kPdf,
                  false, 3, "сервер"}),
