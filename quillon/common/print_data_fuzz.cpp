@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "quillon/common/print_data_description.h"
 #include "quillon/common/print_data_error.h"
