@@ -43,7 +43,10 @@ for f in usr/bin/morvex usr/bin/pavane usr/bin/vidette usr/bin/vestrel-reg usr/b
          usr/share/applications/morvex.desktop usr/share/applications/pavane.desktop \
          usr/share/applications/vidette.desktop \
          usr/share/icons/hicolor/scalable/apps/morvex.svg \
-         usr/share/man/man1/morvex.1.gz usr/share/man/man1/halden-demo-host.1.gz; do
+         usr/share/man/man1/morvex.1.gz usr/share/man/man1/halden-demo-host.1.gz \
+         usr/share/man/man1/morva.1.gz usr/share/man/man1/glimmer.1.gz \
+         usr/share/man/man1/quillon-client.1.gz usr/share/man/man1/quillon-designer.1.gz \
+         usr/share/man/man1/quillon-server.1.gz; do
   [ -e "$root/$f" ] || fail "not installed: $f"
 done
 for entry in "$root"/usr/share/applications/*.desktop; do

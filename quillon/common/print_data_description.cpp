@@ -13,6 +13,8 @@ namespace quillon {
 namespace {
 
 // Bounds on counts from the description, far above any real print form.
+// Columns and variables are counted over all tables and groups: a short
+// description must not make millions of them.
 constexpr long kMaxTables = 1000;
 constexpr long kMaxColumns = 10000;
 constexpr long kMaxGroups = 1000;
@@ -97,11 +99,13 @@ Description ParseDescription(std::string_view iniText, const std::string& path) 
   d.type = ini.ReadString("Main", "Type", "FR", kMaxDescriptionText);
 
   const long groups = CheckedCount(ini, "Main", "GrC", kMaxGroups, path);
+  long variablesLeft = kMaxVariables;
   for (long g = 1; g <= groups; ++g) {
     const std::string section = "Gr" + std::to_string(g);
     VariableGroup group;
     group.name = Text(ini, section, "Name");
-    const long vars = CheckedCount(ini, section, "VarC", kMaxVariables, path);
+    const long vars = CheckedCount(ini, section, "VarC", variablesLeft, path);
+    variablesLeft -= vars;
     for (long v = 1; v <= vars; ++v) {
       const std::string n = std::to_string(v);
       group.variables.push_back({Text(ini, section, "Var" + n), Text(ini, section, "VarZn" + n)});
@@ -110,6 +114,7 @@ Description ParseDescription(std::string_view iniText, const std::string& path) 
   }
 
   const long tables = CheckedCount(ini, "Main", "TbC", kMaxTables, path);
+  long columnsLeft = kMaxColumns;
   for (long k = 1; k <= tables; ++k) {
     const std::string section = "Tb" + std::to_string(k);
     TableInfo table;
@@ -117,7 +122,8 @@ Description ParseDescription(std::string_view iniText, const std::string& path) 
     if (!IsIdentifier(table.name))
       throw DamagedFile(path, "имя таблицы " + std::to_string(k) + " \"" + table.name + "\" не идентификатор");
     table.rowCount = CheckedCount(ini, section, "RowC", 1L << 40, path);
-    const long columns = CheckedCount(ini, section, "ColC", kMaxColumns, path);
+    const long columns = CheckedCount(ini, section, "ColC", columnsLeft, path);
+    columnsLeft -= columns;
     for (long i = 1; i <= columns; ++i) {
       const std::string columnText = Text(ini, section, "C" + std::to_string(i));
       ColumnInfo column;

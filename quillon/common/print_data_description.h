@@ -51,7 +51,8 @@ constexpr std::size_t kMaxDescriptionText = 2047;
 
 // Parses the description; `path` names the file in errors. Throws
 // DamagedFile for a table name that is no identifier, or a count that is
-// negative or beyond the limits below.
+// negative or beyond its bound (columns and variables are bounded in sum
+// over all tables and groups).
 Description ParseDescription(std::string_view iniText, const std::string& path);
 // Reads and parses folder + descriptionFile (a missing file reads as empty).
 Description ReadDescription(const std::string& folder, const std::string& descriptionFile);

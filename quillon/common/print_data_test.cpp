@@ -234,6 +234,39 @@ TEST(PrintDataDescription, CountsReadHexAndDefaultTypeIsText) {
   EXPECT_EQ(d.tables[0].columns[1].kind, ValueKind::Text);
 }
 
+// Counts are bounded in sum, so that a short description cannot ask for
+// millions of columns or variables.
+TEST(PrintDataDescription, ColumnsAndVariablesAreBoundedOverAllTablesAndGroups) {
+  struct Case {
+    const char* label;
+    std::string text;
+    bool damaged;
+  };
+  auto tables = [](long first, long second) {
+    return "[Main]\nTbC=2\n[Tb1]\nName=A\nColC=" + std::to_string(first) + "\n[Tb2]\nName=B\nColC=" +
+           std::to_string(second) + "\n";
+  };
+  auto groups = [](long first, long second) {
+    return "[Main]\nGrC=2\n[Gr1]\nVarC=" + std::to_string(first) + "\n[Gr2]\nVarC=" + std::to_string(second) +
+           "\n";
+  };
+  for (const Case& c : {Case{"columns at the bound", tables(5000, 5000), false},
+                        Case{"columns beyond it", tables(5000, 5001), true},
+                        Case{"variables at the bound", groups(60000, 40000), false},
+                        Case{"variables beyond it", groups(60000, 40001), true}}) {
+    if (!c.damaged) {
+      EXPECT_NO_THROW(ParseDescription(c.text, "x")) << c.label;
+      continue;
+    }
+    try {
+      ParseDescription(c.text, "x");
+      ADD_FAILURE() << c.label << ": no error";
+    } catch (const DamagedFile& e) {
+      EXPECT_NE(std::string(e.what()).find("вне допустимых"), std::string::npos) << c.label << ": " << e.what();
+    }
+  }
+}
+
 TEST(PrintDataDescription, ExtractFieldCases) {
   struct Case { const char* text; int n; const char* expected; };
   for (const Case& c : {Case{"a#b#c", 1, "a"}, Case{"a#b#c", 3, "c"}, Case{"a#b#c", 4, ""}, Case{"abc", 1, "abc"},

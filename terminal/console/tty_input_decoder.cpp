@@ -102,6 +102,12 @@ int letter_key(char final) {
   }
 }
 
+// Whether a number of a key sequence is a character a key can type: no
+// control character, no surrogate, within Unicode.
+bool is_character(long long code) {
+  return code >= 32 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+}
+
 // A key number of CSI code u or CSI 27;mod;code ~ (Unicode, or kitty's
 // private numbers), with the shifted and base-layout keys when given (0
 // when not) and the text the key types (0 when not given). vk 0 and ch 0
@@ -124,11 +130,12 @@ TtyKey code_key(int code, int shifted, int base, unsigned flags, char32_t text) 
                                       vk::kNext, vk::kHome,  vk::kEnd, vk::kInsert, vk::kDelete};
     return key(kKeypad[code - kKpLeft], flags);
   }
-  if ((code >= kPrivateFirst && code <= kPrivateLast) || code < 32 || code > 0x10FFFF) return {};
+  if ((code >= kPrivateFirst && code <= kPrivateLast) || !is_character(code)) return {};
   const char32_t typed = char32_t(code);
-  const char32_t place = base > 0 ? char32_t(base) : typed;
-  char32_t ch = text;
-  if (ch == 0) ch = (flags & kKeyShift) ? (shifted > 0 ? char32_t(shifted) : upper_letter(typed)) : typed;
+  const char32_t place = is_character(base) ? char32_t(base) : typed;
+  char32_t ch = is_character(text) ? text : 0;
+  if (ch == 0)
+    ch = (flags & kKeyShift) ? (is_character(shifted) ? char32_t(shifted) : upper_letter(typed)) : typed;
   if (flags & kKeyCtrl) ch = ctrl_char(place);
   return key(key_of_char(place), flags, ch);
 }

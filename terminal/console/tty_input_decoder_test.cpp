@@ -151,13 +151,19 @@ TEST(TtyInputDecoderTest, ModifyOtherKeysAndKittyKeys) {
       {"\x1b[57417;5u", {vk::kLeft, kCtrl, 0}},
       {"\x1b[57426u", {vk::kDelete, 0, 0}},
       {"\x1b[97;1;1103u", {vk::kA, 0, U'я'}},       // the text field wins
+      // Surrogates and control codes in the shifted, base and text fields
+      // are no characters: the key's own character stands.
+      {"\x1b[97:55296;2u", {vk::kA, kShift, U'A'}},
+      {"\x1b[97::57343u", {vk::kA, 0, U'a'}},
+      {"\x1b[97;1;56000u", {vk::kA, 0, U'a'}},
+      {"\x1b[97;1;7u", {vk::kA, 0, U'a'}},
   });
 }
 
 TEST(TtyInputDecoderTest, ReleasesModifierKeysAndUnknownSequencesSendNothing) {
   for (const char* bytes :
        {"\x1b[97;5:3u", "\x1b[57441u", "\x1b[57442;5u", "\x1b[200~", "\x1b[?25h", "\x1b[>1;2c",
-        "\x1b[I", "\x1b[ q", "\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\x80", "\x1bOz"})
+        "\x1b[I", "\x1b[ q", "\x1b[57147u", "\x1b[55296;5u", "\x1b[27;5;56000~", "\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\x80", "\x1bOz"})
     EXPECT_EQ(Show(DecodeBothWays(bytes)), "") << testing::PrintToString(bytes);
 }
 
