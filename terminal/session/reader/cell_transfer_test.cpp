@@ -15,7 +15,7 @@
 #include "terminal/session/front_end.h"
 #include "terminal/session/reader/imp_thread.h"
 #include "terminal/session/reader/picture_commands.h"
-#include "terminal/session/testing/case_text.h"
+#include "terminal/session/testing/case_file.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 
 namespace session {
@@ -24,53 +24,20 @@ namespace {
 using terminal::screen::FCHAR_INFO;
 using testing::Unquote;
 
-struct Line {
-  int number;
-  std::string verb;
-  std::string rest;
-};
+using Line = testing::CaseLine;
 
-struct Case {
-  std::string name;
-  std::vector<Line> setup;
-  std::vector<std::string> blocks;
-  std::vector<std::vector<Line>> checks{1};  // checks[k] run before block k
+struct Case : testing::CaseScript {
   bool bytewise = false;
 };
 
+// Every case as written and cut into one-byte blocks.
 std::vector<Case> LoadCases() {
-  std::ifstream in(CELL_TRANSFER_CASES);
-  std::vector<Case> cases;
-  std::string text;
-  int number = 0;
-  while (std::getline(in, text)) {
-    ++number;
-    const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos || text[start] == '#') continue;
-    std::istringstream words(text.substr(start));
-    Line line{number, "", ""};
-    words >> line.verb;
-    std::getline(words, line.rest);
-    if (line.verb == "case") {
-      cases.push_back(Case{});
-      cases.back().name = line.rest.substr(line.rest.find_first_not_of(' '));
-      continue;
-    }
-    if (cases.empty()) throw std::runtime_error("line " + std::to_string(number) + ": no case");
-    Case& c = cases.back();
-    if (line.verb == "block") {
-      c.blocks.push_back(Unquote(line.rest, "line " + std::to_string(number)));
-      c.checks.emplace_back();
-    } else if (line.verb == "size" || line.verb == "plain" || line.verb == "utf8") {
-      c.setup.push_back(line);
-    } else {
-      c.checks.back().push_back(line);
-    }
-  }
   std::vector<Case> both;
-  for (const Case& c : cases) {
-    both.push_back(c);
-    both.push_back(c);
+  for (const testing::CaseScript& c : testing::ReadCaseFile(CELL_TRANSFER_CASES, [](const std::string& verb) {
+         return verb == "size" || verb == "plain" || verb == "utf8";
+       })) {
+    both.push_back(Case{c});
+    both.push_back(Case{c});
     both.back().bytewise = true;
   }
   return both;

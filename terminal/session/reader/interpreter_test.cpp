@@ -13,7 +13,7 @@
 #include "terminal/session/front_end.h"
 #include "terminal/session/reader/imp_thread.h"
 #include "terminal/session/session_settings.h"
-#include "terminal/session/testing/case_text.h"
+#include "terminal/session/testing/case_file.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 
 namespace session {
@@ -25,52 +25,16 @@ using terminal::screen::CellRect;
 
 using testing::Unquote;
 
-struct Line {
-  int number;
-  std::string verb;
-  std::string rest;
-};
-
-struct Case {
-  std::string name;
-  std::vector<Line> setup;
-  // blocks[k] is followed by checks[k]; checks[blocks.size()] run when the
-  // stream is over (or the session ended).
-  std::vector<std::string> blocks;
-  std::vector<std::vector<Line>> checks{1};
-};
+using Line = testing::CaseLine;
+struct Case : testing::CaseScript {};
 
 std::vector<Case> LoadCases() {
-  std::ifstream in(INTERPRETER_CASES);
   std::vector<Case> cases;
-  std::string text;
-  int number = 0;
-  while (std::getline(in, text)) {
-    ++number;
-    const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos || text[start] == '#') continue;
-    std::istringstream words(text.substr(start));
-    Line line{number, "", ""};
-    words >> line.verb;
-    std::getline(words, line.rest);
-    if (line.verb == "case") {
-      cases.push_back(Case{});
-      cases.back().name = line.rest.substr(line.rest.find_first_not_of(' '));
-      continue;
-    }
-    if (cases.empty()) throw std::runtime_error("line " + std::to_string(number) + ": no case");
-    Case& c = cases.back();
-    if (line.verb == "block") {
-      c.blocks.push_back(Unquote(line.rest, "line " + std::to_string(number)));
-      c.checks.emplace_back();
-    } else if (line.verb == "size" || line.verb == "type" || line.verb == "ext" ||
-               line.verb == "script" || line.verb == "show_script" ||
-               line.verb == "close_after_exec" || line.verb == "emulation") {
-      c.setup.push_back(line);
-    } else {
-      c.checks.back().push_back(line);
-    }
-  }
+  for (const testing::CaseScript& c : testing::ReadCaseFile(INTERPRETER_CASES, [](const std::string& verb) {
+         return verb == "size" || verb == "type" || verb == "ext" || verb == "script" ||
+                verb == "show_script" || verb == "close_after_exec" || verb == "emulation";
+       }))
+    cases.push_back(Case{c});
   return cases;
 }
 
