@@ -16,13 +16,8 @@ if [ "${1:-}" = "--mb" ]; then mb=$2; shift 2; fi
 [ -x "$bin/morva" ] || { echo "morva is not built (scripts/build.sh release)" >&2; exit 1; }
 command -v xterm >/dev/null || { echo "xterm is not installed" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/halden-console-bench.XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$top/scripts/private-x.sh"
+work_folder halden-console-bench
 
 # drain: numbered lines of 78 characters and CR LF.
 perl -e '
@@ -47,11 +42,7 @@ perl -e '
 # The host ends the session after the stream: NUL, 57, "1".
 printf '\0009%s' 1 > "$work/end"
 
-exec 9> "$work/displayfd"
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/displayfd")"
+start_private_x 1280x1024
 unset WAYLAND_DISPLAY
 
 now() { date +%s.%N; }

@@ -61,20 +61,10 @@ for t in $terminals; do
 done
 mkdir -p "$out"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/halden-drain.XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$top/scripts/private-x.sh"
+work_folder halden-drain
 
-exec 9> "$work/displayfd"
-Xvfb -displayfd 9 -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/displayfd")"
-export XDG_RUNTIME_DIR="$work" VESTREL_REGISTRY="$work/registry.sqlite"
+start_private_x 1920x1200
 
 streams=()
 for mb in $sizes; do

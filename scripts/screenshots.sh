@@ -9,20 +9,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bin="$top/build/bin"
 out=$(cd "${1:?usage: $0 OUTDIR}" && pwd)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/halden-shots.XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$top/scripts/private-x.sh"
+work_folder halden-shots
 
-exec 9> "$work/displayfd"
-Xvfb -displayfd 9 -screen 0 1100x700x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/displayfd")"
-export VESTREL_REGISTRY="$work/registry.sqlite" XDG_RUNTIME_DIR="$work"
+start_private_x 1100x700
 
 "$bin/halden-demo-host" --type 1 --ini "$work/Morva.ini" > "$work/host.out" 2>&1 &
 pids+=($!)
