@@ -24,7 +24,7 @@ runs=3
 keys=300
 terminals="morvex xterm-core xterm-xft pterm"
 morvex="$bin/morvex"
-out="$PWD/drain-peers"
+out="${TMPDIR:-/tmp}/halden-drain-peers"
 while [ $# -gt 0 ]; do
   case "$1" in
     --mb) sizes=$2; shift 2 ;;
