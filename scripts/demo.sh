@@ -67,7 +67,7 @@ if [ "$system_cups" -eq 0 ]; then
   [ -n "$console" ] || tail -n +3 -f "$work/cups.out" --pid "$cups_pid" &
 fi
 
-"$bin/halden-demo-host" --type "$type" --ini "$work/Morva.ini" > "$work/host.out" 2>&1 &
+"$bin/halden-demo-host" --type "$type" --ini "$work/Morva.ini" ${console:+--no-pictures} > "$work/host.out" 2>&1 &
 host_pid=$!
 for _ in $(seq 100); do
   grep -q "127.0.0.1:" "$work/host.out" 2>/dev/null && break

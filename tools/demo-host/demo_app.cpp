@@ -195,7 +195,13 @@ void DemoApp::Draw() {
 // Pictures in cells: a wallpaper, a badge cut into its nine places, a logo
 // over a block of cells with a frame of lines around it.
 void DemoApp::DrawPictures() {
-  Send(PictureScreen(cols_, rows_));
+  if (pictures_) {
+    Send(PictureScreen(cols_, rows_));
+  } else {
+    const int w = 52, h = 5, x = (cols_ - w) / 2, y = (rows_ - h) / 2;
+    DrawFrame(x, y, w, h, kFrame, "Картинки в экране");
+    At(x + 2, y + 2, kItem, "Картинки показывает графический терминал Morvex.");
+  }
   DrawStatus("Esc - в меню");
 }
 

@@ -35,6 +35,9 @@ class DemoApp {
 
   // How long the long report works, in steps of 100 ms (tests shorten it).
   void set_report_steps(int steps) { reportSteps_ = steps; }
+  // Off for the console terminal, which takes the picture commands as data:
+  // the picture screen then only says where pictures are shown.
+  void set_pictures(bool on) { pictures_ = on; }
 
  private:
   enum class Screen { Menu, Clients, Payment, Report, Pictures };
@@ -70,6 +73,7 @@ class DemoApp {
   std::mutex lock_;  // one connection at a time plays the session
   int serverType_;
   int reportSteps_ = 20;
+  bool pictures_ = true;
   testhost::Peer* peer_ = nullptr;
   int cols_ = 80, rows_ = 25;
   Screen screen_ = Screen::Menu;

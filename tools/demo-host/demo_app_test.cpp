@@ -93,6 +93,19 @@ TEST_F(DemoHostSession, ArrowsMoveTheHighlightAndEnterOpensAForm) {
   EXPECT_FALSE(screen.cursor().visible);
 }
 
+// For the console terminal the picture screen sends no picture command.
+TEST_F(DemoHostSession, WithoutPicturesThePictureScreenOnlySaysWhereTheyAreShown) {
+  app.set_pictures(false);
+  EnterApplication();
+  Key("101");
+  Key("101");
+  Key("13");
+  ASSERT_TRUE(WaitFor("Картинки показывает графический терминал Morvex."));
+  EXPECT_TRUE(pictures.stored.empty());
+  EXPECT_FALSE(pictures.projectList);
+  EXPECT_EQ(screen.cell(0, 1).BackPicture.str(), "");
+}
+
 TEST_F(DemoHostSession, ThePictureScreenSendsItsPicturesAndLaysThemOut) {
   EnterApplication();
   Key("101");

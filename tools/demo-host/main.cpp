@@ -1,12 +1,15 @@
 // halden-demo-host: a small host application on 127.0.0.1 for trying the
 // terminal. Usage:
 //   halden-demo-host [--type 1|2|3] [--port N] [--ini PATH] [--password P]
+//                    [--no-pictures]
 // --type   the kind of server to play: 1 Telnet host (default), 2 Dorne
 //          application server (login port, then a session port), 3 session
 //          server that resumes a broken line;
 // --port   the port to listen on (0, the default, picks a free one);
 // --ini    write a Morva.ini there that points the terminal at this host;
-// --password  the Dorne password (type 2), default "demo".
+// --password  the Dorne password (type 2), default "demo";
+// --no-pictures  the picture screen only says where pictures are shown (for
+//          the console terminal, which takes picture commands as data).
 // It prints the port and runs until it is interrupted.
 #include <signal.h>
 #include <unistd.h>
@@ -27,11 +30,12 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: halden-demo-host [--type 1|2|3] [--port N] [--ini PATH] [--password P]\n"
+    "usage: halden-demo-host [--type 1|2|3] [--port N] [--ini PATH] [--password P] [--no-pictures]\n"
     "  --type      1 Telnet host (default), 2 Dorne application server, 3 session server\n"
     "  --port      the port to listen on on 127.0.0.1 (0, the default: a free one)\n"
     "  --ini       write a Morva.ini there that points the terminal at this host\n"
     "  --password  the Dorne password (type 2), default \"demo\"\n"
+    "  --no-pictures  the picture screen sends no pictures (for the console terminal)\n"
     "  --help, --version\n";
 
 int Usage() {
@@ -65,8 +69,13 @@ int main(int argc, char** argv) {
   if (platform::AnswerInfoOption(argc, argv, "halden-demo-host", HALDEN_VERSION, kUsage)) return 0;
   int type = 1, port = 0;
   std::string iniPath, password = "demo";
+  bool pictures = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--no-pictures") {
+      pictures = false;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     std::optional<int> number;
@@ -83,6 +92,7 @@ int main(int argc, char** argv) {
   }
 
   demohost::DemoApp app(type);
+  app.set_pictures(pictures);
   std::unique_ptr<testhost::ScriptedHost> plain;
   std::unique_ptr<testhost::DorneServer> dorne;
   std::unique_ptr<testhost::SessionServer> session;
@@ -91,7 +101,11 @@ int main(int argc, char** argv) {
     if (type == 1) {
       // A fresh application per connection.
       testhost::Script script;
-      script.Call([type](testhost::Peer& peer) { demohost::DemoApp(type).Serve(peer, false); });
+      script.Call([type, pictures](testhost::Peer& peer) {
+        demohost::DemoApp each(type);
+        each.set_pictures(pictures);
+        each.Serve(peer, false);
+      });
       plain = std::make_unique<testhost::ScriptedHost>(script, port);
       terminalPort = plain->port();
     } else if (type == 2) {
