@@ -12,7 +12,7 @@
 #include "terminal/session/transport.h"
 #include "tools/testhost/test_host.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 constexpr std::size_t kBlock = TImpThread::kBufferSize;
@@ -140,6 +140,6 @@ void BM_LoopbackDrain(benchmark::State& state) {
 BENCHMARK(BM_LoopbackDrain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session
 
 BENCHMARK_MAIN();

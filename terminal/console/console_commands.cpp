@@ -8,21 +8,21 @@
 
 namespace terminal::console {
 
-using session::CommandMode;
-using session::HostCommand;
+using terminal::session::CommandMode;
+using terminal::session::HostCommand;
 
-void RegisterConsoleCommands(session::CommandTable& table, EventLock& events) {
+void RegisterConsoleCommands(terminal::session::CommandTable& table, EventLock& events) {
   // Pictures, cell transfers, the display freeze, pointer shapes and UTF-8
   // mode belong to the window: their code bytes are text here.
   for (int code = 99; code <= 106; ++code) table.Unregister(std::uint8_t(code));
 
   table.Register(62, CommandMode::ExtendedOnly,
                  [](HostCommand& t) { t.Reply(style::kConsoleVersion); },
-                 session::CommandLocking::KeepScreen);
+                 terminal::session::CommandLocking::KeepScreen);
 
   // The busy pair keeps its replies and HostBusy, and also holds the input.
-  const session::CommandTable::Entry busy = table[50];
-  const session::CommandTable::Entry ready = table[51];
+  const terminal::session::CommandTable::Entry busy = table[50];
+  const terminal::session::CommandTable::Entry ready = table[51];
   table.Register(50, busy.mode, [&events, inner = busy.handler](HostCommand& t) {
     events.HostTake();
     inner(t);

@@ -4,7 +4,7 @@
 // the input's event lock.
 #pragma once
 
-namespace session {
+namespace terminal::session {
 class CommandTable;
 }
 
@@ -14,6 +14,6 @@ class EventLock;
 
 // Changes a table that holds the standard commands; `events` must outlive
 // the table's use.
-void RegisterConsoleCommands(session::CommandTable& table, EventLock& events);
+void RegisterConsoleCommands(terminal::session::CommandTable& table, EventLock& events);
 
 }  // namespace terminal::console

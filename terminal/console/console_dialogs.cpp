@@ -231,8 +231,8 @@ bool ConsoleDialogs::AskPassword(std::string& password) {
   return true;
 }
 
-void ConsoleDialogs::ShowReconnect(session::ReconnectDialog& dialog) {
-  using session::ReconnectDialog;
+void ConsoleDialogs::ShowReconnect(terminal::session::ReconnectDialog& dialog) {
+  using terminal::session::ReconnectDialog;
   DialogBox box;
   box.caption = ReconnectDialog::kCaption;
   auto fill = [&dialog](DialogBox& b) {

@@ -12,7 +12,7 @@
 #include "terminal/console/tty_cell_text.h"
 #include "terminal/console/tty_input_decoder.h"
 
-namespace session {
+namespace terminal::session {
 class ReconnectDialog;
 }
 
@@ -57,7 +57,7 @@ class ConsoleDialogs {
   bool AskPassword(std::string& password);
   // Until dialog.closed(): a tick every second while its timer runs, the
   // buttons "Делать сейчас" and "Отмена".
-  void ShowReconnect(session::ReconnectDialog& dialog);
+  void ShowReconnect(terminal::session::ReconnectDialog& dialog);
 
   static constexpr char kPasswordCaption[] = "Введите пароль для подключения";
 

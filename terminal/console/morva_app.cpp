@@ -38,11 +38,11 @@ constexpr int kPlacementReplyMs = 300;
 constexpr const char* kBannerLines[] = {"Telnet for Halden", "Vestrel", "1996-2026"};
 constexpr int kBannerRows[] = {5, 8, 11};
 
-session::ProgramIdentity ConsoleIdentity() {
-  session::ProgramIdentity id;
+terminal::session::ProgramIdentity ConsoleIdentity() {
+  terminal::session::ProgramIdentity id;
   id.name = kProgram;
   id.version = std::string(style::kConsoleVersion);
-  id.errorCaption = session::kCaptionMorvaError;
+  id.errorCaption = terminal::session::kCaptionMorvaError;
   id.sshTunnel = false;
   id.sessionServer = false;
   return id;
@@ -56,12 +56,12 @@ bool LocaleIs866() {
 // OUT_CODE_PAGE 866 (or a locale in code page 866) makes a terminal that
 // reads code page 866; the input code page is IN_CODE_PAGE, replaced by
 // OUT_CODE_PAGE when that is set too.
-TtyEncoding OutputEncoding(const session::SessionSettings& s) {
+TtyEncoding OutputEncoding(const terminal::session::SessionSettings& s) {
   if (s.outCodePage >= 1) return encoding_for_out_code_page(int(s.outCodePage));
   return LocaleIs866() ? TtyEncoding::Cp866 : TtyEncoding::Utf8;
 }
 
-bool InputIs866(const session::SessionSettings& s) {
+bool InputIs866(const terminal::session::SessionSettings& s) {
   const long page = s.outCodePage >= 1 ? s.outCodePage : s.inCodePage;
   if (page >= 1) return page == 866;
   return LocaleIs866();
@@ -80,7 +80,7 @@ MorvaApp::MorvaApp(platform::SettingsStore& store, std::vector<std::string> args
   core_.screen().set_failure_reporter(
       [this](const std::string& caption, const std::string& text) { ShowMessage(text, caption); });
   printer_ = std::make_unique<CupsPrinterDevice>();
-  style_ui_ = std::make_unique<FrontEndStyleUi>(static_cast<session::FrontEnd&>(*this), kProgram);
+  style_ui_ = std::make_unique<FrontEndStyleUi>(static_cast<terminal::session::FrontEnd&>(*this), kProgram);
   styles_ =
       std::make_unique<PrintStyles>(store_, *printer_, *style_ui_, TerminalVariant::Console());
   starts_ = std::make_unique<ProgramStarts>(store_, *styles_, *style_ui_);
@@ -113,7 +113,7 @@ int MorvaApp::Run() {
   core_.screen().resize(cols, rows);
   // Until Morva.ini names the code pages: the locale's. The input is read
   // on this thread meanwhile, for the boxes of start-up.
-  MakeTerminalSide(session::SessionSettings());
+  MakeTerminalSide(terminal::session::SessionSettings());
 
   if (session_.StartUp() && !ending_.load()) RunSession();
   EndRun();
@@ -122,7 +122,7 @@ int MorvaApp::Run() {
 
 void MorvaApp::RunSession() {
   MakeOutputs();
-  session::TImpThread& reader =
+  terminal::session::TImpThread& reader =
       core_.Connect(session_.transport(), *this, session_.settings(), this);
   connected_.store(true);
   if (ending_.load()) core_.Stop();
@@ -148,7 +148,7 @@ void MorvaApp::EndRun() {
   runMutex_.reset();
 }
 
-void MorvaApp::MakeTerminalSide(const session::SessionSettings& s) {
+void MorvaApp::MakeTerminalSide(const terminal::session::SessionSettings& s) {
   {
     std::lock_guard<screen::ScreenLock> lock(core_.screen().screen_lock());
     core_.screen().set_renderer(nullptr);
@@ -165,7 +165,7 @@ void MorvaApp::MakeTerminalSide(const session::SessionSettings& s) {
 }
 
 void MorvaApp::MakeOutputs() {
-  const session::SessionSettings& s = session_.settings();
+  const terminal::session::SessionSettings& s = session_.settings();
   flash_ = std::make_unique<ScreenOutputError>(core_.screen(), [this] {
     if (core_.reader()) core_.reader()->FlushScreen();
   });
@@ -219,7 +219,7 @@ void MorvaApp::WaitUnlessEnding(int ms) {
 
 // --- start-up steps -------------------------------------------------------------
 
-void MorvaApp::PrepareWindow(const session::SessionSettings& s) {
+void MorvaApp::PrepareWindow(const terminal::session::SessionSettings& s) {
   // The code pages are known now; the input gets its own thread.
   MakeTerminalSide(s);
   input_->Start();
@@ -244,7 +244,7 @@ void MorvaApp::PrepareWindow(const session::SessionSettings& s) {
 
 void MorvaApp::ApplyPrintStyle() { styles_->ApplyCurrentStyle(true); }
 
-bool MorvaApp::ShowSplash(const session::SessionSettings& s) {
+bool MorvaApp::ShowSplash(const terminal::session::SessionSettings& s) {
   runMutex_ = std::make_unique<platform::NamedMutex>("Morva:" + std::to_string(s.processId));
   runMutex_->Wait(0);
   if (!s.showPicture || !display_available()) return false;
@@ -318,7 +318,7 @@ bool MorvaApp::AskPassword(std::string& password) {
   return ok;
 }
 
-void MorvaApp::ShowReconnectDialog(session::ReconnectDialog& dialog) {
+void MorvaApp::ShowReconnectDialog(terminal::session::ReconnectDialog& dialog) {
   ShowBox([&] { dialogs_->ShowReconnect(dialog); });
   if (!dialog.closed()) dialog.Cancel();
 }
@@ -337,7 +337,7 @@ bool MorvaApp::next_key(TtyKey& key, int timeout_ms) {
 // --- input ----------------------------------------------------------------------
 
 void MorvaApp::OnEvents(const std::vector<TtyEvent>& events) {
-  session::SessionState& state = core_.state();
+  terminal::session::SessionState& state = core_.state();
   std::string batch;
   for (const TtyEvent& e : events) {
     if (const TtyKey* key = std::get_if<TtyKey>(&e)) {
@@ -358,7 +358,7 @@ void MorvaApp::OnEvents(const std::vector<TtyEvent>& events) {
                              state.mouse_report_mode.load());
     }
   }
-  session::TImpThread* reader = core_.reader();
+  terminal::session::TImpThread* reader = core_.reader();
   if (batch.empty() || !connected_.load() || !reader || reader->ended()) return;
   std::lock_guard<std::mutex> g(send_lock_);
   reader->SendToHost(batch);
@@ -389,7 +389,7 @@ void MorvaApp::OnResize() {
   // The host hears of a new size only.
   if (!changed) return;
   const std::string message = resize_message(core_.state().extended_mode.load());
-  session::TImpThread* reader = core_.reader();
+  terminal::session::TImpThread* reader = core_.reader();
   if (message.empty() || !connected_.load() || !reader || reader->ended()) return;
   std::lock_guard<std::mutex> g(send_lock_);
   reader->SendToHost(message);
@@ -412,7 +412,7 @@ void MorvaApp::OnTerminate() {
   events_.HostRelease();
 }
 
-void MorvaApp::OnInputFailure() { ShowMessage(kInputError, session::kCaptionMorvaError); }
+void MorvaApp::OnInputFailure() { ShowMessage(kInputError, terminal::session::kCaptionMorvaError); }
 
 void MorvaApp::WriteToTerminal(const std::string& bytes) {
   try {
@@ -421,7 +421,7 @@ void MorvaApp::WriteToTerminal(const std::string& bytes) {
   }
 }
 
-void MorvaApp::PlaySound(session::SystemSound) {
+void MorvaApp::PlaySound(terminal::session::SystemSound) {
   try {
     screen_->write("\a");
   } catch (const std::exception&) {

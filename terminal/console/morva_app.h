@@ -39,8 +39,8 @@ namespace terminal::console {
 
 class ConsolePagePrinter;
 
-class MorvaApp final : private session::FrontEnd,
-                       private session::SessionUi,
+class MorvaApp final : private terminal::session::FrontEnd,
+                       private terminal::session::SessionUi,
                        private DialogTerminal,
                        private InputHandler {
  public:
@@ -54,7 +54,7 @@ class MorvaApp final : private session::FrontEnd,
 
  private:
   // The screen, the boxes and the input for the terminal's code pages.
-  void MakeTerminalSide(const session::SessionSettings& settings);
+  void MakeTerminalSide(const terminal::session::SessionSettings& settings);
   void MakeOutputs();
   void RunSession();
   void EndRun();
@@ -64,23 +64,23 @@ class MorvaApp final : private session::FrontEnd,
   void WaitUnlessEnding(int ms);
   bool PrintSilently(const std::string& path, const std::string& title);
 
-  // session::FrontEnd
+  // terminal::session::FrontEnd
   void ShowMessage(const std::string& text, const std::string& caption) override;
   bool AskYesNo(const std::string& text, const std::string& caption) override;
-  bool ShowConnectDialog(session::ConnectDialog&) override { return false; }
+  bool ShowConnectDialog(terminal::session::ConnectDialog&) override { return false; }
   bool AskPassword(std::string& password) override;
-  void ShowReconnectDialog(session::ReconnectDialog& dialog) override;
+  void ShowReconnectDialog(terminal::session::ReconnectDialog& dialog) override;
   void RunOnWindowThread(const std::function<void()>& call) override { call(); }
   void CloseMainWindow(int closeMark) override;
   void SetTitle(const std::string& title) override;
-  void PrepareWindow(const session::SessionSettings& settings) override;
+  void PrepareWindow(const terminal::session::SessionSettings& settings) override;
   void ApplyPrintStyle() override;
-  bool ShowSplash(const session::SessionSettings& settings) override;
+  bool ShowSplash(const terminal::session::SessionSettings& settings) override;
   void ShowBanner(const std::string& serverText) override;
   void BringToForeground() override;
 
-  // session::SessionUi
-  void PlaySound(session::SystemSound sound) override;
+  // terminal::session::SessionUi
+  void PlaySound(terminal::session::SystemSound sound) override;
   bool ApplicationEnding() const override { return ending_.load(); }
 
   // DialogTerminal
@@ -100,7 +100,7 @@ class MorvaApp final : private session::FrontEnd,
   platform::SettingsStore& store_;
   const int in_fd_, out_fd_;
   terminal::core::TerminalCore core_;
-  session::Session session_;
+  terminal::session::Session session_;
   EventLock events_;
   std::mutex send_lock_;
   std::unique_ptr<TtyMode> mode_;

@@ -5,26 +5,26 @@
 namespace terminal::core {
 
 TerminalCore::TerminalCore(int cols, int rows, screen::ScreenFlavour flavour)
-    : screen_(cols, rows, flavour), commands_(session::StandardCommands()) {}
+    : screen_(cols, rows, flavour), commands_(terminal::session::StandardCommands()) {}
 
 TerminalCore::~TerminalCore() {
   Stop();
   Disconnect();
 }
 
-session::TImpThread& TerminalCore::Connect(session::HostLink& link, session::FrontEnd& frontEnd,
-                                           session::SessionSettings& settings,
-                                           session::SessionUi* ui) {
-  reader_ = std::make_unique<session::TImpThread>(
-      session::TImpThread::Parts{screen_, link, frontEnd, settings, state_, commands_, ui});
+terminal::session::TImpThread& TerminalCore::Connect(terminal::session::HostLink& link, terminal::session::FrontEnd& frontEnd,
+                                           terminal::session::SessionSettings& settings,
+                                           terminal::session::SessionUi* ui) {
+  reader_ = std::make_unique<terminal::session::TImpThread>(
+      terminal::session::TImpThread::Parts{screen_, link, frontEnd, settings, state_, commands_, ui});
   return *reader_;
 }
 
-session::TImpThread& TerminalCore::Connect(session::Transport& transport,
-                                           session::FrontEnd& frontEnd,
-                                           session::SessionSettings& settings,
-                                           session::SessionUi* ui) {
-  ownLink_ = std::make_unique<session::TransportLink>(transport);
+terminal::session::TImpThread& TerminalCore::Connect(terminal::session::Transport& transport,
+                                           terminal::session::FrontEnd& frontEnd,
+                                           terminal::session::SessionSettings& settings,
+                                           terminal::session::SessionUi* ui) {
+  ownLink_ = std::make_unique<terminal::session::TransportLink>(transport);
   return Connect(*ownLink_, frontEnd, settings, ui);
 }
 

@@ -13,12 +13,12 @@
 #include "terminal/session/reader/imp_thread.h"
 #include "terminal/session/reader/session_state.h"
 
-namespace session {
+namespace terminal::session {
 class FrontEnd;
 class SessionUi;
 class Transport;
 struct SessionSettings;
-}  // namespace session
+}  // namespace terminal::session
 
 namespace terminal::core {
 
@@ -33,20 +33,20 @@ class TerminalCore {
   TerminalCore& operator=(const TerminalCore&) = delete;
 
   screen::ScreenModel& screen() { return screen_; }
-  session::SessionState& state() { return state_; }
-  const session::SessionState& state() const { return state_; }
-  session::CommandTable& commands() { return commands_; }
+  terminal::session::SessionState& state() { return state_; }
+  const terminal::session::SessionState& state() const { return state_; }
+  terminal::session::CommandTable& commands() { return commands_; }
 
   // Makes the reader over `link` (or over the session's transport, whose
   // link the core keeps). The references must outlive the core; the reader
   // starts with Start or runs on the caller's thread with Execute.
-  session::TImpThread& Connect(session::HostLink& link, session::FrontEnd& frontEnd,
-                               session::SessionSettings& settings, session::SessionUi* ui = nullptr);
-  session::TImpThread& Connect(session::Transport& transport, session::FrontEnd& frontEnd,
-                               session::SessionSettings& settings, session::SessionUi* ui = nullptr);
+  terminal::session::TImpThread& Connect(terminal::session::HostLink& link, terminal::session::FrontEnd& frontEnd,
+                               terminal::session::SessionSettings& settings, terminal::session::SessionUi* ui = nullptr);
+  terminal::session::TImpThread& Connect(terminal::session::Transport& transport, terminal::session::FrontEnd& frontEnd,
+                               terminal::session::SessionSettings& settings, terminal::session::SessionUi* ui = nullptr);
   // Null until connected.
-  session::TImpThread* reader() { return reader_.get(); }
-  const session::TImpThread* reader() const { return reader_.get(); }
+  terminal::session::TImpThread* reader() { return reader_.get(); }
+  const terminal::session::TImpThread* reader() const { return reader_.get(); }
 
   // Tells the reader the program is ending; the caller then closes the
   // connection so that its receive fails, and calls Disconnect.
@@ -56,10 +56,10 @@ class TerminalCore {
 
  private:
   screen::ScreenModel screen_;
-  session::SessionState state_;
-  session::CommandTable commands_;
-  std::unique_ptr<session::HostLink> ownLink_;
-  std::unique_ptr<session::TImpThread> reader_;
+  terminal::session::SessionState state_;
+  terminal::session::CommandTable commands_;
+  std::unique_ptr<terminal::session::HostLink> ownLink_;
+  std::unique_ptr<terminal::session::TImpThread> reader_;
 };
 
 }  // namespace terminal::core

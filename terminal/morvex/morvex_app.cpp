@@ -30,7 +30,7 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
   // dialogs) in Russian, as the window's own.
   qtsupport::InstallQtTranslations();
   window_.set_session(this);
-  session::RegisterPictureCommands(core_.commands(), pictures_);
+  terminal::session::RegisterPictureCommands(core_.commands(), pictures_);
   printer_ = std::make_unique<terminal::QtPrinterDevice>();
   style_ui_ = std::make_unique<terminal::FrontEndStyleUi>(front_, "Morvex");
   // A copy of an older version's settings brings its screen font and
@@ -87,7 +87,7 @@ void MorvexApp::StartUp() {
 }
 
 void MorvexApp::MakeOutputs() {
-  const session::SessionSettings& s = session_.settings();
+  const terminal::session::SessionSettings& s = session_.settings();
   pages_ = std::make_unique<terminal::QtPagePrinter>(*printer_, *styles_);
   // Out-of-order commands flash on the bottom row; the reader draws it.
   flash_ = std::make_unique<terminal::ScreenOutputError>(core_.screen(), [this] {
@@ -153,7 +153,7 @@ void MorvexApp::SetEmulationItemEnabled(bool enabled) {
   front_.window_thread().post([this, enabled] { window_.set_emulation_item_enabled(enabled); });
 }
 
-void MorvexApp::PlaySound(session::SystemSound sound) {
+void MorvexApp::PlaySound(terminal::session::SystemSound sound) {
   front_.window_thread().post([this, sound] { sounds_.play(static_cast<int>(sound)); });
 }
 

@@ -33,7 +33,7 @@ class HostOutputs;
 
 namespace morvex {
 
-class MorvexApp : private terminal::screen::WindowSession, private session::SessionUi {
+class MorvexApp : private terminal::screen::WindowSession, private terminal::session::SessionUi {
  public:
   // args: the command line after the program name (the Morva.ini path).
   MorvexApp(platform::SettingsStore& store, std::vector<std::string> args);
@@ -45,9 +45,9 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
 
   terminal::screen::TFConsol& window() { return window_; }
   terminal::screen::PictureStores& pictures() { return pictures_.stores(); }
-  session::Session& session() { return session_; }
-  session::SessionState& state() { return core_.state(); }
-  session::TImpThread* reader() { return core_.reader(); }
+  terminal::session::Session& session() { return session_; }
+  terminal::session::SessionState& state() { return core_.state(); }
+  terminal::session::TImpThread* reader() { return core_.reader(); }
 
  private:
   void StartUp();
@@ -75,7 +75,7 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   // SessionUi
   void SetEmulationItemEnabled(bool enabled) override;
   bool EmulationOn() const override { return window_.emulation(); }
-  void PlaySound(session::SystemSound sound) override;
+  void PlaySound(terminal::session::SystemSound sound) override;
   void ProcessEvents() override;
   bool ApplicationEnding() const override { return ending_; }
   void SessionEnding() override;
@@ -86,7 +86,7 @@ class MorvexApp : private terminal::screen::WindowSession, private session::Sess
   WindowPictures pictures_;
   terminal::screen::QtFrontEnd front_;
   terminal::screen::SystemSounds sounds_;
-  session::Session session_;
+  terminal::session::Session session_;
   std::unique_ptr<terminal::QtPrinterDevice> printer_;
   std::unique_ptr<terminal::FrontEndStyleUi> style_ui_;
   std::unique_ptr<terminal::PrintStyles> styles_;

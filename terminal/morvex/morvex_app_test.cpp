@@ -409,14 +409,14 @@ TEST_F(MorvexAppTest, ALongStreamDrawnAtTheDisplaysPaceEndsAsDrawnAfterEveryBloc
   }));
 
   terminal::screen::CellRenderer each_block;
-  session::InterpreterFixture::Options o;
+  terminal::session::InterpreterFixture::Options o;
   o.cols = cols;
   o.rows = rows;
   o.renderer = &each_block;
   each_block.reset(window.screen_font(), window.renderer().geometry(), cols, rows);
-  session::InterpreterFixture f(o);
-  for (std::size_t at = 0; at < stream.size(); at += session::TImpThread::kBufferSize)
-    f.link.blocks.push_back(stream.substr(at, session::TImpThread::kBufferSize));
+  terminal::session::InterpreterFixture f(o);
+  for (std::size_t at = 0; at < stream.size(); at += terminal::session::TImpThread::kBufferSize)
+    f.link.blocks.push_back(stream.substr(at, terminal::session::TImpThread::kBufferSize));
   f.thread->Execute();
 
   std::lock_guard<terminal::screen::ScreenLock> lock(window.screen().screen_lock());

@@ -87,7 +87,7 @@ class MorvexX11Test : public ::testing::Test {
       QApplication::processEvents();
       view_origin = probe.view()->mapTo(&probe, QPoint(0, 0));
       cell = probe.renderer().geometry();
-      probe.set_close_mark(session::kCloseWithoutAsking);
+      probe.set_close_mark(terminal::session::kCloseWithoutAsking);
     }
     std::ofstream(dir.File("Morva.ini"))
         << "[main]\nSERVER=127.0.0.1\nNO_DALAY=1\nPORT=" << host.port() << "\n";

@@ -13,7 +13,7 @@ class TFConsol;
 
 namespace morvex {
 
-class WindowPictures : public session::PictureCommandTarget {
+class WindowPictures : public terminal::session::PictureCommandTarget {
  public:
   // Draws through the window's renderer; `window` must outlive this.
   explicit WindowPictures(terminal::screen::TFConsol& window);

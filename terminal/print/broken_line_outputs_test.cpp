@@ -119,7 +119,7 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
     std::unique_ptr<testhost::SessionServer> sessionServer;
     std::unique_ptr<testhost::DorneServer> dorne;
     int hostPort = 0;
-    if (c.serverType == session::kServerSession) {
+    if (c.serverType == terminal::session::kServerSession) {
       sessionServer = std::make_unique<testhost::SessionServer>(
           [this](testhost::Peer& p, bool resumed) { Serve(p, resumed); });
       if (c.fault == Fault::NeverBack) sessionServer->SetReconnectReply("error: unknown session\r");
@@ -137,17 +137,17 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
     settings_.serverType = c.serverType;
     settings_.kolTr = 1;
     settings_.showSocketError = true;
-    frontEnd_.QueueReconnect({session::HeadlessFrontEnd::ReconnectStep::DoNow});
+    frontEnd_.QueueReconnect({terminal::session::HeadlessFrontEnd::ReconnectStep::DoNow});
     frontEnd_.OnReconnectStatus([this, &c](const std::string& status) {
       if (status == kAttemptStatus && ++attempts_ == 3 && c.fault == Fault::GoneAndBack)
         proxy_->Back();
     });
 
-    session::Transport transport(settings_, frontEnd_, log_);
+    terminal::session::Transport transport(settings_, frontEnd_, log_);
     transport.SetSleep([](int) {});
     transport.SetServer("127.0.0.1", hostPort);
     ASSERT_TRUE(transport.Connect());
-    session::TransportLink link(transport);
+    terminal::session::TransportLink link(transport);
 
     RecordingPrinterDevice printer;
     testing::RecordingUi ui;
@@ -160,16 +160,16 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
     setup.channelHooks.startPreview = [this](const std::string&) { return ++previewsShown_, true; };
     setup.channelHooks.showMessage = [](const std::string&, const std::string&) {};
     auto outputs = std::make_unique<HostOutputs>(std::move(setup));
-    session::CommandTable commands = session::StandardCommands();
+    terminal::session::CommandTable commands = terminal::session::StandardCommands();
     RegisterOutputCommands(commands, outputs->commands());
-    auto reader = std::make_unique<session::TImpThread>(
-        session::TImpThread::Parts{screen_, link, frontEnd_, settings_, state_, commands});
+    auto reader = std::make_unique<terminal::session::TImpThread>(
+        terminal::session::TImpThread::Parts{screen_, link, frontEnd_, settings_, state_, commands});
     transport.SetAfterReconnect(
         [&] { outputs->CloseAllOutputs([&] { reader->ClearHostBusy(); }); });
     reader->Start();
     EXPECT_TRUE(frontEnd_.WaitForClose(std::chrono::seconds(60)));
     reader->RequestStop();
-    frontEnd_.QueueReconnect({session::HeadlessFrontEnd::ReconnectStep::Cancel});
+    frontEnd_.QueueReconnect({terminal::session::HeadlessFrontEnd::ReconnectStep::Cancel});
     transport.Stop();
     transport.CloseConnection();
     reader.reset();
@@ -182,10 +182,10 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
   tests::TempDir tmp_;
   tests::ScopedEnv env_;
   platform::SettingsStore store_;
-  session::SessionSettings settings_;
-  session::HeadlessFrontEnd frontEnd_;
-  session::TrafficLog log_;
-  session::SessionState state_;
+  terminal::session::SessionSettings settings_;
+  terminal::session::HeadlessFrontEnd frontEnd_;
+  terminal::session::TrafficLog log_;
+  terminal::session::SessionState state_;
   screen::ScreenModel screen_;
   std::unique_ptr<testhost::TcpProxy> proxy_;
   RecordingRaw* raw_ = nullptr;
@@ -202,7 +202,7 @@ TEST_P(BrokenLineOutputs, OutputsAreClosedAndNothingHalfWrittenStays) {
   RunSession();
   EXPECT_EQ(screen_.row_text(0, 0, 6), "before");
   EXPECT_TRUE(jobOpened_.load()) << "the print job did not open";
-  EXPECT_EQ(frontEnd_.closeMark(), session::kCloseWithoutAsking);
+  EXPECT_EQ(frontEnd_.closeMark(), terminal::session::kCloseWithoutAsking);
   EXPECT_EQ(frontEnd_.reconnectDialogs(), 1);
   EXPECT_EQ(localFileOpen_, c.fault == Fault::NeverBack) << "closed by the reconnect";
   // Without a reconnect the preview file stays until the program ends.
@@ -241,14 +241,14 @@ TEST_P(BrokenLineOutputs, OutputsAreClosedAndNothingHalfWrittenStays) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenLineOutputs,
     ::testing::Values(
-        BrokenLineCase{"SessionDropRaw", session::kServerSession, Fault::Drop, false},
-        BrokenLineCase{"SessionCutPreview", session::kServerSession, Fault::CutMidCommand, true},
-        BrokenLineCase{"SessionGoneRaw", session::kServerSession, Fault::GoneAndBack, false},
-        BrokenLineCase{"SessionGarbagePreview", session::kServerSession, Fault::GarbageAnswer, true},
-        BrokenLineCase{"SessionNeverBackPreview", session::kServerSession, Fault::NeverBack, true},
-        BrokenLineCase{"DornePreviewDrop", session::kServerDorne, Fault::Drop, true},
-        BrokenLineCase{"DorneCutRaw", session::kServerDorne, Fault::CutMidCommand, false},
-        BrokenLineCase{"DorneGonePreview", session::kServerDorne, Fault::GoneAndBack, true}),
+        BrokenLineCase{"SessionDropRaw", terminal::session::kServerSession, Fault::Drop, false},
+        BrokenLineCase{"SessionCutPreview", terminal::session::kServerSession, Fault::CutMidCommand, true},
+        BrokenLineCase{"SessionGoneRaw", terminal::session::kServerSession, Fault::GoneAndBack, false},
+        BrokenLineCase{"SessionGarbagePreview", terminal::session::kServerSession, Fault::GarbageAnswer, true},
+        BrokenLineCase{"SessionNeverBackPreview", terminal::session::kServerSession, Fault::NeverBack, true},
+        BrokenLineCase{"DornePreviewDrop", terminal::session::kServerDorne, Fault::Drop, true},
+        BrokenLineCase{"DorneCutRaw", terminal::session::kServerDorne, Fault::CutMidCommand, false},
+        BrokenLineCase{"DorneGonePreview", terminal::session::kServerDorne, Fault::GoneAndBack, true}),
     [](const ::testing::TestParamInfo<BrokenLineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 namespace terminal {
 
-FrontEndStyleUi::FrontEndStyleUi(session::FrontEnd& frontEnd, std::string caption)
+FrontEndStyleUi::FrontEndStyleUi(terminal::session::FrontEnd& frontEnd, std::string caption)
     : frontEnd_(frontEnd), caption_(std::move(caption)) {}
 
 bool FrontEndStyleUi::AskYesNo(const std::string& text, const std::string& caption) {

@@ -15,7 +15,7 @@ class FrontEndStyleUi : public StyleUi {
  public:
   // `caption` titles the messages: "Morvex" in the GUI terminal, "Morva" in
   // the console terminal.
-  FrontEndStyleUi(session::FrontEnd& frontEnd, std::string caption);
+  FrontEndStyleUi(terminal::session::FrontEnd& frontEnd, std::string caption);
 
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowMessage(const std::string& text) override;
@@ -32,7 +32,7 @@ class FrontEndStyleUi : public StyleUi {
   std::function<void(const WindowPlacement&)> applyPlacement;
 
  private:
-  session::FrontEnd& frontEnd_;
+  terminal::session::FrontEnd& frontEnd_;
   std::string caption_;
 };
 

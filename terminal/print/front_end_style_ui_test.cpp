@@ -20,7 +20,7 @@ namespace st = style;
 
 // A front end whose window thread is a thread of its own, so that a hand-over
 // really crosses threads; it notes where the boxes were shown.
-class WindowThreadFrontEnd : public session::HeadlessFrontEnd {
+class WindowThreadFrontEnd : public terminal::session::HeadlessFrontEnd {
  public:
   WindowThreadFrontEnd() : window_([this] { Loop(); }) {}
   ~WindowThreadFrontEnd() override {
@@ -92,7 +92,7 @@ class NoPrinter : public PrinterDevice {
   bool SetOrientation(PageOrientation) override { return true; }
 };
 
-using Message = session::HeadlessFrontEnd::Message;
+using Message = terminal::session::HeadlessFrontEnd::Message;
 
 TEST(FrontEndStyleUiTest, ReaderThreadsQuestionAndMessageGoToWindowThread) {
   char pattern[] = "/tmp/front-end-style-ui.XXXXXX";
@@ -141,7 +141,7 @@ TEST(FrontEndStyleUiTest, ReaderThreadsQuestionAndMessageGoToWindowThread) {
 }
 
 TEST(FrontEndStyleUiTest, WithoutWindowHooksNothingIsHandedOver) {
-  session::HeadlessFrontEnd frontEnd;
+  terminal::session::HeadlessFrontEnd frontEnd;
   FrontEndStyleUi ui(frontEnd, "Morva");
   ui.SetScreenFont("x", 1, 1);
   ui.ApplyPlacement({});

@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   Sandbox& box = TheSandbox();
-  session::InterpreterFixture::Options o;
+  terminal::session::InterpreterFixture::Options o;
   o.serverType = 1 + data[0] % 4;
   o.extended = data[0] & 0x10;
   o.rows = 25;
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ini.WriteInteger(st::kAlwaysShowMenu, "", alwaysShowMenu);
   ini.WriteInteger(st::kOutputDev, "", outputDev);
 
-  session::InterpreterFixture f(o);
+  terminal::session::InterpreterFixture f(o);
   terminal::RecordingPrinterDevice printer;
   terminal::RecordingPages pages;
   terminal::testing::RecordingUi ui;

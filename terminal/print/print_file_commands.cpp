@@ -45,7 +45,7 @@ long ParseNumberArgument(std::string_view text) {
   return negative ? -value : value;
 }
 
-void ReadData(session::HostCommand& io, bool escaped, std::size_t piece,
+void ReadData(terminal::session::HostCommand& io, bool escaped, std::size_t piece,
               const std::function<void(unsigned char*, std::size_t)>& sink) {
   std::vector<unsigned char> buf;
   buf.reserve(std::min<std::size_t>(piece, kWork));
@@ -80,7 +80,7 @@ bool OutputCommands::LocalFileOpen(int code) {
   return false;
 }
 
-void OutputCommands::Run(std::uint8_t code, session::HostCommand& io) {
+void OutputCommands::Run(std::uint8_t code, terminal::session::HostCommand& io) {
   switch (code) {
     case 12: OpenPrint(io); break;
     case 13: parts_.channel.ClosePrintChannel(); break;
@@ -106,14 +106,14 @@ void OutputCommands::Run(std::uint8_t code, session::HostCommand& io) {
   }
 }
 
-void OutputCommands::OpenPrint(session::HostCommand& io) {
+void OutputCommands::OpenPrint(terminal::session::HostCommand& io) {
   std::string title, style;
   io.ReadText(kEscOnly, title, kTitleLength);
   io.ReadText(kNulOnly, style, kWork);
   if (auto reply = parts_.channel.OpenPrintChannel(std::move(title), style)) io.SendToHost(*reply);
 }
 
-void OutputCommands::PrintData(session::HostCommand& io) {
+void OutputCommands::PrintData(terminal::session::HostCommand& io) {
   // The first piece decides: data for a closed channel is read and dropped
   // with one message.
   bool first = true;
@@ -123,7 +123,7 @@ void OutputCommands::PrintData(session::HostCommand& io) {
   });
 }
 
-void OutputCommands::Probe(session::HostCommand& io) {
+void OutputCommands::Probe(terminal::session::HostCommand& io) {
   std::string path;
   io.ReadText(kNulOnly, path, kPathLength);
   const std::string local = HostFileName(parts_.localFile.mapper(), path);
@@ -131,7 +131,7 @@ void OutputCommands::Probe(session::HostCommand& io) {
   io.SendToHost(std::string{result, static_cast<char>(kEsc)});
 }
 
-void OutputCommands::OpenFile(session::HostCommand& io) {
+void OutputCommands::OpenFile(terminal::session::HostCommand& io) {
   const char mode = static_cast<char>(io.ReadByte());
   std::string path;
   io.ReadText(kNulOnly, path, kPathLength);
@@ -144,7 +144,7 @@ void OutputCommands::OpenFile(session::HostCommand& io) {
   io.SendToHost(std::string{ok ? '1' : '2', static_cast<char>(kEsc)});
 }
 
-void OutputCommands::LineBreak(session::HostCommand& io) {
+void OutputCommands::LineBreak(terminal::session::HostCommand& io) {
   io.ReadByte();
   io.ReadByte();
   if (LocalFileOpen(42)) Written(parts_.localFile.WriteLineBreak(), 2);
@@ -160,21 +160,21 @@ void OutputCommands::Written(std::size_t written, std::size_t length) {
                        "Morva Error");
 }
 
-void OutputCommands::WriteText(session::HostCommand& io) {
+void OutputCommands::WriteText(terminal::session::HostCommand& io) {
   const bool open = LocalFileOpen(43);
   ReadData(io, false, kWork, [&](unsigned char* bytes, std::size_t length) {
     if (open) Written(parts_.localFile.WriteLocal(bytes, length), length);
   });
 }
 
-void OutputCommands::WriteData(session::HostCommand& io) {
+void OutputCommands::WriteData(terminal::session::HostCommand& io) {
   const bool open = LocalFileOpen(43);
   ReadData(io, true, kWork, [&](unsigned char* bytes, std::size_t length) {
     if (open) Written(parts_.localFile.WriteLocal(bytes, length), length);
   });
 }
 
-void OutputCommands::ReadLine(session::HostCommand& io) {
+void OutputCommands::ReadLine(terminal::session::HostCommand& io) {
   std::string limit;
   io.ReadText(kNulOnly, limit, kWork);
   if (!LocalFileOpen(45)) return;
@@ -183,7 +183,7 @@ void OutputCommands::ReadLine(session::HostCommand& io) {
   io.SendToHost(std::string_view(reinterpret_cast<const char*>(buf.data()), n));
 }
 
-void OutputCommands::AlignedWrite(session::HostCommand& io) {
+void OutputCommands::AlignedWrite(terminal::session::HostCommand& io) {
   const unsigned low = io.ReadByte();
   const unsigned high = io.ReadByte();
   const long count = static_cast<long>(high) * 255 + low;
@@ -200,19 +200,19 @@ void OutputCommands::AlignedWrite(session::HostCommand& io) {
     io.SendToHost(std::string{result == 1 ? '1' : '2', static_cast<char>(kEsc)});
 }
 
-void OutputCommands::OpenDoc(session::HostCommand& io) {
+void OutputCommands::OpenDoc(terminal::session::HostCommand& io) {
   std::string commandLine;
   io.ReadText(kNulOnly, commandLine, kWork);
   const char result = parts_.openDocument ? parts_.openDocument(HostToUtf8(commandLine)) : '0';
   io.SendToHost(std::string{result, static_cast<char>(kEsc)});
 }
 
-void OutputCommands::PrinterName(session::HostCommand& io) {
+void OutputCommands::PrinterName(terminal::session::HostCommand& io) {
   const std::string name = parts_.currentPrinterName ? parts_.currentPrinterName() : "";
   io.SendToHost(platform::FromUtf8(platform::CodePage::Cp1251, name) + static_cast<char>(kEsc));
 }
 
-void OutputCommands::StartProgram(session::HostCommand& io) {
+void OutputCommands::StartProgram(terminal::session::HostCommand& io) {
   std::string program, arguments;
   io.ReadText(kEscOnly, program, kWork);
   io.ReadText(kNulOnly, arguments, kWork);
@@ -225,7 +225,7 @@ void OutputCommands::StartProgram(session::HostCommand& io) {
                        "Morva Error");
 }
 
-void OutputCommands::RegistryAccess(session::HostCommand& io) {
+void OutputCommands::RegistryAccess(terminal::session::HostCommand& io) {
   const char op = static_cast<char>(io.ReadByte());
   std::string key, name, value;
   io.ReadText(kEscOnly, key, kWork);
@@ -242,7 +242,7 @@ void OutputCommands::RegistryAccess(session::HostCommand& io) {
   if (!reply.empty()) io.SendToHost(reply);
 }
 
-void OutputCommands::ReadRaw(session::HostCommand& io) {
+void OutputCommands::ReadRaw(terminal::session::HostCommand& io) {
   std::string length, timeout;
   const std::uint8_t end = io.ReadText(std::string_view("#\0", 2), length, kWork);
   if (end == '#') io.ReadText(kNulOnly, timeout, kWork);
@@ -260,16 +260,16 @@ void OutputCommands::ReadRaw(session::HostCommand& io) {
   io.SendToHost(reply);
 }
 
-void OutputCommands::SerialParams(session::HostCommand& io) {
+void OutputCommands::SerialParams(terminal::session::HostCommand& io) {
   std::string definition;
   io.ReadText(kNulOnly, definition, kWork);
   parts_.localFile.SetSerialParams(definition);
 }
 
-void RegisterOutputCommands(session::CommandTable& table, OutputCommands& commands) {
+void RegisterOutputCommands(terminal::session::CommandTable& table, OutputCommands& commands) {
   for (const std::uint8_t code : OutputCommands::kCodes)
-    table.Register(code, session::CommandMode::ExtendedOnly,
-                   [&commands, code](session::HostCommand& command) { commands.Run(code, command); });
+    table.Register(code, terminal::session::CommandMode::ExtendedOnly,
+                   [&commands, code](terminal::session::HostCommand& command) { commands.Run(code, command); });
 }
 
 }  // namespace terminal

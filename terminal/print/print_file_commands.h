@@ -53,27 +53,27 @@ class OutputCommands {
   explicit OutputCommands(OutputCommandParts parts);
 
   // Runs command `code` (one of kCodes) after its code byte was read.
-  void Run(std::uint8_t code, session::HostCommand& io);
+  void Run(std::uint8_t code, terminal::session::HostCommand& io);
 
   // "MM_Sinhro:" + process identifier.
   std::string SinhroName() const;
 
  private:
-  void OpenPrint(session::HostCommand& io);
-  void PrintData(session::HostCommand& io);
-  void Probe(session::HostCommand& io);
-  void OpenFile(session::HostCommand& io);
-  void LineBreak(session::HostCommand& io);
-  void WriteText(session::HostCommand& io);
-  void ReadLine(session::HostCommand& io);
-  void AlignedWrite(session::HostCommand& io);
-  void OpenDoc(session::HostCommand& io);
-  void PrinterName(session::HostCommand& io);
-  void StartProgram(session::HostCommand& io);
-  void RegistryAccess(session::HostCommand& io);
-  void WriteData(session::HostCommand& io);
-  void ReadRaw(session::HostCommand& io);
-  void SerialParams(session::HostCommand& io);
+  void OpenPrint(terminal::session::HostCommand& io);
+  void PrintData(terminal::session::HostCommand& io);
+  void Probe(terminal::session::HostCommand& io);
+  void OpenFile(terminal::session::HostCommand& io);
+  void LineBreak(terminal::session::HostCommand& io);
+  void WriteText(terminal::session::HostCommand& io);
+  void ReadLine(terminal::session::HostCommand& io);
+  void AlignedWrite(terminal::session::HostCommand& io);
+  void OpenDoc(terminal::session::HostCommand& io);
+  void PrinterName(terminal::session::HostCommand& io);
+  void StartProgram(terminal::session::HostCommand& io);
+  void RegistryAccess(terminal::session::HostCommand& io);
+  void WriteData(terminal::session::HostCommand& io);
+  void ReadRaw(terminal::session::HostCommand& io);
+  void SerialParams(terminal::session::HostCommand& io);
   // False (and the message of `code` shown) when no local file is open.
   bool LocalFileOpen(int code);
   // After a write of `length` bytes to the local file: the first write to an
@@ -87,13 +87,13 @@ class OutputCommands {
 
 // Registers every code of OutputCommands::kCodes in the reader's command
 // table as extended-only. The commands object must outlive the table's use.
-void RegisterOutputCommands(session::CommandTable& table, OutputCommands& commands);
+void RegisterOutputCommands(terminal::session::CommandTable& table, OutputCommands& commands);
 
 // Reads data up to NUL, with the data escape when `escaped` (0x01 b stands
 // for b - 100), and hands it to `sink` in pieces of at most `piece` bytes
 // (the last may be empty); a full piece ends after its last CR LF, so a
 // line is split only when it is longer than a piece.
-void ReadData(session::HostCommand& io, bool escaped, std::size_t piece,
+void ReadData(terminal::session::HostCommand& io, bool escaped, std::size_t piece,
               const std::function<void(unsigned char*, std::size_t)>& sink);
 
 // A decimal number argument: blanks, an optional sign and the digits that

@@ -27,7 +27,7 @@ class ReaderOutputCommandsTest : public testing::PrintCommandsTest {
   // Runs the reader over the blocks until the host goes away; returns what
   // was sent back.
   std::string Session(const std::vector<std::string>& blocks) {
-    session::InterpreterFixture fx(session::InterpreterFixture::Options{});
+    terminal::session::InterpreterFixture fx(terminal::session::InterpreterFixture::Options{});
     PrintChannel channel(host_, pages_, raw_, config_);
     ScreenOutputError flash(fx.screen, [&fx] { fx.thread->FlushScreen(); });
     OutputCommands commands(OutputCommandParts{

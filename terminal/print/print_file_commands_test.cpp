@@ -20,7 +20,7 @@
 namespace terminal {
 namespace {
 
-using session::testing::ScriptedHostCommand;
+using terminal::session::testing::ScriptedHostCommand;
 
 class OutputCommandsTest : public testing::PrintCommandsTest {
  protected:

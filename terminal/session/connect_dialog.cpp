@@ -1,6 +1,6 @@
 #include "terminal/session/connect_dialog.h"
 
-namespace session {
+namespace terminal::session {
 
 int ParsePort(const std::string& text) {
   if (text.empty() || text.size() > 5) return 0;
@@ -58,4 +58,4 @@ std::string ConnectDialog::actionScript() const {
   return actions_[selected_].script;
 }
 
-}  // namespace session
+}  // namespace terminal::session

@@ -8,7 +8,7 @@
 
 #include "terminal/session/session_settings.h"
 
-namespace session {
+namespace terminal::session {
 
 class ConnectDialog {
  public:
@@ -74,4 +74,4 @@ class ConnectDialog {
 // Port text as a number from 1 to 65535, or 0 when it is not one.
 int ParsePort(const std::string& text);
 
-}  // namespace session
+}  // namespace terminal::session

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 PlinkSettings FullPlink() {
@@ -83,4 +83,4 @@ TEST(ConnectDialog, OffersBuiltInActionsFirstAndPreselectsActDef) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

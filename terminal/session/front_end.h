@@ -13,7 +13,7 @@
 
 #include "terminal/screen/screen_model.h"
 
-namespace session {
+namespace terminal::session {
 
 class ConnectDialog;
 class ReconnectDialog;
@@ -87,4 +87,4 @@ class FrontEnd {
   virtual void ShowBanner(const std::string& /*serverText*/) {}
 };
 
-}  // namespace session
+}  // namespace terminal::session

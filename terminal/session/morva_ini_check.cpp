@@ -2,7 +2,7 @@
 
 #include "platform/bounded_read.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 // Why the content cannot be the configuration; empty when it can.
@@ -44,4 +44,4 @@ MorvaIni LoadMorvaIni(const std::string& path) {
   return result;
 }
 
-}  // namespace session
+}  // namespace terminal::session

@@ -8,7 +8,7 @@
 
 #include "platform/ini_file.h"
 
-namespace session {
+namespace terminal::session {
 
 struct MorvaIni {
   platform::IniFile ini;
@@ -19,4 +19,4 @@ struct MorvaIni {
 
 MorvaIni LoadMorvaIni(const std::string& path);
 
-}  // namespace session
+}  // namespace terminal::session

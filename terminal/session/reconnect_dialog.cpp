@@ -1,6 +1,6 @@
 #include "terminal/session/reconnect_dialog.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 std::string CountdownText(int countdown) {
@@ -47,4 +47,4 @@ void ReconnectDialog::DoNow() {
 
 void ReconnectDialog::Cancel() { closed_ = true; }
 
-}  // namespace session
+}  // namespace terminal::session

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace session {
+namespace terminal::session {
 
 // Countdown and attempts survive between dialogs for the whole process; a
 // successful reconnect resets them.
@@ -74,4 +74,4 @@ class ReconnectDialog {
   int socket_ = -1;
 };
 
-}  // namespace session
+}  // namespace terminal::session

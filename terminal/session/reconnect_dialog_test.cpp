@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 // A reconnect dialog whose attempts give the queued results, with a fake
@@ -93,4 +93,4 @@ TEST(ReconnectDialog, SuccessClosesResetsTheStateAndPausesTwoSeconds) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

@@ -4,7 +4,7 @@
 
 #include "platform/ini_file.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 constexpr char kMain[] = "main";
@@ -111,4 +111,4 @@ PlinkSettings ReadPlinkSettings(const platform::IniFile& ini) {
   return p;
 }
 
-}  // namespace session
+}  // namespace terminal::session

@@ -15,7 +15,7 @@ namespace platform {
 class IniFile;
 }
 
-namespace session {
+namespace terminal::session {
 
 // SERVER_TYPE values. Any other value connects like Telnet.
 constexpr int kServerTelnet = 1;
@@ -133,4 +133,4 @@ DorneSettings ReadDorneSettings(const platform::IniFile& ini);
 // Sections PLINK and PLINK_ACTION.
 PlinkSettings ReadPlinkSettings(const platform::IniFile& ini);
 
-}  // namespace session
+}  // namespace terminal::session

@@ -31,28 +31,28 @@ void AtMostCharacters(const std::string& utf8, std::size_t characters) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const platform::IniFile ini = platform::IniFile::Parse(text);
-  session::SessionSettings s;
-  session::ReadMainSettings(ini, s);
-  session::ReadExecString(ini, s);
+  terminal::session::SessionSettings s;
+  terminal::session::ReadMainSettings(ini, s);
+  terminal::session::ReadExecString(ini, s);
   AtMost(s.server, 19);
   AtMost(s.endPageEsc, 255);
-  AtMost(s.startScript, session::kStartScriptMax);
+  AtMost(s.startScript, terminal::session::kStartScriptMax);
   AtMostCharacters(s.logFile, 255);
   AtMostCharacters(s.morvaTitle, 255);
 
-  const session::DorneSettings d = session::ReadDorneSettings(ini);
+  const terminal::session::DorneSettings d = terminal::session::ReadDorneSettings(ini);
   for (const std::string* nine : {&d.serverType, &d.version, &d.reconnectTimeout, &d.aliveTime,
                                   &d.bufferLen})
     AtMost(*nine, 9);
   for (const std::string* long254 : {&d.nameSpace, &d.password, &d.startProgram})
     AtMost(*long254, 254);
 
-  const session::PlinkSettings p = session::ReadPlinkSettings(ini);
+  const terminal::session::PlinkSettings p = terminal::session::ReadPlinkSettings(ini);
   for (const std::string* user : {&p.server, &p.login, &p.pass, &p.hostKey})
     AtMostCharacters(*user, 255);
   AtMost(p.execString, 255);
   if (p.actions.size() > ini.Keys("PLINK_ACTION").size()) __builtin_trap();
-  for (const session::StartAction& a : p.actions) {
+  for (const terminal::session::StartAction& a : p.actions) {
     AtMostCharacters(a.caption, 255);
     AtMost(a.script, 255);
   }

@@ -4,7 +4,7 @@
 
 #include "platform/ini_file.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 TEST(ResolveIniPath, FollowsTheArgumentRule) {
@@ -159,4 +159,4 @@ TEST(BuiltInStartActions, HoldTheThreeScripts) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

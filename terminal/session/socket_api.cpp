@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace session {
+namespace terminal::session {
 
 std::optional<std::uint32_t> ParseDottedAddress(const std::string& text) {
   in_addr addr{};
@@ -87,4 +87,4 @@ SocketApi& SystemSockets() {
   return api;
 }
 
-}  // namespace session
+}  // namespace terminal::session

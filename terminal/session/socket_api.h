@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace session {
+namespace terminal::session {
 
 // IPv4 address in network byte order, parsed from dotted text without any
 // name lookup (the lenient forms "127.1" and hexadecimal parts are taken as
@@ -39,4 +39,4 @@ class SocketApi {
 // The real calls.
 SocketApi& SystemSockets();
 
-}  // namespace session
+}  // namespace terminal::session

@@ -14,7 +14,7 @@
 
 #include "platform/paths.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 // Whether another program has 127.0.0.1:port bound already.
@@ -223,4 +223,4 @@ SshTunnel::Outcome SshTunnel::Start(const SshParameters& p, const std::string& w
   }
 }
 
-}  // namespace session
+}  // namespace terminal::session

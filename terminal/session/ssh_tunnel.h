@@ -18,7 +18,7 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 
-namespace session {
+namespace terminal::session {
 
 // A local port reserved with the mutex "MORVA_PLINK_LP_" + port, held for the
 // reservation's life.
@@ -100,4 +100,4 @@ class SshTunnel {
 // so nothing connects through the tunnel to find out).
 bool LoopbackPortListening(int port);
 
-}  // namespace session
+}  // namespace terminal::session

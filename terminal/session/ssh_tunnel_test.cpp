@@ -21,7 +21,7 @@
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 using Message = HeadlessFrontEnd::Message;
@@ -257,4 +257,4 @@ TEST_F(SshPathTest, AnUnknownHostKeyIsNotAcceptedUnasked) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

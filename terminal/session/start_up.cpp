@@ -15,7 +15,7 @@
 #include "terminal/session/front_end.h"
 #include "terminal/session/morva_ini_check.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 constexpr std::size_t kWorkingDirMax = 255;
@@ -165,4 +165,4 @@ bool Session::RunSshPath(const platform::IniFile& ini) {
   return true;
 }
 
-}  // namespace session
+}  // namespace terminal::session

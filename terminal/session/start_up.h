@@ -5,7 +5,7 @@
 //
 // Typical use by a front end, once, when its main window is first shown:
 //
-//   session::Session s(frontEnd, args);
+//   terminal::session::Session s(frontEnd, args);
 //   if (s.StartUp()) { clear the screen; start the reader on s.transport(); }
 //   // else the main window has been closed with close mark 777
 #pragma once
@@ -23,7 +23,7 @@ namespace platform {
 class NamedMutex;
 }
 
-namespace session {
+namespace terminal::session {
 
 class FrontEnd;
 
@@ -93,4 +93,4 @@ class Session {
   std::function<void(int)> sleep_;
 };
 
-}  // namespace session
+}  // namespace terminal::session

@@ -16,7 +16,7 @@
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 using testhost::Script;
@@ -193,9 +193,9 @@ TEST_F(StartUpTest, AMissingPlinkEndsTheProgramWithItsMessage) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 TEST_F(StartUpTest, OnlyAUsersCloseAsksFirst) {
@@ -234,4 +234,4 @@ TEST_F(StartUpTest, TheConsoleProfileHasNoTunnelAndNoSessionServer) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

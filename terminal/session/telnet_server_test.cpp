@@ -14,7 +14,7 @@
 #include "tests/server_process.h"
 #include "tests/temp_dir.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 constexpr char kMarker[] = "telnet-login-ran";
@@ -97,4 +97,4 @@ TEST_F(TelnetServerTest, ConnectPlainReachesInetutilsTelnetd) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

@@ -9,7 +9,7 @@
 
 #include "platform/write_failure.h"
 
-namespace session {
+namespace terminal::session {
 
 TrafficLog::~TrafficLog() {
   if (file_) std::fclose(file_);
@@ -91,4 +91,4 @@ std::string TrafficLog::TakeFailure() {
   return failure;
 }
 
-}  // namespace session
+}  // namespace terminal::session

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace session {
+namespace terminal::session {
 
 class TrafficLog {
  public:
@@ -48,4 +48,4 @@ class TrafficLog {
   std::vector<std::string> secrets_;
 };
 
-}  // namespace session
+}  // namespace terminal::session

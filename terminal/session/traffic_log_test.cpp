@@ -8,7 +8,7 @@
 
 #include "tests/temp_dir.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 TEST(TrafficLog, WritesRawRecordsIntoAFreshFile) {
@@ -52,4 +52,4 @@ TEST(TrafficLog, IsOffWithoutAFile) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

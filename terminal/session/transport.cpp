@@ -8,7 +8,7 @@
 #include "terminal/session/front_end.h"
 #include "terminal/session/traffic_log.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 // A text from a server, shown to the user: Windows servers write 1251.
@@ -289,4 +289,4 @@ void Transport::ReportSocketError(int code) {
   frontEnd_.ShowMessage(SocketErrorText(code), errorCaption_);
 }
 
-}  // namespace session
+}  // namespace terminal::session

@@ -21,7 +21,7 @@
 #include "terminal/session/session_settings.h"
 #include "terminal/session/socket_api.h"
 
-namespace session {
+namespace terminal::session {
 
 class FrontEnd;
 class TrafficLog;
@@ -139,4 +139,4 @@ class Transport {
   std::atomic<int> reconnects_{0};
 };
 
-}  // namespace session
+}  // namespace terminal::session

@@ -15,7 +15,7 @@
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 using testhost::Peer;
@@ -502,4 +502,4 @@ TEST_F(TransportTest, ReportSocketErrorShowsWhatItsCodeAndTheSettingAllow) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

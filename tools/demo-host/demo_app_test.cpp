@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Keeps what the picture commands store: name, type and size.
-struct PictureRecorder : session::PictureCommandTarget {
+struct PictureRecorder : terminal::session::PictureCommandTarget {
   void set_picture_limits(std::optional<int> l0, std::optional<int> l1) override {
     limits = {l0.value_or(-1), l1.value_or(-1)};
   }
@@ -43,7 +43,7 @@ struct PictureRecorder : session::PictureCommandTarget {
 class DemoHostSession : public DemoSessionTest {
  protected:
   // The picture commands, as the GUI terminal has them.
-  DemoHostSession() { session::RegisterPictureCommands(core.commands(), pictures); }
+  DemoHostSession() { terminal::session::RegisterPictureCommands(core.commands(), pictures); }
   void SetUp() override {
     app.set_report_steps(3);
     StartSession();
@@ -198,7 +198,7 @@ class ResumingDemoHost : public DemoHostSession, public ::testing::WithParamInte
     settings.serverType = GetParam();
     settings.kolTr = 1;
     resuming = std::make_unique<DemoApp>(GetParam());
-    if (GetParam() == session::kServerSession) {
+    if (GetParam() == terminal::session::kServerSession) {
       sessionServer = std::make_unique<testhost::SessionServer>(
           [this](testhost::Peer& peer, bool reconnected) { resuming->Serve(peer, reconnected); });
       Connect(sessionServer->port());
@@ -216,7 +216,7 @@ class ResumingDemoHost : public DemoHostSession, public ::testing::WithParamInte
 
 TEST_P(ResumingDemoHost, ABrokenLineIsResumed) {
   EnterApplication();
-  frontEnd.QueueReconnect({session::HeadlessFrontEnd::ReconnectStep::DoNow});
+  frontEnd.QueueReconnect({terminal::session::HeadlessFrontEnd::ReconnectStep::DoNow});
   Key("100");  // Up twice: "Выход", then the broken line
   Key("100");
   Key("13");
@@ -229,7 +229,7 @@ TEST_P(ResumingDemoHost, ABrokenLineIsResumed) {
   } else {
     EXPECT_EQ(dorne->sessionListener().connections(), 2);
   }
-  frontEnd.QueueReconnect({session::HeadlessFrontEnd::ReconnectStep::Cancel});
+  frontEnd.QueueReconnect({terminal::session::HeadlessFrontEnd::ReconnectStep::Cancel});
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerTypes, ResumingDemoHost, ::testing::Values(2, 3),

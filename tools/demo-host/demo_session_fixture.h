@@ -80,13 +80,13 @@ class DemoSessionTest : public ::testing::Test {
 
   DemoApp app{1};
   std::unique_ptr<testhost::ScriptedHost> host;
-  session::SessionSettings settings;
-  session::HeadlessFrontEnd frontEnd;
-  session::TrafficLog log;
-  session::Transport transport{settings, frontEnd, log};
+  terminal::session::SessionSettings settings;
+  terminal::session::HeadlessFrontEnd frontEnd;
+  terminal::session::TrafficLog log;
+  terminal::session::Transport transport{settings, frontEnd, log};
   terminal::core::TerminalCore core{80, 25};
-  session::TImpThread& reader = core.Connect(transport, frontEnd, settings);
-  session::SessionState& state = core.state();
+  terminal::session::TImpThread& reader = core.Connect(transport, frontEnd, settings);
+  terminal::session::SessionState& state = core.state();
   terminal::screen::ScreenModel& screen = core.screen();
 };
 

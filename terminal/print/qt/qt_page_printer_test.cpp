@@ -254,7 +254,7 @@ class HostPrintPathTest : public FontPrintingTest {
     outputs_ = std::make_unique<HostOutputs>(Setup(previews));
   }
   std::string Command(std::uint8_t code, const std::string& args) {
-    session::testing::ScriptedHostCommand io;
+    terminal::session::testing::ScriptedHostCommand io;
     io.in = args;
     outputs_->commands().Run(code, io);
     EXPECT_EQ(io.pos, args.size());

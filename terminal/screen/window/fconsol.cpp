@@ -384,7 +384,7 @@ void TFConsol::showEvent(QShowEvent* event) {
 }
 
 void TFConsol::closeEvent(QCloseEvent* event) {
-  if (close_mark_ != session::kCloseWithoutAsking &&
+  if (close_mark_ != terminal::session::kCloseWithoutAsking &&
       !ask_(QStringLiteral("Закончить работу Morvex?"), QStringLiteral("Morvex"))) {
     event->ignore();
     return;

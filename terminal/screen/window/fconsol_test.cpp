@@ -96,7 +96,7 @@ class WindowTest : public ::testing::Test {
     QApplication::processEvents();
   }
   ~WindowTest() override {
-    window->set_close_mark(session::kCloseWithoutAsking);
+    window->set_close_mark(terminal::session::kCloseWithoutAsking);
     window.reset();
     done_ = true;
   }
@@ -389,7 +389,7 @@ TEST_F(WindowTest, CloseAsksUnlessMarked777) {
   EXPECT_EQ(questions[0], QStringLiteral("Morvex: Закончить работу Morvex?"));
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(session->closing);
-  window->set_close_mark(session::kCloseWithoutAsking);
+  window->set_close_mark(terminal::session::kCloseWithoutAsking);
   EXPECT_TRUE(window->close());
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_TRUE(session->closing);
@@ -400,7 +400,7 @@ TEST_F(WindowTest, SettingsRoundTrip) {
   window->set_screen_font(font);
   window->set_emulation(false);
   window->setGeometry(40, 50, 700, 500);
-  window->set_close_mark(session::kCloseWithoutAsking);
+  window->set_close_mark(terminal::session::kCloseWithoutAsking);
   window->close();
 
   platform::RegIni ini(*store, style::SettingsKey(style::kGuiVersion));
@@ -420,7 +420,7 @@ TEST_F(WindowTest, SettingsRoundTrip) {
   EXPECT_FALSE(again.emulation());
   EXPECT_FALSE(again.MorvaEmul->isChecked());
   EXPECT_EQ(again.geometry().size(), QSize(700, 500));
-  again.set_close_mark(session::kCloseWithoutAsking);
+  again.set_close_mark(terminal::session::kCloseWithoutAsking);
 }
 
 // A window restored maximised gets its grid for the size the window system
@@ -457,13 +457,13 @@ TEST_F(WindowTest, ARestoredMaximisedWindowIsLaidOutForItsSize) {
   QApplication::processEvents();
   EXPECT_EQ(restored.screen().screen_cols(), cols);
   EXPECT_TRUE(restored.ApplyFormSize->isEnabled());
-  restored.set_close_mark(session::kCloseWithoutAsking);
+  restored.set_close_mark(terminal::session::kCloseWithoutAsking);
 }
 
 TEST_F(WindowTest, AMinimisedWindowIsStoredMaximised) {
   window->showMinimized();
   QApplication::processEvents();
-  window->set_close_mark(session::kCloseWithoutAsking);
+  window->set_close_mark(terminal::session::kCloseWithoutAsking);
   window->close();
   platform::RegIni ini(*store, style::SettingsKey(style::kGuiVersion));
   EXPECT_EQ(ini.ReadInteger(style::kMorvaWindow, "showCmd", 0), kShowMaximized);
@@ -473,7 +473,7 @@ TEST_F(WindowTest, NothingIsStoredWithoutSavePos) {
   TFConsol::StartOptions options;
   options.savePos = false;
   window->prepare(options);
-  window->set_close_mark(session::kCloseWithoutAsking);
+  window->set_close_mark(terminal::session::kCloseWithoutAsking);
   window->close();
   EXPECT_FALSE(store->KeyExists(style::SettingsKey(style::kGuiVersion) + style::kMorvaWindow));
 }

@@ -31,7 +31,7 @@ bool QtFrontEnd::AskYesNo(const std::string& text, const std::string& caption) {
   return yes;
 }
 
-bool QtFrontEnd::ShowConnectDialog(session::ConnectDialog& dialog) {
+bool QtFrontEnd::ShowConnectDialog(terminal::session::ConnectDialog& dialog) {
   bool ok = false;
   RunOnWindowThread([&] {
     TConnectForm form(dialog, [this](const std::string& t, const std::string& c) { ShowMessage(t, c); });
@@ -53,7 +53,7 @@ bool QtFrontEnd::AskPassword(std::string& password) {
   return ok;
 }
 
-void QtFrontEnd::ShowReconnectDialog(session::ReconnectDialog& dialog) {
+void QtFrontEnd::ShowReconnectDialog(terminal::session::ReconnectDialog& dialog) {
   RunOnWindowThread([&] {
     TRForm form(dialog, &window_);
     form.exec();
@@ -77,7 +77,7 @@ void QtFrontEnd::SetTitle(const std::string& title) {
   thread_.post([this, text] { window_.setWindowTitle(text); });
 }
 
-void QtFrontEnd::PrepareWindow(const session::SessionSettings& s) {
+void QtFrontEnd::PrepareWindow(const terminal::session::SessionSettings& s) {
   TFConsol::StartOptions options;
   options.restorePos = s.restorePos;
   options.savePos = s.savePos;

@@ -14,7 +14,7 @@ namespace terminal::screen {
 
 class TFConsol;
 
-class QtFrontEnd : public session::FrontEnd {
+class QtFrontEnd : public terminal::session::FrontEnd {
  public:
   explicit QtFrontEnd(TFConsol& window);
 
@@ -24,15 +24,15 @@ class QtFrontEnd : public session::FrontEnd {
 
   void ShowMessage(const std::string& text, const std::string& caption) override;
   bool AskYesNo(const std::string& text, const std::string& caption) override;
-  bool ShowConnectDialog(session::ConnectDialog& dialog) override;
+  bool ShowConnectDialog(terminal::session::ConnectDialog& dialog) override;
   bool AskPassword(std::string& password) override;
-  void ShowReconnectDialog(session::ReconnectDialog& dialog) override;
+  void ShowReconnectDialog(terminal::session::ReconnectDialog& dialog) override;
   void RunOnWindowThread(const std::function<void()>& call) override;
   // Drawn with the window's next frame.
   void ScreenChangesReady(ScreenModel& screen) override;
   void CloseMainWindow(int closeMark) override;
   void SetTitle(const std::string& title) override;
-  void PrepareWindow(const session::SessionSettings& settings) override;
+  void PrepareWindow(const terminal::session::SessionSettings& settings) override;
   void ApplyPrintStyle() override;
   void BringToForeground() override;
   void ResetScreen() override;

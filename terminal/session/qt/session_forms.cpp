@@ -39,9 +39,9 @@ QPushButton* button(QWidget* parent, const char* text, int x, int y, int w) {
 
 }  // namespace
 
-TConnectForm::TConnectForm(session::ConnectDialog& dialog, FormMessage message, QWidget* parent)
+TConnectForm::TConnectForm(terminal::session::ConnectDialog& dialog, FormMessage message, QWidget* parent)
     : QDialog(parent), dialog_(dialog), message_(std::move(message)) {
-  using session::ConnectDialog;
+  using terminal::session::ConnectDialog;
   setWindowTitle(QString::fromStdString(dialog.caption()));
   setFixedSize(480, 187);
   const ConnectDialog::Fields& f = dialog.fields();
@@ -62,7 +62,7 @@ TConnectForm::TConnectForm(session::ConnectDialog& dialog, FormMessage message, 
   cmAction = new QComboBox(this);
   cmAction->setObjectName(QStringLiteral("cmAction"));
   cmAction->setGeometry(8, 128, 200, 26);
-  for (const session::StartAction& a : dialog.actions())
+  for (const terminal::session::StartAction& a : dialog.actions())
     cmAction->addItem(QString::fromStdString(a.caption));
   cmAction->setCurrentIndex(dialog.selectedAction());
   btnConnect = button(this, "Подключиться", 220, 150, 120);
@@ -73,7 +73,7 @@ TConnectForm::TConnectForm(session::ConnectDialog& dialog, FormMessage message, 
 }
 
 void TConnectForm::ConnectClick() {
-  session::ConnectDialog::Fields& f = dialog_.fields();
+  terminal::session::ConnectDialog::Fields& f = dialog_.fields();
   f.address = edIP->text().toStdString();
   f.sshPort = edSSH->text().toStdString();
   f.telnetPort = edTELNET->text().toStdString();
@@ -99,9 +99,9 @@ TPForm::TPForm(QWidget* parent) : QDialog(parent) {
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TRForm::TRForm(session::ReconnectDialog& dialog, QWidget* parent)
+TRForm::TRForm(terminal::session::ReconnectDialog& dialog, QWidget* parent)
     : QDialog(parent), dialog_(dialog) {
-  using session::ReconnectDialog;
+  using terminal::session::ReconnectDialog;
   setWindowTitle(QString::fromUtf8(ReconnectDialog::kCaption));
   setFixedSize(381, 104);
   label(this, ReconnectDialog::kHeadline, 8, 8, false);

@@ -14,10 +14,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace session {
+namespace terminal::session {
 class ConnectDialog;
 class ReconnectDialog;
-}  // namespace session
+}  // namespace terminal::session
 
 namespace terminal::screen {
 
@@ -28,7 +28,7 @@ class TConnectForm : public QDialog {
   Q_OBJECT
 
  public:
-  TConnectForm(session::ConnectDialog& dialog, FormMessage message, QWidget* parent = nullptr);
+  TConnectForm(terminal::session::ConnectDialog& dialog, FormMessage message, QWidget* parent = nullptr);
 
   QLineEdit *edIP, *edSSH, *edTELNET, *edLogin, *edPass;
   QLabel* lblTELNET;
@@ -38,7 +38,7 @@ class TConnectForm : public QDialog {
  private:
   void ConnectClick();
 
-  session::ConnectDialog& dialog_;
+  terminal::session::ConnectDialog& dialog_;
   FormMessage message_;
 };
 
@@ -55,7 +55,7 @@ class TRForm : public QDialog {
   Q_OBJECT
 
  public:
-  TRForm(session::ReconnectDialog& dialog, QWidget* parent = nullptr);
+  TRForm(terminal::session::ReconnectDialog& dialog, QWidget* parent = nullptr);
 
   QLabel *LStatus, *LKolTr;
   QPushButton *btnNow, *btnCancel;
@@ -65,7 +65,7 @@ class TRForm : public QDialog {
   void Timer1Timer();
   void show_state();
 
-  session::ReconnectDialog& dialog_;
+  terminal::session::ReconnectDialog& dialog_;
 };
 
 }  // namespace terminal::screen

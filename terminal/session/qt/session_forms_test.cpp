@@ -30,10 +30,10 @@ QStringList Labels(const QWidget& w) {
 
 TEST(TConnectForm, NamesTheFirstEmptyFieldAndStaysOpen) {
   tests::QtApp();
-  session::PlinkSettings plink;
+  terminal::session::PlinkSettings plink;
   plink.server = "10.0.0.5";
   plink.port = 22;
-  session::ConnectDialog dialog(plink, "Склад");
+  terminal::session::ConnectDialog dialog(plink, "Склад");
   std::vector<std::string> messages;
   TConnectForm form(dialog, [&](const std::string& text, const std::string& caption) {
     messages.push_back(caption + ": " + text);
@@ -68,9 +68,9 @@ TEST(TConnectForm, NamesTheFirstEmptyFieldAndStaysOpen) {
 
 TEST(TConnectForm, ConfiguredTelnetPortHidesItsFieldAndCancelGivesMinusOne) {
   tests::QtApp();
-  session::PlinkSettings plink;
+  terminal::session::PlinkSettings plink;
   plink.telnetPort = 2323;
-  session::ConnectDialog dialog(plink, "");
+  terminal::session::ConnectDialog dialog(plink, "");
   TConnectForm form(dialog, [](const std::string&, const std::string&) {});
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Введите параметры подключения"));
   form.show();
@@ -92,9 +92,9 @@ TEST(TPForm, CaptionSizeAndHiddenText) {
 
 TEST(TRForm, DoNowAttemptsAtTheNextTickAndASuccessCloses) {
   tests::QtApp();
-  session::ReconnectState state;
+  terminal::session::ReconnectState state;
   int attempts = 0;
-  session::ReconnectDialog dialog(
+  terminal::session::ReconnectDialog dialog(
       state, [&] { return ++attempts == 1 ? -1 : 7; }, [](int) {});
   TRForm form(dialog);
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Morva \"Восстановление соединения\""));
@@ -123,8 +123,8 @@ TEST(TRForm, DoNowAttemptsAtTheNextTickAndASuccessCloses) {
 
 TEST(TRForm, CancelEndsTheReconnect) {
   tests::QtApp();
-  session::ReconnectState state;
-  session::ReconnectDialog dialog(state, [] { return -1; }, [](int) {});
+  terminal::session::ReconnectState state;
+  terminal::session::ReconnectDialog dialog(state, [] { return -1; }, [](int) {});
   TRForm form(dialog);
   form.show();
   form.btnCancel->click();

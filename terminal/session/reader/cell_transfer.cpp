@@ -7,7 +7,7 @@
 #include "terminal/session/reader/host_command.h"
 #include "terminal/session/reader/session_state.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 using terminal::screen::attr_color;
@@ -318,4 +318,4 @@ void CellTransfer::Apply() {
   staged_.clear();
 }
 
-}  // namespace session
+}  // namespace terminal::session

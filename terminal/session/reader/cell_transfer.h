@@ -20,7 +20,7 @@ namespace terminal::screen {
 class ScreenModel;
 }
 
-namespace session {
+namespace terminal::session {
 
 class HostCommand;
 
@@ -72,4 +72,4 @@ class CellTransfer {
   Cell before_;  // the current record's cell before the record
 };
 
-}  // namespace session
+}  // namespace terminal::session

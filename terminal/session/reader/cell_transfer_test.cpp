@@ -18,7 +18,7 @@
 #include "terminal/session/testing/case_file.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 using terminal::screen::FCHAR_INFO;
@@ -259,4 +259,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, CellTransferCase, ::testing::ValuesIn(LoadCases(
                          });
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

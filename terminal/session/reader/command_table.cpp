@@ -1,6 +1,6 @@
 #include "terminal/session/reader/command_table.h"
 
-namespace session {
+namespace terminal::session {
 
 void CommandTable::Register(std::uint8_t code, CommandMode mode, CommandHandler handler,
                             CommandLocking locking) {
@@ -15,4 +15,4 @@ CommandTable StandardCommands() {
   return table;
 }
 
-}  // namespace session
+}  // namespace terminal::session

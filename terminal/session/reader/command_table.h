@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace session {
+namespace terminal::session {
 
 class HostCommand;
 
@@ -53,4 +53,4 @@ void RegisterHostCommands(CommandTable& table);
 // A table holding RegisterHostCommands.
 CommandTable StandardCommands();
 
-}  // namespace session
+}  // namespace terminal::session

@@ -15,7 +15,7 @@ namespace terminal::screen {
 class ScreenModel;
 }
 
-namespace session {
+namespace terminal::session {
 
 class FrontEnd;
 class SessionUi;
@@ -58,4 +58,4 @@ class HostCommand {
   virtual SessionUi& ui() = 0;
 };
 
-}  // namespace session
+}  // namespace terminal::session

@@ -11,7 +11,7 @@
 #include "terminal/session/reader/session_ui.h"
 #include "terminal/session/session_settings.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 using terminal::screen::ScreenModel;
@@ -132,4 +132,4 @@ void RegisterHostCommands(CommandTable& commands) {
   table.Register(106, kAlways, [](HostCommand& t) { t.state().utf8_mode.store(t.ReadByte() == '1'); });
 }
 
-}  // namespace session
+}  // namespace terminal::session

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace session {
+namespace terminal::session {
 
 class HostLink {
  public:
@@ -24,4 +24,4 @@ class HostLink {
   virtual bool WaitWritable(int /*timeoutMs*/) { return true; }
 };
 
-}  // namespace session
+}  // namespace terminal::session

@@ -8,7 +8,7 @@
 #include "terminal/session/front_end.h"
 #include "terminal/session/session_settings.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 // IsPrintable as a table, index [extended][byte].
@@ -460,4 +460,4 @@ void TImpThread::AwaitText(const std::string& text) {
   }
 }
 
-}  // namespace session
+}  // namespace terminal::session

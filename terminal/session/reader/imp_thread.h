@@ -29,7 +29,7 @@
 #include "terminal/session/reader/session_ui.h"
 #include "terminal/session/reader/telnet_codec.h"
 
-namespace session {
+namespace terminal::session {
 
 class FrontEnd;
 struct SessionSettings;
@@ -168,4 +168,4 @@ class TImpThread final : public HostCommand {
   bool windowSending_ = false;
 };
 
-}  // namespace session
+}  // namespace terminal::session

@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 InterpreterFixture::Options Extended() {
@@ -212,4 +212,4 @@ TEST(WaitWhileHostBusy, ReturnsOnceTheHostIsNoLongerBusy) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

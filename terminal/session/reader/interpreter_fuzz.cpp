@@ -15,7 +15,7 @@
 namespace {
 
 // The picture commands read their bytes; the pictures go nowhere.
-struct NoPictures : session::PictureCommandTarget {
+struct NoPictures : terminal::session::PictureCommandTarget {
   void set_picture_limits(std::optional<int>, std::optional<int>) override {}
   void clear_picture_stores() override {}
   void store_large_picture(int, const std::string&, const std::string&,
@@ -29,7 +29,7 @@ struct NoPictures : session::PictureCommandTarget {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  session::InterpreterFixture::Options o;
+  terminal::session::InterpreterFixture::Options o;
   o.serverType = 1 + data[0] % 4;
   o.extended = data[0] & 0x10;
   const bool with_pictures = data[0] & 0x20;
@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool check = o.cols * o.rows <= 1200;
   terminal::screen::CellImageRenderer image(o.cols, o.rows);
   if (check) o.renderer = &image;
-  session::InterpreterFixture f(o);
+  terminal::session::InterpreterFixture f(o);
   // The GUI terminal's picture commands too, cell transfers above all.
   NoPictures pictures;
-  if (with_pictures) session::RegisterPictureCommands(f.commands, pictures);
+  if (with_pictures) terminal::session::RegisterPictureCommands(f.commands, pictures);
   for (std::size_t at = 0; at < size; at += cut)
     f.link.blocks.emplace_back(reinterpret_cast<const char*>(data) + at, std::min(cut, size - at));
   f.link.keepSent = false;

@@ -16,7 +16,7 @@
 #include "terminal/session/testing/case_file.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 using terminal::screen::CellRect;
@@ -202,4 +202,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterpreterCase, ::testing::ValuesIn(LoadCases()
                          });
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

@@ -11,7 +11,7 @@
 #include "terminal/session/reader/host_command.h"
 #include "terminal/session/reader/session_state.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 constexpr std::string_view kHash("#", 1);
@@ -90,4 +90,4 @@ void RegisterPictureCommands(CommandTable& table, PictureCommandTarget& target) 
   });
 }
 
-}  // namespace session
+}  // namespace terminal::session

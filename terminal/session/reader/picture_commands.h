@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace session {
+namespace terminal::session {
 
 class CommandTable;
 
@@ -37,4 +37,4 @@ class PictureCommandTarget {
 // Registers codes 99 to 102; `target` must outlive the table's use.
 void RegisterPictureCommands(CommandTable& table, PictureCommandTarget& target);
 
-}  // namespace session
+}  // namespace terminal::session

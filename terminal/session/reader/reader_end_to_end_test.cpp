@@ -23,7 +23,7 @@
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 // The transport, with every block the reader sent kept for the test.
@@ -284,4 +284,4 @@ INSTANTIATE_TEST_SUITE_P(ServerTypes, BrokenLine,
                          });
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

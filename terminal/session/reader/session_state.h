@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace session {
+namespace terminal::session {
 
 // Process-wide session state. Written by the host's commands on the reader
 // thread and by the user on the window thread; read by both.
@@ -33,4 +33,4 @@ struct SessionState {
 // The pointer shape value of a command argument byte (commands 105, 100).
 std::int16_t PointerShapeOf(std::uint8_t byte);
 
-}  // namespace session
+}  // namespace terminal::session

@@ -4,7 +4,7 @@
 // front ends without the item or the sounds.
 #pragma once
 
-namespace session {
+namespace terminal::session {
 
 // Sounds of host command 36.
 enum class SystemSound { Beep = 1, Asterisk, Exclamation, Hand, Question, Default };
@@ -30,4 +30,4 @@ class SessionUi {
   virtual void SessionEnding() {}
 };
 
-}  // namespace session
+}  // namespace terminal::session

@@ -10,7 +10,7 @@
 #include "terminal/session/session_settings.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 using Z = std::string;
@@ -95,4 +95,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

@@ -8,7 +8,7 @@
 #endif
 
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 bool CrNulRule(int serverType) { return serverType == 1 || serverType == 3; }
@@ -99,4 +99,4 @@ void EscapeForHost(const std::uint8_t* data, std::size_t length, bool extendedMo
   }
 }
 
-}  // namespace session
+}  // namespace terminal::session

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace session {
+namespace terminal::session {
 
 // Telnet bytes.
 constexpr std::uint8_t kIac = 0xFF;
@@ -48,4 +48,4 @@ std::size_t PrintableRunLength(const std::uint8_t* data, std::size_t length, boo
 void EscapeForHost(const std::uint8_t* data, std::size_t length, bool extendedMode,
                    int serverType, std::string& out);
 
-}  // namespace session
+}  // namespace terminal::session

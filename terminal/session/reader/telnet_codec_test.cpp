@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace session {
+namespace terminal::session {
 namespace {
 
 struct CompactCase {
@@ -139,4 +139,4 @@ TEST(CompactBlock, LongBlocksMatchAByteByByteCompaction) {
 }
 
 }  // namespace
-}  // namespace session
+}  // namespace terminal::session

@@ -4,7 +4,7 @@
 #include "terminal/session/reader/host_link.h"
 #include "terminal/session/transport.h"
 
-namespace session {
+namespace terminal::session {
 
 class TransportLink : public HostLink {
  public:
@@ -29,4 +29,4 @@ class TransportLink : public HostLink {
   int seenReconnects_ = 0;
 };
 
-}  // namespace session
+}  // namespace terminal::session

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace session::testing {
+namespace terminal::session::testing {
 
 inline std::string Unquote(const std::string& s, const std::string& where) {
   const std::size_t a = s.find('"');
@@ -93,4 +93,4 @@ inline std::vector<CaseScript> ReadCaseFile(const std::string& path,
   return cases;
 }
 
-}  // namespace session::testing
+}  // namespace terminal::session::testing

@@ -2,7 +2,7 @@
 
 #include "terminal/session/reconnect_dialog.h"
 
-namespace session {
+namespace terminal::session {
 
 void HeadlessFrontEnd::QueueYesNo(bool answer) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -188,4 +188,4 @@ void HeadlessFrontEnd::ShowBanner(const std::string&) {
   ++banners_;
 }
 
-}  // namespace session
+}  // namespace terminal::session

@@ -17,7 +17,7 @@
 #include "terminal/session/connect_dialog.h"
 #include "terminal/session/front_end.h"
 
-namespace session {
+namespace terminal::session {
 
 class HeadlessFrontEnd : public FrontEnd {
  public:
@@ -97,4 +97,4 @@ class HeadlessFrontEnd : public FrontEnd {
   std::optional<int> closeMark_;
 };
 
-}  // namespace session
+}  // namespace terminal::session

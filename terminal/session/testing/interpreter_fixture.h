@@ -16,7 +16,7 @@
 #include "terminal/session/session_settings.h"
 #include "terminal/session/testing/headless_front_end.h"
 
-namespace session {
+namespace terminal::session {
 
 // Hands out `blocks` one per receive, then fails (the host went away).
 class FakeLink : public HostLink {
@@ -145,4 +145,4 @@ struct InterpreterFixture {
   TImpThread* thread;
 };
 
-}  // namespace session
+}  // namespace terminal::session

@@ -15,7 +15,7 @@
 #include "terminal/session/session_settings.h"
 #include "terminal/session/testing/headless_front_end.h"
 
-namespace session::testing {
+namespace terminal::session::testing {
 
 struct ScriptedHostCommand : HostCommand {
   // The host's bytes after the code byte, and what went back.
@@ -59,4 +59,4 @@ struct ScriptedHostCommand : HostCommand {
   SessionUi& ui() override { return sessionUi; }
 };
 
-}  // namespace session::testing
+}  // namespace terminal::session::testing
