@@ -86,7 +86,7 @@ class TPForm : public QDialog {
   platform::RegIni& ini_;
   std::unique_ptr<platform::NamedMutex> watched_;
   PavaneDialogs& dialogs_;
-  terminal::QtPrinterDevice printer_;
+  terminal::print::QtPrinterDevice printer_;
   bool loaded_ = false;
   bool ending_ = false;
   int enteredField_ = -1;

@@ -5,7 +5,7 @@
 namespace pavane {
 namespace {
 
-namespace st = terminal::style;
+namespace st = terminal::print::style;
 constexpr const st::StyleDefaults& kDefaults = st::kSelectDefaults;
 
 std::string Style(const char* value) { return st::StyleSection(st::kDefaultDocument, value); }

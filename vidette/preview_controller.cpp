@@ -27,7 +27,7 @@ bool LoadPrintFile(const StartSettings& settings, TextLines& lines) {
 }
 
 TfmPreview::TfmPreview(const StartSettings& settings, TextLines lines, TPreviewForm& window,
-                       platform::SettingsStore& store, terminal::QtPrinterDevice& printer)
+                       platform::SettingsStore& store, terminal::print::QtPrinterDevice& printer)
     : settings_(settings),
       window_(window),
       store_(store),
@@ -106,7 +106,7 @@ std::vector<std::string> TfmPreview::StylesArguments() const {
   return {pavaneProgram,
           "NOSINHRO",
           settings_.protocolVersion,
-          terminal::style::BlanksToTildes(settings_.styleKey),
+          terminal::print::style::BlanksToTildes(settings_.styleKey),
           "Параметры печати",
           "2"};
 }

@@ -36,7 +36,7 @@ class TfmPreview : public QObject {
   // The window exists already and becomes the service's; lines are the
   // loaded text.
   TfmPreview(const StartSettings& settings, TextLines lines, TPreviewForm& window,
-             platform::SettingsStore& store, terminal::QtPrinterDevice& printer);
+             platform::SettingsStore& store, terminal::print::QtPrinterDevice& printer);
   ~TfmPreview() override;
 
   TPrintService& PrintService() { return *service_; }
@@ -79,7 +79,7 @@ class TfmPreview : public QObject {
   StartSettings settings_;
   TPreviewForm& window_;
   platform::SettingsStore& store_;
-  terminal::QtPrinterDevice& printer_;
+  terminal::print::QtPrinterDevice& printer_;
   TextPages text_;
   bool metricsStale_ = true;
   std::unique_ptr<TPrintService> service_;

@@ -104,7 +104,7 @@ class ControllerTest : public testing::PrintTest {
     return opened;
   }
 
-  terminal::QtPrinterDevice device_;
+  terminal::print::QtPrinterDevice device_;
   std::unique_ptr<TPreviewForm> window_;
   std::unique_ptr<TfmPreview> controller_;
   QStringList messages_;

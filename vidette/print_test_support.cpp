@@ -19,7 +19,7 @@ tests::CupsServer* g_cups = nullptr;
 tests::CupsServer& Cups() { return *g_cups; }
 void SetCups(tests::CupsServer* server) { g_cups = server; }
 
-std::string StyleKey() { return terminal::style::SettingsKey(terminal::style::kGuiVersion); }
+std::string StyleKey() { return terminal::print::style::SettingsKey(terminal::print::style::kGuiVersion); }
 
 TextLines Cp1251(const std::vector<std::string>& utf8Lines) {
   TextLines lines;
@@ -62,7 +62,7 @@ PrintTest::~PrintTest() {
 }
 
 void PrintTest::WriteStyle(std::initializer_list<std::pair<const char*, const char*>> values) {
-  terminal::testing::WriteCurrentStyle(*store_, tests::CupsServer::kPdfQueue, values);
+  terminal::print::testing::WriteCurrentStyle(*store_, tests::CupsServer::kPdfQueue, values);
 }
 
 std::string PrintTest::WriteFile(const std::string& name, const TextLines& lines) {

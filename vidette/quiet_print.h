@@ -14,18 +14,18 @@ namespace vidette {
 // paginated again, then drawn.
 class TQuietPrint {
  public:
-  TQuietPrint(TextPages& text, terminal::QtPrinterDevice& printer) : text_(text), printer_(printer) {}
+  TQuietPrint(TextPages& text, terminal::print::QtPrinterDevice& printer) : text_(text), printer_(printer) {}
   void PrintServiceDraw(TPrintService* sender, QPainter& canvas, int pageNumber, TDrawTarget target);
 
  private:
   TextPages& text_;
-  terminal::QtPrinterDevice& printer_;
+  terminal::print::QtPrinterDevice& printer_;
 };
 
 // Loads the file (deleting it unless kept), reads the style with the silent
 // print's defaults and prints every page. Returns the exit code: 0, or 1
 // after an error, which is shown and written to standard error.
 int RunSilentPrint(const StartSettings& settings, platform::SettingsStore& store,
-                   terminal::QtPrinterDevice& printer);
+                   terminal::print::QtPrinterDevice& printer);
 
 }  // namespace vidette

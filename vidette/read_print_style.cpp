@@ -4,7 +4,7 @@
 
 namespace vidette {
 
-namespace style = terminal::style;
+namespace style = terminal::print::style;
 
 PrintLayout ReadPrintStyle(const platform::RegIni& ini, bool silent) {
   PrintLayout l;
@@ -13,7 +13,7 @@ PrintLayout ReadPrintStyle(const platform::RegIni& ini, bool silent) {
     return ini.ReadInteger(style::StyleSection(l.styleName, value), "", def, true);
   };
   auto flag = [&](const char* value) { return number(value, 0) == 1; };
-  terminal::PrinterFont& f = l.font;
+  terminal::print::PrinterFont& f = l.font;
   f.charset = number(style::kFontCharset, 1);
   f.color = number(style::kFontColor, silent ? 10 : 0);
   f.face = ini.ReadString(style::StyleSection(l.styleName, style::kFontName), "", "Courier New");

@@ -10,9 +10,9 @@
 namespace vidette {
 
 std::string StyleKeyFromArgument(const std::string& arg) {
-  const std::string key = terminal::style::TildesToBlanks(arg);
+  const std::string key = terminal::print::style::TildesToBlanks(arg);
   if (key.empty() || key == " ") return {};
-  return terminal::style::SettingsKeyFromArgument(arg);
+  return terminal::print::style::SettingsKeyFromArgument(arg);
 }
 
 namespace {
@@ -38,7 +38,7 @@ std::optional<StartSettings> ParseStartArguments(const std::vector<std::string>&
   s.styleKey = StyleKeyFromArgument(arg(1));
   s.protocolVersion = arg(2);
   const std::string watch = arg(3);
-  if (watch != terminal::kNoWatchMutex) s.watchMutex = watch;
+  if (watch != terminal::print::kNoWatchMutex) s.watchMutex = watch;
   s.title = arg(4);
   s.silent = arg(5) == "1";
   s.keepFile = arg(6) == "0";

@@ -16,7 +16,7 @@ namespace vidette {
 
 // Makes the style's printer (when it is installed; names compared without
 // regard to case), orientation, copies and font the printer's.
-void ApplyPrintLayout(terminal::QtPrinterDevice& device, const PrintLayout& layout);
+void ApplyPrintLayout(terminal::print::QtPrinterDevice& device, const PrintLayout& layout);
 
 class TextPages {
  public:

@@ -88,7 +88,7 @@ bool ShowsTextOnPaper(const QImage& image) {
 }
 
 // The terminal's side: its style operations answer nothing on their own.
-class QuietStyleUi : public terminal::StyleUi {
+class QuietStyleUi : public terminal::print::StyleUi {
  public:
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
   void ShowMessage(const std::string&) override {}
@@ -115,10 +115,10 @@ class VidetteProgramTest : public testing::PrintTest {
   // The terminal's preview start (the console terminal passes its mutex);
   // the started program's window, found by its caption.
   void StartPreview(const std::string& previewName, const std::string& watchMutex = "") {
-    terminal::QtPrinterDevice printer;
+    terminal::print::QtPrinterDevice printer;
     QuietStyleUi ui;
-    terminal::PrintStyles styles(*store_, printer, ui);
-    terminal::ProgramStarts starts(*store_, styles, ui);
+    terminal::print::PrintStyles styles(*store_, printer, ui);
+    terminal::print::ProgramStarts starts(*store_, styles, ui);
     EXPECT_TRUE(starts.StartPreview(previewName, watchMutex));
   }
   // The window shows a white sheet with text, drawn to the end (two equal
@@ -210,26 +210,26 @@ TEST_F(VidetteProgramTest, StartedByTheTerminalsPreviewCommandLine) {
 // writes the preview file (code page 866 turned into 1251, ESC between
 // pages) and starts the preview on it when the host closes the channel.
 TEST_F(VidetteProgramTest, HostPrintJobToThePreviewDevice) {
-  struct PreviewHost : terminal::testing::FakeHost {
+  struct PreviewHost : terminal::print::testing::FakeHost {
     std::function<bool(const std::string&)> start;
     bool StartPreview(const std::string& name) override { return start(name); }
   } host;
-  host.outputDev = terminal::style::kDevicePreview;
+  host.outputDev = terminal::print::style::kDevicePreview;
   host.settings.fontPrinting = true;
   host.start = [this](const std::string& name) {
     StartPreview(name);
     return true;
   };
-  terminal::testing::FakePages pages;
-  terminal::testing::FakeRaw raw;
-  terminal::PrintChannelConfig config;
+  terminal::print::testing::FakePages pages;
+  terminal::print::testing::FakeRaw raw;
+  terminal::print::PrintChannelConfig config;
   config.translatePreview = true;
-  terminal::PrintChannel channel(host, pages, raw, config);
+  terminal::print::PrintChannel channel(host, pages, raw, config);
 
   const auto reply = channel.OpenPrintChannel(platform::FromUtf8(platform::CodePage::Cp866, "Счет"), "");
   ASSERT_TRUE(reply.has_value());
   ASSERT_EQ(reply->substr(0, 1), "1");
-  ASSERT_EQ(channel.state(), terminal::PrintChannel::State::PreviewFile);
+  ASSERT_EQ(channel.state(), terminal::print::PrintChannel::State::PreviewFile);
   auto send = [&channel](const std::string& utf8) {
     std::string bytes = platform::FromUtf8(platform::CodePage::Cp866, utf8);
     channel.PrintText(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());

@@ -8,7 +8,7 @@ namespace quillon {
 bool PrintDotMatrix(const PageDocument& doc, const std::string& printer, const std::string& title,
                     int copies, std::string& error) {
   const std::string bytes = DotMatrixBytes(doc);
-  auto raw = terminal::MakeCupsRawPrinter();
+  auto raw = terminal::print::MakeCupsRawPrinter();
   if (!raw->Open(printer)) {
     error = "Нет принтера \"" + printer + "\"";
     return false;

@@ -41,7 +41,7 @@ constexpr int kBannerRows[] = {5, 8, 11};
 terminal::session::ProgramIdentity ConsoleIdentity() {
   terminal::session::ProgramIdentity id;
   id.name = kProgram;
-  id.version = std::string(style::kConsoleVersion);
+  id.version = std::string(print::style::kConsoleVersion);
   id.errorCaption = terminal::session::kCaptionMorvaError;
   id.sshTunnel = false;
   id.sessionServer = false;
@@ -79,11 +79,11 @@ MorvaApp::MorvaApp(platform::SettingsStore& store, std::vector<std::string> args
   RegisterConsoleCommands(core_.commands(), events_);
   core_.screen().set_failure_reporter(
       [this](const std::string& caption, const std::string& text) { ShowMessage(text, caption); });
-  printer_ = std::make_unique<CupsPrinterDevice>();
-  style_ui_ = std::make_unique<FrontEndStyleUi>(static_cast<terminal::session::FrontEnd&>(*this), kProgram);
+  printer_ = std::make_unique<print::CupsPrinterDevice>();
+  style_ui_ = std::make_unique<print::FrontEndStyleUi>(static_cast<terminal::session::FrontEnd&>(*this), kProgram);
   styles_ =
-      std::make_unique<PrintStyles>(store_, *printer_, *style_ui_, TerminalVariant::Console());
-  starts_ = std::make_unique<ProgramStarts>(store_, *styles_, *style_ui_);
+      std::make_unique<print::PrintStyles>(store_, *printer_, *style_ui_, print::TerminalVariant::Console());
+  starts_ = std::make_unique<print::ProgramStarts>(store_, *styles_, *style_ui_);
   pages_ = std::make_unique<ConsolePagePrinter>(
       [this](const std::string& path, const std::string& title) {
         return PrintSilently(path, title);
@@ -166,11 +166,11 @@ void MorvaApp::MakeTerminalSide(const terminal::session::SessionSettings& s) {
 
 void MorvaApp::MakeOutputs() {
   const terminal::session::SessionSettings& s = session_.settings();
-  flash_ = std::make_unique<ScreenOutputError>(core_.screen(), [this] {
+  flash_ = std::make_unique<print::ScreenOutputError>(core_.screen(), [this] {
     if (core_.reader()) core_.reader()->FlushScreen();
   });
-  HostOutputsSetup setup{
-      *styles_, store_, *pages_, ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
+  print::HostOutputsSetup setup{
+      *styles_, store_, *pages_, print::ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
       platform::HostPathMapper::FromIni(s.iniPath), {}, nullptr, nullptr, nullptr,
       session_.sinhroMutex(), nullptr};
   setup.channelHooks.screen = flash_.get();
@@ -180,7 +180,7 @@ void MorvaApp::MakeOutputs() {
   setup.showMessage = setup.channelHooks.showMessage;
   setup.channelHooks.bringToForeground = [this] { BringToForeground(); };
   // The interpreter runs the selection itself; its programs need a display.
-  UseProgramStarts(setup, *starts_, [](const std::function<void()>& call) { call(); });
+  print::UseProgramStarts(setup, *starts_, [](const std::function<void()>& call) { call(); });
   auto selection = setup.channelHooks.runPrinterSelection;
   setup.channelHooks.runPrinterSelection = [this, selection](const std::string& title) {
     if (display_available()) return selection(title);
@@ -194,14 +194,14 @@ void MorvaApp::MakeOutputs() {
     }
     return starts_->StartPreview(name, runMutex_ ? runMutex_->name() : std::string());
   };
-  outputs_ = std::make_unique<HostOutputs>(std::move(setup));
-  RegisterOutputCommands(core_.commands(), outputs_->commands());
+  outputs_ = std::make_unique<print::HostOutputs>(std::move(setup));
+  print::RegisterOutputCommands(core_.commands(), outputs_->commands());
 }
 
 // The preview program's silent print of a font job's file: no watch, the
 // job's title, "1" for silent; it deletes the file once it has read it.
 bool MorvaApp::PrintSilently(const std::string& path, const std::string& title) {
-  std::vector<std::string> argv = starts_->PreviewArguments(path, kNoWatchMutex);
+  std::vector<std::string> argv = starts_->PreviewArguments(path, print::kNoWatchMutex);
   argv.insert(argv.begin(), starts_->previewProgram());
   argv.push_back(title);
   argv.push_back("1");
@@ -232,10 +232,10 @@ void MorvaApp::PrepareWindow(const terminal::session::SessionSettings& s) {
   orders += window_stay_order(s.startWindowStay);
   if (s.restorePos) {
     platform::RegIni ini(store_, styles_->settingsKey());
-    if (ini.ValueExists(style::kMorvaWindow, style::kShowCmd)) {
+    if (ini.ValueExists(print::style::kMorvaWindow, print::style::kShowCmd)) {
       WindowPlacement p;
-      for (const style::PlacementValue& v : style::kPlacementValues)
-        p.*v.field = int(ini.ReadInteger(style::kMorvaWindow, v.ident, 0));
+      for (const print::style::PlacementValue& v : print::style::kPlacementValues)
+        p.*v.field = int(ini.ReadInteger(print::style::kMorvaWindow, v.ident, 0));
       orders += placement_orders(p);
     }
   }
@@ -248,7 +248,7 @@ bool MorvaApp::ShowSplash(const terminal::session::SessionSettings& s) {
   runMutex_ = std::make_unique<platform::NamedMutex>("Morva:" + std::to_string(s.processId));
   runMutex_->Wait(0);
   if (!s.showPicture || !display_available()) return false;
-  return run_splash(runMutex_->name(), std::string(style::kConsoleVersion),
+  return run_splash(runMutex_->name(), std::string(print::style::kConsoleVersion),
                     [this](int ms) { WaitUnlessEnding(ms); });
 }
 
@@ -456,8 +456,8 @@ void MorvaApp::SavePlacement() {
     if (reply.size() > 4096) return;
   }
   platform::RegIni ini(store_, styles_->settingsKey());
-  for (const style::PlacementValue& v : style::kPlacementValues)
-    ini.WriteInteger(style::kMorvaWindow, v.ident, p.*v.field);
+  for (const print::style::PlacementValue& v : print::style::kPlacementValues)
+    ini.WriteInteger(print::style::kMorvaWindow, v.ident, p.*v.field);
 }
 
 }  // namespace terminal::console

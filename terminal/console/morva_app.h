@@ -26,14 +26,14 @@ class NamedMutex;
 class SettingsStore;
 }  // namespace platform
 
-namespace terminal {
+namespace terminal::print {
 class CupsPrinterDevice;
 class FrontEndStyleUi;
 class PrintStyles;
 class ProgramStarts;
 class ScreenOutputError;
 class HostOutputs;
-}  // namespace terminal
+}  // namespace terminal::print
 
 namespace terminal::console {
 
@@ -112,13 +112,13 @@ class MorvaApp final : private terminal::session::FrontEnd,
   std::recursive_mutex dialog_mutex_;
   std::unique_ptr<platform::NamedMutex> runMutex_;  // "Morva:" + pid
 
-  std::unique_ptr<CupsPrinterDevice> printer_;
-  std::unique_ptr<FrontEndStyleUi> style_ui_;
-  std::unique_ptr<PrintStyles> styles_;
-  std::unique_ptr<ProgramStarts> starts_;
+  std::unique_ptr<print::CupsPrinterDevice> printer_;
+  std::unique_ptr<print::FrontEndStyleUi> style_ui_;
+  std::unique_ptr<print::PrintStyles> styles_;
+  std::unique_ptr<print::ProgramStarts> starts_;
   std::unique_ptr<ConsolePagePrinter> pages_;
-  std::unique_ptr<ScreenOutputError> flash_;
-  std::unique_ptr<HostOutputs> outputs_;
+  std::unique_ptr<print::ScreenOutputError> flash_;
+  std::unique_ptr<print::HostOutputs> outputs_;
 
   std::atomic<bool> ending_{false};
   std::mutex ending_mutex_;

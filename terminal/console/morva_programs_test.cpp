@@ -10,7 +10,7 @@
 namespace {
 
 using namespace morva_testing;
-namespace st = terminal::style;
+namespace st = terminal::print::style;
 
 class MorvaPrograms : public MorvaTerminal {
  protected:
@@ -23,7 +23,7 @@ class MorvaPrograms : public MorvaTerminal {
   // The printer font reads the host's code page 866 (charset 255, OEM).
   void WriteStyle(const char* printTtFont, const char* queue = tests::CupsServer::kRawQueue) {
     platform::SettingsStore store(dir_.File("registry.sqlite"));
-    terminal::testing::WriteCurrentStyle(
+    terminal::print::testing::WriteCurrentStyle(
         store, queue, {{st::kPrintTtFont, printTtFont}, {st::kFontCharset, "255"}},
         st::kConsoleVersion);
     platform::RegIni(store, st::SettingsKey(st::kConsoleVersion))

@@ -11,7 +11,7 @@
 
 namespace terminal::console {
 
-using style::WindowPlacement;
+using print::style::WindowPlacement;
 
 // The questions for the window's position and size.
 std::string placement_query();

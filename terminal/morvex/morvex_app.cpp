@@ -31,19 +31,19 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
   qtsupport::InstallQtTranslations();
   window_.set_session(this);
   terminal::session::RegisterPictureCommands(core_.commands(), pictures_);
-  printer_ = std::make_unique<terminal::QtPrinterDevice>();
-  style_ui_ = std::make_unique<terminal::FrontEndStyleUi>(front_, "Morvex");
+  printer_ = std::make_unique<terminal::print::QtPrinterDevice>();
+  style_ui_ = std::make_unique<terminal::print::FrontEndStyleUi>(front_, "Morvex");
   // A copy of an older version's settings brings its screen font and
   // window placement along.
   style_ui_->screenFont = [this](const std::string& face, long size, long) {
     window_.set_screen_font(QFont(QString::fromStdString(face), size > 0 ? int(size) : 10));
   };
   style_ui_->placement = [this] { return window_.placement(); };
-  style_ui_->applyPlacement = [this](const terminal::style::WindowPlacement& p) {
+  style_ui_->applyPlacement = [this](const terminal::print::style::WindowPlacement& p) {
     window_.apply_placement(p);
   };
-  styles_ = std::make_unique<terminal::PrintStyles>(store_, *printer_, *style_ui_);
-  starts_ = std::make_unique<terminal::ProgramStarts>(store_, *styles_, *style_ui_);
+  styles_ = std::make_unique<terminal::print::PrintStyles>(store_, *printer_, *style_ui_);
+  starts_ = std::make_unique<terminal::print::ProgramStarts>(store_, *styles_, *style_ui_);
   front_.set_apply_print_style([this] { styles_->ApplyCurrentStyle(true); });
   // After a reconnect the host is no longer busy and every output closes.
   session_.transport().SetAfterReconnect([this] { CloseAllOutputs(); });
@@ -88,14 +88,14 @@ void MorvexApp::StartUp() {
 
 void MorvexApp::MakeOutputs() {
   const terminal::session::SessionSettings& s = session_.settings();
-  pages_ = std::make_unique<terminal::QtPagePrinter>(*printer_, *styles_);
+  pages_ = std::make_unique<terminal::print::QtPagePrinter>(*printer_, *styles_);
   // Out-of-order commands flash on the bottom row; the reader draws it.
-  flash_ = std::make_unique<terminal::ScreenOutputError>(core_.screen(), [this] {
+  flash_ = std::make_unique<terminal::print::ScreenOutputError>(core_.screen(), [this] {
     if (core_.reader()) core_.reader()->FlushScreen();
   });
-  terminal::HostOutputsSetup setup{
+  terminal::print::HostOutputsSetup setup{
       *styles_, store_, *pages_,
-      terminal::ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
+      terminal::print::ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
       platform::HostPathMapper::FromIni(s.iniPath), {}, nullptr, nullptr, nullptr,
       session_.sinhroMutex(), nullptr};
   setup.channelHooks.screen = flash_.get();
@@ -106,11 +106,11 @@ void MorvexApp::MakeOutputs() {
     front_.RunOnWindowThread([this] { front_.BringToForeground(); });
   };
   setup.showMessage = setup.channelHooks.showMessage;
-  terminal::UseProgramStarts(setup, *starts_, [this](const std::function<void()>& call) {
+  terminal::print::UseProgramStarts(setup, *starts_, [this](const std::function<void()>& call) {
     if (core_.reader()) core_.reader()->RunOnWindowThread(call);
   });
-  outputs_ = std::make_unique<terminal::HostOutputs>(std::move(setup));
-  terminal::RegisterOutputCommands(core_.commands(), outputs_->commands());
+  outputs_ = std::make_unique<terminal::print::HostOutputs>(std::move(setup));
+  terminal::print::RegisterOutputCommands(core_.commands(), outputs_->commands());
 }
 
 void MorvexApp::shut_down() {

@@ -21,7 +21,7 @@ namespace platform {
 class SettingsStore;
 }
 
-namespace terminal {
+namespace terminal::print {
 class PrintStyles;
 class ProgramStarts;
 class QtPagePrinter;
@@ -29,7 +29,7 @@ class QtPrinterDevice;
 class FrontEndStyleUi;
 class ScreenOutputError;
 class HostOutputs;
-}  // namespace terminal
+}  // namespace terminal::print
 
 namespace morvex {
 
@@ -87,13 +87,13 @@ class MorvexApp : private terminal::screen::WindowSession, private terminal::ses
   terminal::screen::QtFrontEnd front_;
   terminal::screen::SystemSounds sounds_;
   terminal::session::Session session_;
-  std::unique_ptr<terminal::QtPrinterDevice> printer_;
-  std::unique_ptr<terminal::FrontEndStyleUi> style_ui_;
-  std::unique_ptr<terminal::PrintStyles> styles_;
-  std::unique_ptr<terminal::ProgramStarts> starts_;
-  std::unique_ptr<terminal::QtPagePrinter> pages_;
-  std::unique_ptr<terminal::ScreenOutputError> flash_;
-  std::unique_ptr<terminal::HostOutputs> outputs_;
+  std::unique_ptr<terminal::print::QtPrinterDevice> printer_;
+  std::unique_ptr<terminal::print::FrontEndStyleUi> style_ui_;
+  std::unique_ptr<terminal::print::PrintStyles> styles_;
+  std::unique_ptr<terminal::print::ProgramStarts> starts_;
+  std::unique_ptr<terminal::print::QtPagePrinter> pages_;
+  std::unique_ptr<terminal::print::ScreenOutputError> flash_;
+  std::unique_ptr<terminal::print::HostOutputs> outputs_;
   std::atomic<bool> ending_{false};
 };
 

@@ -238,8 +238,8 @@ class MorvexPrintTest : public MorvexAppTest {
  protected:
   // The style on the raw queue, no selection program; the job's reply read.
   void OpenJob(const char* printTtFont) {
-    namespace st = terminal::style;
-    terminal::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
+    namespace st = terminal::print::style;
+    terminal::print::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
                                          {{st::kPrintTtFont, printTtFont}});
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion))
         .WriteInteger(st::kAlwaysShowMenu, "", 0);
@@ -306,7 +306,7 @@ class MorvexOpenJobTest : public MorvexPrintTest,
 
 TEST_P(MorvexOpenJobTest, TheSessionsEndClosesTheJob) {
   const auto [sink, ending] = GetParam();
-  namespace st = terminal::style;
+  namespace st = terminal::print::style;
   if (sink == Sink::Preview)
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion)).WriteInteger(st::kOutputDev, "", 1);
   OpenJob(sink == Sink::Raw ? "0" : "1");

@@ -29,7 +29,7 @@
 #include "tools/testhost/tcp_proxy.h"
 #include "tools/testhost/test_host.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace fs = std::filesystem;
@@ -252,4 +252,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BrokenLineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

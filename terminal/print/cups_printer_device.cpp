@@ -2,7 +2,7 @@
 
 #include <cups/cups.h>
 
-namespace terminal {
+namespace terminal::print {
 
 std::vector<std::string> CupsPrinterDevice::PrinterNames() {
   cups_dest_t* dests = nullptr;
@@ -51,4 +51,4 @@ bool CupsPrinterDevice::SetOrientation(PageOrientation orientation) {
   return true;
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

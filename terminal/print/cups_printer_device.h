@@ -6,7 +6,7 @@
 
 #include "terminal/print/style/printer_device.h"
 
-namespace terminal {
+namespace terminal::print {
 
 class CupsPrinterDevice final : public PrinterDevice {
  public:
@@ -33,4 +33,4 @@ class CupsPrinterDevice final : public PrinterDevice {
   PageOrientation orientation_ = PageOrientation::Portrait;
 };
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -14,7 +14,7 @@
 #include "terminal/print/raw_printer.h"
 #include "terminal/print/write_all.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 int OpenSpoolFile() {
@@ -135,4 +135,4 @@ class CupsRawPrinter final : public RawPrinter {
 
 std::unique_ptr<RawPrinter> MakeCupsRawPrinter() { return std::make_unique<CupsRawPrinter>(); }
 
-}  // namespace terminal
+}  // namespace terminal::print

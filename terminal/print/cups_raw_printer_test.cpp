@@ -8,7 +8,7 @@
 #include "tests/cups/cups_server.h"
 #include "tests/file_size_limit.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 using tests::CupsServer;
@@ -91,4 +91,4 @@ TEST(CupsRawPrinterTest, DocumentThatDoesNotFitOnTheDiskIsDroppedWhole) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

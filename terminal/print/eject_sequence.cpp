@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace terminal {
+namespace terminal::print {
 
 bool ParseEjectSequence(std::string_view text, EjectSequence& out) {
   out = EjectSequence{};
@@ -32,4 +32,4 @@ bool ParseEjectSequence(std::string_view text, EjectSequence& out) {
   return true;
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace terminal {
+namespace terminal::print {
 
 struct EjectSequence {
   static constexpr std::size_t kMaxBytes = 20;
@@ -20,4 +20,4 @@ struct EjectSequence {
 // can say that the setting was not taken.
 bool ParseEjectSequence(std::string_view text, EjectSequence& out);
 
-}  // namespace terminal
+}  // namespace terminal::print

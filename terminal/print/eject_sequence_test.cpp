@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 std::string Bytes(const EjectSequence& e) {
@@ -41,4 +41,4 @@ TEST(EjectSequenceTest, ParsesDecimalLists) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

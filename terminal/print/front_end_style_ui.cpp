@@ -1,6 +1,6 @@
 #include "terminal/print/front_end_style_ui.h"
 
-namespace terminal {
+namespace terminal::print {
 
 FrontEndStyleUi::FrontEndStyleUi(terminal::session::FrontEnd& frontEnd, std::string caption)
     : frontEnd_(frontEnd), caption_(std::move(caption)) {}
@@ -29,4 +29,4 @@ void FrontEndStyleUi::ApplyPlacement(const WindowPlacement& p) {
   if (applyPlacement) frontEnd_.RunOnWindowThread([&] { applyPlacement(p); });
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -9,7 +9,7 @@
 #include "terminal/print/style/print_styles.h"
 #include "terminal/session/front_end.h"
 
-namespace terminal {
+namespace terminal::print {
 
 class FrontEndStyleUi : public StyleUi {
  public:
@@ -36,4 +36,4 @@ class FrontEndStyleUi : public StyleUi {
   std::string caption_;
 };
 
-}  // namespace terminal
+}  // namespace terminal::print

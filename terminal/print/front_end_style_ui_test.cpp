@@ -13,7 +13,7 @@
 #include "terminal/print/style/style_layout.h"
 #include "terminal/session/testing/headless_front_end.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace st = style;
@@ -153,4 +153,4 @@ TEST(FrontEndStyleUiTest, WithoutWindowHooksNothingIsHandedOver) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

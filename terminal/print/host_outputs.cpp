@@ -2,7 +2,7 @@
 
 #include "terminal/print/program_starts.h"
 
-namespace terminal {
+namespace terminal::print {
 
 PrintChannelConfig ChannelConfigFrom(const std::string& endPageEsc, bool translatePrev,
                                      bool printWin98, bool* ejectValid) {
@@ -46,7 +46,7 @@ HostOutputs::HostOutputs(HostOutputsSetup setup)
           [this](int code) { host_.ShowOutputError(code); }, setup.sinhroMutex}) {}
 
 void HostOutputs::CloseAllOutputs(const std::function<void()>& clearHostBusy) {
-  terminal::CloseAllOutputs(clearHostBusy, localFile_, channel_);
+  terminal::print::CloseAllOutputs(clearHostBusy, localFile_, channel_);
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -18,7 +18,7 @@ namespace platform {
 class NamedMutex;
 }
 
-namespace terminal {
+namespace terminal::print {
 
 struct HostOutputsSetup {
   PrintStyles& styles;
@@ -70,4 +70,4 @@ class HostOutputs {
   OutputCommands commands_;
 };
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -31,7 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace st = terminal::style;
+namespace st = terminal::print::style;
 
 struct Sandbox {
   std::string root;         // private folder: TMPDIR, drive roots, the store
@@ -127,15 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ini.WriteInteger(st::kOutputDev, "", outputDev);
 
   terminal::session::InterpreterFixture f(o);
-  terminal::RecordingPrinterDevice printer;
-  terminal::RecordingPages pages;
-  terminal::testing::RecordingUi ui;
-  terminal::PrintStyles styles(store, printer, ui);
-  terminal::ScreenOutputError flash(f.screen, [&f] { f.thread->FlushScreen(); });
+  terminal::print::RecordingPrinterDevice printer;
+  terminal::print::RecordingPages pages;
+  terminal::print::testing::RecordingUi ui;
+  terminal::print::PrintStyles styles(store, printer, ui);
+  terminal::print::ScreenOutputError flash(f.screen, [&f] { f.thread->FlushScreen(); });
 
-  auto raw = std::make_unique<terminal::RecordingRaw>();
-  terminal::RecordingRaw& rawJob = *raw;
-  terminal::HostOutputsSetup setup{styles, store, pages, {}, {}, {}, {}, {}, {}, nullptr,
+  auto raw = std::make_unique<terminal::print::RecordingRaw>();
+  terminal::print::RecordingRaw& rawJob = *raw;
+  terminal::print::HostOutputsSetup setup{styles, store, pages, {}, {}, {}, {}, {}, {}, nullptr,
                                        std::move(raw)};
   setup.config.previewDir = box.previewDir;
   setup.channelHooks.runPrinterSelection = [selection](const std::string&) { return selection; };
@@ -148,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   setup.runProgram = [](const std::string& commandLine) { return !commandLine.empty(); };
   setup.openDocument = [](const std::string&) { return '1'; };
   setup.showMessage = [](const std::string&, const std::string&) {};
-  terminal::HostOutputs outputs(std::move(setup));
-  terminal::RegisterOutputCommands(f.commands, outputs.commands());
+  terminal::print::HostOutputs outputs(std::move(setup));
+  terminal::print::RegisterOutputCommands(f.commands, outputs.commands());
 
   for (std::size_t at = 0; at < stream.size(); at += cut)
     f.link.blocks.push_back(stream.substr(at, cut));
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const terminal::screen::CursorState c = f.screen.cursor();
   if (c.x < 0 || c.x >= o.cols || c.y < 0 || c.y >= o.rows) __builtin_trap();
   outputs.CloseAllOutputs({});
-  if (outputs.channel().state() != terminal::PrintChannel::State::Closed) __builtin_trap();
+  if (outputs.channel().state() != terminal::print::PrintChannel::State::Closed) __builtin_trap();
   if (outputs.localFile().IsOpen() || rawJob.started || pages.Printing()) __builtin_trap();
   if (!fs::is_empty(box.previewDir)) __builtin_trap();
   ClearFolder(box.root + "/files");

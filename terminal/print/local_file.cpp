@@ -14,7 +14,7 @@
 #include "terminal/print/serial_params.h"
 #include "terminal/print/write_all.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 constexpr unsigned char kEsc = 27;
@@ -253,4 +253,4 @@ void LocalFile::CloseLocalFile() {
   localName_.clear();
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

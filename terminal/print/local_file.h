@@ -10,7 +10,7 @@
 
 #include "platform/paths.h"
 
-namespace terminal {
+namespace terminal::print {
 
 // The interpreter's work buffer: every reply built from a local read fits it.
 inline constexpr std::size_t kWorkBufferSize = 32096;
@@ -103,4 +103,4 @@ class LocalFile {
   int readIntervalMs_ = 0;
 };
 
-}  // namespace terminal
+}  // namespace terminal::print

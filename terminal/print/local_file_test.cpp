@@ -13,7 +13,7 @@
 
 #include "platform/probe_local_file.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace fs = std::filesystem;
@@ -303,4 +303,4 @@ TEST(SerialDeviceNameTest, ComPortsMapToTtyS) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

@@ -15,25 +15,25 @@
 namespace {
 
 void CheckEject(std::string_view text) {
-  terminal::EjectSequence parsed;
-  if (!terminal::ParseEjectSequence(text, parsed)) {
+  terminal::print::EjectSequence parsed;
+  if (!terminal::print::ParseEjectSequence(text, parsed)) {
     if (parsed.count != 1 || parsed.bytes[0] != 12) __builtin_trap();
     return;
   }
-  if (parsed.count < 1 || parsed.count > terminal::EjectSequence::kMaxBytes) __builtin_trap();
+  if (parsed.count < 1 || parsed.count > terminal::print::EjectSequence::kMaxBytes) __builtin_trap();
   std::string written;
   for (std::size_t i = 0; i < parsed.count; ++i)
     written += (i ? "," : "") + std::to_string(parsed.bytes[i]);
-  terminal::EjectSequence again;
-  if (!terminal::ParseEjectSequence(written, again) || again.count != parsed.count ||
+  terminal::print::EjectSequence again;
+  if (!terminal::print::ParseEjectSequence(written, again) || again.count != parsed.count ||
       !std::equal(parsed.bytes, parsed.bytes + parsed.count, again.bytes))
     __builtin_trap();
 }
 
-std::string Written(const terminal::SerialParams& p) {
-  using terminal::SerialFlow;
-  using terminal::SerialParity;
-  using terminal::SerialStopBits;
+std::string Written(const terminal::print::SerialParams& p) {
+  using terminal::print::SerialFlow;
+  using terminal::print::SerialParity;
+  using terminal::print::SerialStopBits;
   const char parity[] = {'n', 'e', 'o', 'm', 's'};
   std::string text = std::to_string(p.baud) + "," + parity[int(p.parity)] + "," +
                      std::to_string(p.dataBits) + ",";
@@ -44,14 +44,14 @@ std::string Written(const terminal::SerialParams& p) {
 }
 
 void CheckSerial(std::string_view text) {
-  const auto parsed = terminal::ParseSerialDefinition(text);
+  const auto parsed = terminal::print::ParseSerialDefinition(text);
   if (!parsed) return;
   if (parsed->dataBits < 5 || parsed->dataBits > 8) __builtin_trap();
-  const auto again = terminal::ParseSerialDefinition(Written(*parsed));
+  const auto again = terminal::print::ParseSerialDefinition(Written(*parsed));
   if (!again || !(*again == *parsed)) __builtin_trap();
   termios t{};
-  terminal::FillTermios(t, *parsed);
-  const auto fromDevice = terminal::ParamsFromTermios(t);
+  terminal::print::FillTermios(t, *parsed);
+  const auto fromDevice = terminal::print::ParamsFromTermios(t);
   if (!fromDevice || !(*fromDevice == *parsed)) __builtin_trap();
 }
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace terminal {
+namespace terminal::print {
 
 PreviewFile CreatePreviewFile(const std::string& base, const std::string& dir) {
   const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
@@ -20,4 +20,4 @@ PreviewFile CreatePreviewFile(const std::string& base, const std::string& dir) {
   return {};
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

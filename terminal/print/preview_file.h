@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace terminal {
+namespace terminal::print {
 
 struct PreviewFile {
   int fd = -1;       // open for reading and writing
@@ -16,4 +16,4 @@ struct PreviewFile {
 // could not be created.
 PreviewFile CreatePreviewFile(const std::string& base, const std::string& dir = "");
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 TEST(PreviewFileTest, TakesTheFirstFreeName) {
@@ -31,4 +31,4 @@ TEST(PreviewFileTest, TakesTheFirstFreeName) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

@@ -11,7 +11,7 @@
 #include "terminal/print/style/charset_text.h"
 #include "terminal/print/write_all.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 constexpr char kEsc = 27;
@@ -265,4 +265,4 @@ void CloseAllOutputs(const std::function<void()>& clearHostBusy, LocalFile& loca
   channel.DropChannel();
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -14,7 +14,7 @@
 #include "terminal/print/style/page_printer.h"
 #include "terminal/print/style/print_styles.h"
 
-namespace terminal {
+namespace terminal::print {
 
 class LocalFile;
 
@@ -125,4 +125,4 @@ class PrintChannel {
 void CloseAllOutputs(const std::function<void()>& clearHostBusy, LocalFile& localFile,
                      PrintChannel& channel);
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -12,7 +12,7 @@
 #include "terminal/print/testing/print_channel_fakes.h"
 #include "tests/file_size_limit.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace fs = std::filesystem;
@@ -383,4 +383,4 @@ TEST_F(PrintChannelTest, CloseAllOutputsDropsEverything) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

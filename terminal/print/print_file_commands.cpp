@@ -15,7 +15,7 @@
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 constexpr std::uint8_t kNul = 0, kEsc = 27;
@@ -272,4 +272,4 @@ void RegisterOutputCommands(terminal::session::CommandTable& table, OutputComman
                    [&commands, code](terminal::session::HostCommand& command) { commands.Run(code, command); });
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -17,7 +17,7 @@ namespace platform {
 class NamedMutex;
 }
 
-namespace terminal {
+namespace terminal::print {
 
 class LocalFile;
 class PrintChannel;
@@ -100,4 +100,4 @@ void ReadData(terminal::session::HostCommand& io, bool escaped, std::size_t piec
 // follow; 0 when there are none.
 long ParseNumberArgument(std::string_view text);
 
-}  // namespace terminal
+}  // namespace terminal::print

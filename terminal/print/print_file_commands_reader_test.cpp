@@ -17,7 +17,7 @@
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 using Z = std::string;
@@ -106,4 +106,4 @@ TEST_F(ReaderOutputCommandsTest, LongCommandsLetTheWindowDraw) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

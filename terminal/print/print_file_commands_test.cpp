@@ -17,7 +17,7 @@
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 using terminal::session::testing::ScriptedHostCommand;
@@ -243,4 +243,4 @@ TEST(NumberArgumentTest, LeadingDigits) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

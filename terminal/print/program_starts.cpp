@@ -10,7 +10,7 @@
 #include "platform/process.h"
 #include "terminal/print/style/style_layout.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace st = style;
@@ -141,4 +141,4 @@ char OpenDocument(std::string_view commandLine, const platform::HostPathMapper* 
   return platform::OpenWithAssociatedApplication(path) == platform::OpenResult::Opened ? '1' : '0';
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -10,7 +10,7 @@
 #include "platform/paths.h"
 #include "terminal/print/style/print_styles.h"
 
-namespace terminal {
+namespace terminal::print {
 
 // The selection lock: held while a selection program started by a terminal
 // runs, so one selection runs at a time on a desktop; the program watches it.
@@ -69,4 +69,4 @@ bool RunProgram(std::string_view commandLine);
 // success, '0' on failure.
 char OpenDocument(std::string_view commandLine, const platform::HostPathMapper* mapper = nullptr);
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -17,7 +17,7 @@
 #include "terminal/print/style/style_layout.h"
 #include "terminal/print/testing/style_test_support.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace st = style;
@@ -272,4 +272,4 @@ TEST_F(DesktopTest, NothingToOpenFails) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

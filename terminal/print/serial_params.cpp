@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 struct BaudEntry {
@@ -281,4 +281,4 @@ bool ApplySerialParams(int fd, const SerialParams& p) {
   return ::tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace terminal {
+namespace terminal::print {
 
 enum class SerialParity { None, Even, Odd, Mark, Space };
 enum class SerialStopBits { One, OneAndHalf, Two };
@@ -51,4 +51,4 @@ std::optional<SerialParams> ParamsFromTermios(const termios& t);
 // drivers of virtual ports do.
 bool ApplySerialParams(int fd, const SerialParams& params);
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,4 +268,4 @@ TEST_F(SerialPortTest, AHungUpLineEndsTheReadAtOnce) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

@@ -7,7 +7,7 @@
 
 #include "platform/codepage.h"
 
-namespace terminal {
+namespace terminal::print {
 
 const char* OutputErrorMessage(int code) {
   switch (code) {
@@ -71,4 +71,4 @@ void ScreenOutputError::FlashBottomRow(const std::string& row866) {
   if (redraw_) redraw_();
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

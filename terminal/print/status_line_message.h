@@ -9,7 +9,7 @@
 
 #include "terminal/screen/screen_model.h"
 
-namespace terminal {
+namespace terminal::print {
 
 // The message for the command code (UTF-8), or "" for a code without one.
 const char* OutputErrorMessage(int code);
@@ -47,4 +47,4 @@ class ScreenOutputError final : public OutputErrorScreen {
   std::function<void()> redraw_;
 };
 
-}  // namespace terminal
+}  // namespace terminal::print

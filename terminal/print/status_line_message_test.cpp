@@ -4,7 +4,7 @@
 
 #include "platform/codepage.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 std::string Utf8(const std::string& cp866) {
@@ -69,4 +69,4 @@ TEST(ScreenOutputErrorTest, BottomRowShowsTheMessageThenComesBack) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

@@ -4,7 +4,7 @@
 
 #include "terminal/print/style/style_layout.h"
 
-namespace terminal {
+namespace terminal::print {
 
 namespace st = style;
 
@@ -69,6 +69,6 @@ bool StyleChannelHost::StartPreview(const std::string& previewName) {
   return hooks_.startPreview && hooks_.startPreview(previewName);
 }
 
-void StyleChannelHost::ShowOutputError(int code) { terminal::ShowOutputError(code, hooks_.screen); }
+void StyleChannelHost::ShowOutputError(int code) { terminal::print::ShowOutputError(code, hooks_.screen); }
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -12,7 +12,7 @@
 #include "terminal/print/status_line_message.h"
 #include "terminal/print/style/print_styles.h"
 
-namespace terminal {
+namespace terminal::print {
 
 struct ChannelHooks {
   // RunPrinterSelection in mode 2, handed to the window thread and waited
@@ -49,4 +49,4 @@ class StyleChannelHost final : public PrintChannelHost {
   ChannelHooks hooks_;
 };
 
-}  // namespace terminal
+}  // namespace terminal::print

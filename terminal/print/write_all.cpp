@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace terminal {
+namespace terminal::print {
 
 std::size_t WriteAll(int fd, const unsigned char* bytes, std::size_t length) {
   std::size_t done = 0;
@@ -17,4 +17,4 @@ std::size_t WriteAll(int fd, const unsigned char* bytes, std::size_t length) {
   return done;
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -30,7 +30,7 @@ class DemoOutputsSession : public DemoSessionTest {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     setenv("TMPDIR", dir_.c_str(), 1);
-    terminal::RegisterOutputCommands(core.commands(), outputCommands_);
+    terminal::print::RegisterOutputCommands(core.commands(), outputCommands_);
     StartSession();
     EnterApplication();
   }
@@ -47,14 +47,14 @@ class DemoOutputsSession : public DemoSessionTest {
   }
 
   std::string dir_;
-  terminal::PrintChannelConfig config_;
-  terminal::testing::FakeHost printHost_;
-  terminal::testing::FakePages pages_;
-  terminal::testing::FakeRaw raw_;
-  terminal::PrintChannel channel_{printHost_, pages_, raw_, config_};
-  terminal::LocalFile localFile_;
+  terminal::print::PrintChannelConfig config_;
+  terminal::print::testing::FakeHost printHost_;
+  terminal::print::testing::FakePages pages_;
+  terminal::print::testing::FakeRaw raw_;
+  terminal::print::PrintChannel channel_{printHost_, pages_, raw_, config_};
+  terminal::print::LocalFile localFile_;
   std::vector<std::string> started_;
-  terminal::OutputCommands outputCommands_{terminal::OutputCommandParts{
+  terminal::print::OutputCommands outputCommands_{terminal::print::OutputCommandParts{
       channel_, localFile_, nullptr, nullptr,
       [this](const std::string& commandLine) {
         started_.push_back(commandLine);

@@ -18,7 +18,7 @@
 #include "tests/cups/cups_server.h"
 #include "tests/xvfb/xvfb_server.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace st = style;
@@ -98,4 +98,4 @@ TEST_F(PrinterSelectionTest, EscapeChoosesNothingAndLeavesPrinterAlone) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-namespace terminal {
+namespace terminal::print {
 
 QtPagePrinter::QtPagePrinter(QtPrinterDevice& device, const PrintStyles& styles)
     : device_(device), styles_(styles) {}
@@ -69,4 +69,4 @@ bool QtPagePrinter::EndDocument() {
   return painter_.isActive() && painter_.end();
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

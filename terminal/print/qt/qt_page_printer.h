@@ -8,7 +8,7 @@
 #include "terminal/print/style/page_printer.h"
 #include "terminal/print/style/print_styles.h"
 
-namespace terminal {
+namespace terminal::print {
 
 class QtPagePrinter final : public PagePrinter {
  public:
@@ -31,4 +31,4 @@ class QtPagePrinter final : public PagePrinter {
   QPainter painter_;
 };
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -22,7 +22,7 @@
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace st = style;
@@ -381,4 +381,4 @@ TEST_F(HostPrintPathTest, PrinterSelectionOnTheWindowThreadChoosesTheSink) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

@@ -4,7 +4,7 @@
 #include <QPageLayout>
 #include <QPrinterInfo>
 
-namespace terminal {
+namespace terminal::print {
 
 QtPrinterDevice::QtPrinterDevice() : printer_(QPrinter::HighResolution) {}
 
@@ -67,4 +67,4 @@ QColor QtPrinterDevice::CanvasColor() const {
                 static_cast<int>((c >> 16) & 0xff));
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

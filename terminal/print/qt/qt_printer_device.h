@@ -10,7 +10,7 @@
 
 #include "terminal/print/style/printer_device.h"
 
-namespace terminal {
+namespace terminal::print {
 
 class QtPrinterDevice : public PrinterDevice {
  public:
@@ -40,4 +40,4 @@ class QtPrinterDevice : public PrinterDevice {
   PrinterFont font_;
 };
 
-}  // namespace terminal
+}  // namespace terminal::print

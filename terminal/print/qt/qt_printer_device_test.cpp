@@ -14,7 +14,7 @@
 #include "terminal/print/testing/style_test_support.h"
 #include "tests/cups/cups_server.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace st = style;
@@ -149,4 +149,4 @@ TEST_F(QtPrinterDeviceTest, WindowsColourIsBlueGreenRed) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

@@ -9,7 +9,7 @@
 
 #include "platform/codepage.h"
 
-namespace terminal {
+namespace terminal::print {
 
 const char* CharsetCodePage(int charset) {
   switch (charset) {
@@ -105,4 +105,4 @@ std::string Utf8ToCharsetBytes(int charset, std::string_view utf8) {
   return out;
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

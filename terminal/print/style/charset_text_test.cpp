@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 TEST(CharsetTextTest, BytesReadThroughTheFontsCodePage) {
@@ -39,4 +39,4 @@ TEST(CharsetTextTest, CharactersTheCodePageLacksBecomeQuestionMarks) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

@@ -29,7 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace st = terminal::style;
+namespace st = terminal::print::style;
 
 constexpr const char* kStoredValues[] = {
     st::kSelectPrinter, st::kFontName,   st::kFontSize,      st::kFontColor,
@@ -49,7 +49,7 @@ platform::SettingsStore& Store() {
   return *store;
 }
 
-std::string TextForm(const terminal::PrintStyles& styles) {
+std::string TextForm(const terminal::print::PrintStyles& styles) {
   std::string text;
   styles.FormatDefaultStyle(text);
   return text;
@@ -73,7 +73,7 @@ void StoreValues(platform::SettingsStore& store, std::string_view bytes) {
   }
 }
 
-void CheckHostValue(terminal::PrintStyles& styles, std::string_view bytes) {
+void CheckHostValue(terminal::print::PrintStyles& styles, std::string_view bytes) {
   std::string parts[3];
   for (std::string& part : parts) {
     const std::size_t end = std::min(bytes.find('\x1b'), bytes.size());
@@ -89,9 +89,9 @@ void CheckHostValue(terminal::PrintStyles& styles, std::string_view bytes) {
 // The text form of an empty store.
 std::string DefaultTextForm() {
   platform::SettingsStore& store = Store();
-  terminal::RecordingPrinterDevice printer;
-  terminal::testing::RecordingUi ui;
-  return TextForm(terminal::PrintStyles(store, printer, ui));
+  terminal::print::RecordingPrinterDevice printer;
+  terminal::print::testing::RecordingUi ui;
+  return TextForm(terminal::print::PrintStyles(store, printer, ui));
 }
 
 }  // namespace
@@ -114,9 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::SettingsStore& store = Store();
   for (const std::string& key : store.ListSubkeys("")) store.DeleteKey(key);
-  terminal::RecordingPrinterDevice printer;
-  terminal::testing::RecordingUi ui;
-  terminal::PrintStyles styles(store, printer, ui);
+  terminal::print::RecordingPrinterDevice printer;
+  terminal::print::testing::RecordingUi ui;
+  terminal::print::PrintStyles styles(store, printer, ui);
 
   if (data[0] % 3 == 2) {
     CheckHostValue(styles, bytes);

@@ -8,7 +8,7 @@
 #include "platform/codepage.h"
 #include "terminal/print/style/style_layout.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 using platform::CodePage;
@@ -347,4 +347,4 @@ std::string PrintStyles::HostRegistryAccess(char op, std::string_view key, std::
   return reply;
 }
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -24,7 +24,7 @@
 #include "terminal/print/style/printer_device.h"
 #include "terminal/print/style/style_layout.h"
 
-namespace terminal {
+namespace terminal::print {
 
 // What the print channel uses besides the printer object, as the last
 // ApplyCurrentStyle left it.
@@ -135,4 +135,4 @@ class PrintStyles {
   PrintSettings settings_;  // guarded by printerLock_
 };
 
-}  // namespace terminal
+}  // namespace terminal::print

@@ -12,7 +12,7 @@
 #include "terminal/print/style/style_layout.h"
 #include "terminal/print/testing/style_test_support.h"
 
-namespace terminal {
+namespace terminal::print {
 namespace {
 
 namespace st = style;
@@ -485,4 +485,4 @@ TEST_F(PrintStylesTest, HostRegistryAccessWritesAndReadsUnderStoreRoot) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace terminal::print

@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace terminal::style;
+using namespace terminal::print::style;
 
 TEST(StyleLayoutTest, SettingsKeyOfEachTerminal) {
   EXPECT_EQ(SettingsKey(kGuiVersion), "Software\\Vestrel\\Morva\\ver_5.4\\");

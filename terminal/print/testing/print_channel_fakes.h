@@ -10,7 +10,7 @@
 
 #include "terminal/print/print_channel.h"
 
-namespace terminal::testing {
+namespace terminal::print::testing {
 
 struct FakeHost : PrintChannelHost {
   bool printers = true;
@@ -121,4 +121,4 @@ struct FakeRaw : RawPrinter {
   void Close() override { open = false; }
 };
 
-}  // namespace terminal::testing
+}  // namespace terminal::print::testing

@@ -13,7 +13,7 @@
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 
-namespace terminal::testing {
+namespace terminal::print::testing {
 
 class PrintCommandsTest : public ::testing::Test {
  protected:
@@ -33,4 +33,4 @@ class PrintCommandsTest : public ::testing::Test {
   LocalFile local_;
 };
 
-}  // namespace terminal::testing
+}  // namespace terminal::print::testing

@@ -11,7 +11,7 @@
 #include "terminal/print/style/page_printer.h"
 #include "terminal/print/style/printer_device.h"
 
-namespace terminal {
+namespace terminal::print {
 
 class RecordingPrinterDevice : public PrinterDevice {
  public:
@@ -76,4 +76,4 @@ class RecordingRaw : public RawPrinter {
   int printed = 0;  // documents ended, which the queue prints
 };
 
-}  // namespace terminal
+}  // namespace terminal::print

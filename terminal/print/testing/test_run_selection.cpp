@@ -11,20 +11,20 @@
 
 namespace {
 
-class OnePrinter : public terminal::PrinterDevice {
+class OnePrinter : public terminal::print::PrinterDevice {
  public:
   std::vector<std::string> PrinterNames() override { return {"Halden_Raw"}; }
   std::string DefaultPrinterName() override { return "Halden_Raw"; }
   bool SelectPrinter(const std::string&) override { return true; }
   std::string CurrentPrinter() override { return "Halden_Raw"; }
   bool HasFont(const std::string&) override { return false; }
-  terminal::PrinterFont Font() override { return {}; }
-  void SetFont(const terminal::PrinterFont&) override {}
+  terminal::print::PrinterFont Font() override { return {}; }
+  void SetFont(const terminal::print::PrinterFont&) override {}
   bool SetCopies(int) override { return true; }
-  bool SetOrientation(terminal::PageOrientation) override { return true; }
+  bool SetOrientation(terminal::print::PageOrientation) override { return true; }
 };
 
-class SilentUi : public terminal::StyleUi {
+class SilentUi : public terminal::print::StyleUi {
  public:
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
   void ShowMessage(const std::string& text) override { std::printf("message: %s\n", text.c_str()); }
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   platform::SettingsStore store;
   OnePrinter printer;
   SilentUi ui;
-  terminal::PrintStyles styles(store, printer, ui);
-  terminal::ProgramStarts starts(store, styles, ui);
+  terminal::print::PrintStyles styles(store, printer, ui);
+  terminal::print::ProgramStarts starts(store, styles, ui);
   if (argc < 3) return 2;
   starts.SetProgramWords(argv[1], "Vidette.exe");
   std::string title = "second";

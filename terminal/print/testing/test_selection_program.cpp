@@ -20,7 +20,7 @@
 #include "terminal/print/style/style_layout.h"
 
 int main(int argc, char** argv) {
-  namespace st = terminal::style;
+  namespace st = terminal::print::style;
   const char* argsFile = std::getenv("HALDEN_TEST_ARGS");
   const char* answer = std::getenv("HALDEN_TEST_ANSWER");
   const char* gate = std::getenv("HALDEN_TEST_GATE");

@@ -183,7 +183,7 @@ void TFConsol::create_menu() {
 void TFConsol::prepare(const StartOptions& options) {
   options_ = options;
   if (options.restorePos) {
-    platform::RegIni ini(store_, style::SettingsKey(style::kGuiVersion));
+    platform::RegIni ini(store_, print::style::SettingsKey(print::style::kGuiVersion));
     const WindowSettings s = read_window_settings(ini, placement());
     QFont font(QString::fromStdString(s.fontName), s.fontSize > 0 ? s.fontSize : 10);
     font.setStyleHint(QFont::TypeWriter);
@@ -397,7 +397,7 @@ void TFConsol::closeEvent(QCloseEvent* event) {
 void TFConsol::FormClose() {
   session_->window_closing();
   if (!options_.savePos) return;
-  platform::RegIni ini(store_, style::SettingsKey(style::kGuiVersion));
+  platform::RegIni ini(store_, print::style::SettingsKey(print::style::kGuiVersion));
   WindowSettings s;
   s.fontName = ch_font_.family().toStdString();
   s.fontSize = ch_font_.pointSize() > 0 ? ch_font_.pointSize() : 10;

@@ -34,7 +34,7 @@ bool QtFrontEnd::AskYesNo(const std::string& text, const std::string& caption) {
 bool QtFrontEnd::ShowConnectDialog(terminal::session::ConnectDialog& dialog) {
   bool ok = false;
   RunOnWindowThread([&] {
-    TConnectForm form(dialog, [this](const std::string& t, const std::string& c) { ShowMessage(t, c); });
+    session::TConnectForm form(dialog, [this](const std::string& t, const std::string& c) { ShowMessage(t, c); });
     ok = form.exec() == QDialog::Accepted;
   });
   return ok;
@@ -43,7 +43,7 @@ bool QtFrontEnd::ShowConnectDialog(terminal::session::ConnectDialog& dialog) {
 bool QtFrontEnd::AskPassword(std::string& password) {
   bool ok = false;
   RunOnWindowThread([&] {
-    TPForm form;
+    session::TPForm form;
     form.raise();
     form.activateWindow();
     ok = form.exec() == QDialog::Accepted;
@@ -55,7 +55,7 @@ bool QtFrontEnd::AskPassword(std::string& password) {
 
 void QtFrontEnd::ShowReconnectDialog(terminal::session::ReconnectDialog& dialog) {
   RunOnWindowThread([&] {
-    TRForm form(dialog, &window_);
+    session::TRForm form(dialog, &window_);
     form.exec();
     window_.show();
   });

@@ -18,7 +18,7 @@ class QtFrontEnd : public terminal::session::FrontEnd {
  public:
   explicit QtFrontEnd(TFConsol& window);
 
-  WindowThread& window_thread() { return thread_; }
+  session::WindowThread& window_thread() { return thread_; }
   // The print styles' start-up step (ApplyCurrentStyle with warnings on).
   void set_apply_print_style(std::function<void()> apply) { apply_style_ = std::move(apply); }
 
@@ -40,7 +40,7 @@ class QtFrontEnd : public terminal::session::FrontEnd {
 
  private:
   TFConsol& window_;
-  WindowThread thread_;
+  session::WindowThread thread_;
   std::function<void()> apply_style_;
 };
 

@@ -4,7 +4,7 @@
 
 namespace terminal::screen {
 
-namespace st = terminal::style;
+namespace st = terminal::print::style;
 
 WindowSettings read_window_settings(const platform::RegIni& ini, const WindowPlacement& current) {
   WindowSettings s;

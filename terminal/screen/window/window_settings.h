@@ -12,10 +12,10 @@ class RegIni;
 
 namespace terminal::screen {
 
-using style::kShowMaximized;
-using style::kShowMinimized;
-using style::kShowNormal;
-using style::WindowPlacement;
+using print::style::kShowMaximized;
+using print::style::kShowMinimized;
+using print::style::kShowNormal;
+using print::style::WindowPlacement;
 
 struct WindowSettings {
   std::string fontName = "Courier New";

@@ -9,7 +9,7 @@
 #include "terminal/session/connect_dialog.h"
 #include "terminal/session/reconnect_dialog.h"
 
-namespace terminal::screen {
+namespace terminal::session {
 namespace {
 
 QLabel* label(QWidget* parent, const char* text, int x, int y, bool bold) {
@@ -148,4 +148,4 @@ void TRForm::Timer1Timer() {
   if (dialog_.timerRunning()) Timer1.start();
 }
 
-}  // namespace terminal::screen
+}  // namespace terminal::session

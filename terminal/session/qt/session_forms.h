@@ -15,11 +15,9 @@ class QLineEdit;
 class QPushButton;
 
 namespace terminal::session {
+
 class ConnectDialog;
 class ReconnectDialog;
-}  // namespace terminal::session
-
-namespace terminal::screen {
 
 // A message box for the forms: text, caption.
 using FormMessage = std::function<void(const std::string&, const std::string&)>;
@@ -68,4 +66,4 @@ class TRForm : public QDialog {
   terminal::session::ReconnectDialog& dialog_;
 };
 
-}  // namespace terminal::screen
+}  // namespace terminal::session

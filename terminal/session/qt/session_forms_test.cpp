@@ -17,7 +17,7 @@
 
 #include "tests/qt_app.h"
 
-namespace terminal::screen {
+namespace terminal::session {
 namespace {
 
 
@@ -133,4 +133,4 @@ TEST(TRForm, CancelEndsTheReconnect) {
 }
 
 }  // namespace
-}  // namespace terminal::screen
+}  // namespace terminal::session

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <memory>
 
-namespace terminal::screen {
+namespace terminal::session {
 
 WindowThread::WindowThread() = default;
 
@@ -52,4 +52,4 @@ void WindowThread::shut_down() {
   done_.notify_all();
 }
 
-}  // namespace terminal::screen
+}  // namespace terminal::session

@@ -9,7 +9,7 @@
 #include <functional>
 #include <mutex>
 
-namespace terminal::screen {
+namespace terminal::session {
 
 class WindowThread : public QObject {
   Q_OBJECT
@@ -31,4 +31,4 @@ class WindowThread : public QObject {
   bool shut_down_ = false;
 };
 
-}  // namespace terminal::screen
+}  // namespace terminal::session
