@@ -3,10 +3,8 @@
 // cache emptied before every frame, as after a picture changed), and a
 // large picture over half the screen.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QFont>
-#include <QGuiApplication>
 
 #include "terminal/screen/pictures/picture_painter.h"
 #include "terminal/screen/pictures/picture_samples.h"
@@ -118,12 +116,3 @@ BENCHMARK(BM_LargePictureHalfScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace terminal::screen
-
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

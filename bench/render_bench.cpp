@@ -3,10 +3,8 @@
 // set of 12000 pairs in every frame. Text cells are tinted masks, so the two
 // should cost the same.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QFont>
-#include <QGuiApplication>
 #include <memory>
 
 #include "terminal/screen/render/cell_renderer.h"
@@ -74,12 +72,3 @@ BENCHMARK(BM_FullRedrawNewPairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace terminal::screen
-
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
