@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "terminal/console/morva_run_fixture.h"
 #include "tests/sanitizer_log.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
@@ -22,13 +23,7 @@ using namespace std::chrono_literals;
 class MorvaInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    env_.Set("XDG_RUNTIME_DIR", dir_.path());
-    env_.Set("VESTREL_REGISTRY", dir_.File("registry.sqlite"));
-    env_.Set("CUPS_SERVER", dir_.File("no-cups.sock"));
-    env_.Set("LC_ALL", "C.UTF-8");
-    sanitizers_ = std::make_unique<tests::SanitizerLog>(env_, dir_.path());
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
+    sanitizers_ = terminal::console::testing::IsolateMorvaRun(env_, dir_);
     ::unsetenv("TMUX");
     platform::LaunchResult started;
     host_ = platform::Process::Start(
