@@ -28,6 +28,7 @@ BUILDS_ON = {
                                "terminal/session/qt", "terminal/print/style", "qtsupport"],
     "terminal/core": ["terminal/session/reader"],
     "terminal/console": ["terminal/core", "terminal/print", "terminal/screen/input"],
+    "terminal/web": ["terminal/core", "terminal/print", "terminal/screen/input"],
     "glimmer": ["platform"],
     "terminal/morvex": ["terminal/core", "terminal/screen/window", "terminal/screen/pictures",
                         "terminal/print/qt", "qtsupport"],
@@ -48,6 +49,7 @@ BUILDS_ON = {
     # Test doubles and shared fixtures.
     "terminal/session/testing": ["terminal/core"],
     "terminal/print/testing": ["terminal/print", "terminal/session/testing"],
+    "terminal/web/testing": ["terminal/web"],
     "tests": ["platform", "tools/testhost"],
     "tests/cups": ["tests"],
     "tests/xvfb": ["tests"],
@@ -57,7 +59,7 @@ BUILDS_ON = {
 
 # What tests may use besides their folder's layers.
 TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/pty", "tools/testhost",
-                "terminal/session/testing", "terminal/print/testing"]
+                "terminal/session/testing", "terminal/print/testing", "terminal/web/testing"]
 # A test of a composed program may drive it together with the layers that
 # test it from outside.
 TEST_EXTRA = {
