@@ -89,9 +89,13 @@ WebSession::~WebSession() {
 }
 
 void WebSession::Join() {
-  std::lock_guard<std::mutex> g(join_mutex_);
-  if (thread_.joinable()) thread_.join();
-  if (input_thread_.joinable()) input_thread_.join();
+  {
+    std::lock_guard<std::mutex> g(join_mutex_);
+    if (thread_.joinable()) thread_.join();
+    if (input_thread_.joinable()) input_thread_.join();
+  }
+  std::lock_guard<std::mutex> g(mutex_);
+  page_.reset();
 }
 
 void WebSession::Start() {
@@ -140,10 +144,11 @@ void WebSession::Run() {
     connected_.store(false);
   }
   End();
+  // The page goes with the session (which it holds in turn).
   std::shared_ptr<PageLink> page;
   {
     std::lock_guard<std::mutex> g(mutex_);
-    page = page_;
+    page = std::move(page_);
   }
   if (page) {
     page->SendText(JsonObject("ended").str());
