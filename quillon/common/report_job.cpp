@@ -191,6 +191,7 @@ std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part,
   }
   renderer->setName("Quillon");
   auto* source = new PrintDataSource(data_, part.mainTable);
+  // The tracker outlives the source, which the engine deletes when the run ends.
   NumberBoxTracker tracker(*renderer, numbers);
   source->setNumberTracker(&tracker);
   RunPruner prune(*renderer);
@@ -207,7 +208,6 @@ std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part,
     return nullptr;
   }
   tracker.Settle();
-  source->setNumberTracker(nullptr);
   if (pruning && generated) prune();
   errors << boxes;
   if (!generated || !renderer->document() || renderer->document()->pageCount() == 0) {
