@@ -1,10 +1,10 @@
-#include "terminal/print/write_all.h"
+#include "platform/write_all.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace terminal::print {
+namespace platform {
 
 std::size_t WriteAll(int fd, const unsigned char* bytes, std::size_t length) {
   std::size_t done = 0;
@@ -17,4 +17,4 @@ std::size_t WriteAll(int fd, const unsigned char* bytes, std::size_t length) {
   return done;
 }
 
-}  // namespace terminal::print
+}  // namespace platform

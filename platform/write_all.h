@@ -3,10 +3,10 @@
 
 #include <cstddef>
 
-namespace terminal::print {
+namespace platform {
 
 // Writes until all `length` bytes are out or a write fails; returns the
 // number written.
 std::size_t WriteAll(int fd, const unsigned char* bytes, std::size_t length);
 
-}  // namespace terminal::print
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "terminal/print/style/charset_text.h"
+#include "print/charset_text.h"
 
 #include <iconv.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/codepage.h"
 
-namespace terminal::print {
+namespace print {
 
 const char* CharsetCodePage(int charset) {
   switch (charset) {
@@ -105,4 +105,4 @@ std::string Utf8ToCharsetBytes(int charset, std::string_view utf8) {
   return out;
 }
 
-}  // namespace terminal::print
+}  // namespace print

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace terminal::print {
+namespace print {
 
 // The iconv name of the code page of a Windows charset number: 0 ANSI ->
 // CP1252, 1 DEFAULT -> CP1251 (the Russian system code page), 2 SYMBOL ->
@@ -25,4 +25,4 @@ std::string CharsetBytesToUtf8(int charset, std::string_view bytes);
 // characters the code page lacks become '?'.
 std::string Utf8ToCharsetBytes(int charset, std::string_view utf8);
 
-}  // namespace terminal::print
+}  // namespace print

@@ -1,8 +1,8 @@
-#include "terminal/print/style/charset_text.h"
+#include "print/charset_text.h"
 
 #include <gtest/gtest.h>
 
-namespace terminal::print {
+namespace print {
 namespace {
 
 TEST(CharsetTextTest, BytesReadThroughTheFontsCodePage) {
@@ -39,4 +39,4 @@ TEST(CharsetTextTest, CharactersTheCodePageLacksBecomeQuestionMarks) {
 }
 
 }  // namespace
-}  // namespace terminal::print
+}  // namespace print

@@ -1,8 +1,8 @@
-#include "terminal/print/cups_printer_device.h"
+#include "print/cups_printer_device.h"
 
 #include <cups/cups.h>
 
-namespace terminal::print {
+namespace print {
 
 std::vector<std::string> CupsPrinterDevice::PrinterNames() {
   cups_dest_t* dests = nullptr;
@@ -51,4 +51,4 @@ bool CupsPrinterDevice::SetOrientation(PageOrientation orientation) {
   return true;
 }
 
-}  // namespace terminal::print
+}  // namespace print

@@ -4,9 +4,9 @@
 // names a style gives them, so no face counts as installed.
 #pragma once
 
-#include "terminal/print/style/printer_device.h"
+#include "print/printer_device.h"
 
-namespace terminal::print {
+namespace print {
 
 class CupsPrinterDevice final : public PrinterDevice {
  public:
@@ -33,4 +33,4 @@ class CupsPrinterDevice final : public PrinterDevice {
   PageOrientation orientation_ = PageOrientation::Portrait;
 };
 
-}  // namespace terminal::print
+}  // namespace print

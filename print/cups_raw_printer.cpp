@@ -11,10 +11,10 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "terminal/print/raw_printer.h"
-#include "terminal/print/write_all.h"
+#include "print/raw_printer.h"
+#include "platform/write_all.h"
 
-namespace terminal::print {
+namespace print {
 namespace {
 
 int OpenSpoolFile() {
@@ -56,7 +56,7 @@ class CupsRawPrinter final : public RawPrinter {
 
   bool Write(const unsigned char* bytes, std::size_t length) override {
     if (spool_ < 0) return false;
-    if (WriteAll(spool_, bytes, length) != length) spoolBroken_ = true;
+    if (platform::WriteAll(spool_, bytes, length) != length) spoolBroken_ = true;
     return !spoolBroken_;
   }
 
@@ -135,4 +135,4 @@ class CupsRawPrinter final : public RawPrinter {
 
 std::unique_ptr<RawPrinter> MakeCupsRawPrinter() { return std::make_unique<CupsRawPrinter>(); }
 
-}  // namespace terminal::print
+}  // namespace print

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "terminal/print/raw_printer.h"
-#include "terminal/print/testing/cups_test_jobs.h"
+#include "print/raw_printer.h"
+#include "print/testing/cups_test_jobs.h"
 #include "tests/cups/cups_server.h"
 #include "tests/file_size_limit.h"
 
-namespace terminal::print {
+namespace print {
 namespace {
 
 using tests::CupsServer;
@@ -91,4 +91,4 @@ TEST(CupsRawPrinterTest, DocumentThatDoesNotFitOnTheDiskIsDroppedWhole) {
 }
 
 }  // namespace
-}  // namespace terminal::print
+}  // namespace print

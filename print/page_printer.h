@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace terminal::print {
+namespace print {
 
 // The printer's device capabilities, in the terms the page arithmetic uses.
 struct PageMetrics {
@@ -36,4 +36,4 @@ class PagePrinter {
   virtual bool EndDocument() = 0;
 };
 
-}  // namespace terminal::print
+}  // namespace print

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace terminal::print {
+namespace print {
 
 // The font that font printing draws with (the printer's canvas font).
 struct PrinterFont {
@@ -53,4 +53,4 @@ class PrinterDevice {
   virtual bool SetOrientation(PageOrientation orientation) = 0;
 };
 
-}  // namespace terminal::print
+}  // namespace print

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace terminal::print {
+namespace print {
 
 class RawPrinter {
  public:
@@ -26,4 +26,4 @@ class RawPrinter {
 // Raw jobs on the CUPS server (CUPS_SERVER or the system's).
 std::unique_ptr<RawPrinter> MakeCupsRawPrinter();
 
-}  // namespace terminal::print
+}  // namespace print

@@ -1,8 +1,8 @@
-#include "terminal/print/qt/qt_page_printer.h"
+#include "print/qt/qt_page_printer.h"
 
 #include <QFontMetrics>
 
-namespace terminal::print {
+namespace print {
 
 QtPagePrinter::QtPagePrinter(QtPrinterDevice& device, const PrintStyles& styles)
     : device_(device), styles_(styles) {}
@@ -69,4 +69,4 @@ bool QtPagePrinter::EndDocument() {
   return painter_.isActive() && painter_.end();
 }
 
-}  // namespace terminal::print
+}  // namespace print

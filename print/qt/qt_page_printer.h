@@ -4,11 +4,11 @@
 
 #include <QPainter>
 
-#include "terminal/print/qt/qt_printer_device.h"
-#include "terminal/print/style/page_printer.h"
-#include "terminal/print/style/print_styles.h"
+#include "print/qt/qt_printer_device.h"
+#include "print/page_printer.h"
+#include "print/style/print_styles.h"
 
-namespace terminal::print {
+namespace print {
 
 class QtPagePrinter final : public PagePrinter {
  public:
@@ -31,4 +31,4 @@ class QtPagePrinter final : public PagePrinter {
   QPainter painter_;
 };
 
-}  // namespace terminal::print
+}  // namespace print

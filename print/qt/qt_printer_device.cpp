@@ -1,10 +1,10 @@
-#include "terminal/print/qt/qt_printer_device.h"
+#include "print/qt/qt_printer_device.h"
 
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPrinterInfo>
 
-namespace terminal::print {
+namespace print {
 
 QtPrinterDevice::QtPrinterDevice() : printer_(QPrinter::HighResolution) {}
 
@@ -67,4 +67,4 @@ QColor QtPrinterDevice::CanvasColor() const {
                 static_cast<int>((c >> 16) & 0xff));
 }
 
-}  // namespace terminal::print
+}  // namespace print

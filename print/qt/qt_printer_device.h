@@ -8,9 +8,9 @@
 #include <QFont>
 #include <QPrinter>
 
-#include "terminal/print/style/printer_device.h"
+#include "print/printer_device.h"
 
-namespace terminal::print {
+namespace print {
 
 class QtPrinterDevice : public PrinterDevice {
  public:
@@ -40,4 +40,4 @@ class QtPrinterDevice : public PrinterDevice {
   PrinterFont font_;
 };
 
-}  // namespace terminal::print
+}  // namespace print

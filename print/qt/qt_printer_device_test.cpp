@@ -1,4 +1,4 @@
-#include "terminal/print/qt/qt_printer_device.h"
+#include "print/qt/qt_printer_device.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "terminal/print/style/print_styles.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/style/print_styles.h"
+#include "print/style/style_layout.h"
+#include "print/testing/style_test_support.h"
 #include "tests/cups/cups_server.h"
 
-namespace terminal::print {
+namespace print {
 namespace {
 
 namespace st = style;
@@ -149,4 +149,4 @@ TEST_F(QtPrinterDeviceTest, WindowsColourIsBlueGreenRed) {
 }
 
 }  // namespace
-}  // namespace terminal::print
+}  // namespace print

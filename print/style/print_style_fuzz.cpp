@@ -21,15 +21,15 @@
 #include <string_view>
 
 #include "platform/settings_store.h"
-#include "terminal/print/style/print_styles.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/recording_outputs.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/style/print_styles.h"
+#include "print/style/style_layout.h"
+#include "print/testing/recording_outputs.h"
+#include "print/testing/style_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace st = terminal::print::style;
+namespace st = print::style;
 
 constexpr const char* kStoredValues[] = {
     st::kSelectPrinter, st::kFontName,   st::kFontSize,      st::kFontColor,
@@ -49,7 +49,7 @@ platform::SettingsStore& Store() {
   return *store;
 }
 
-std::string TextForm(const terminal::print::PrintStyles& styles) {
+std::string TextForm(const print::PrintStyles& styles) {
   std::string text;
   styles.FormatDefaultStyle(text);
   return text;
@@ -73,7 +73,7 @@ void StoreValues(platform::SettingsStore& store, std::string_view bytes) {
   }
 }
 
-void CheckHostValue(terminal::print::PrintStyles& styles, std::string_view bytes) {
+void CheckHostValue(print::PrintStyles& styles, std::string_view bytes) {
   std::string parts[3];
   for (std::string& part : parts) {
     const std::size_t end = std::min(bytes.find('\x1b'), bytes.size());
@@ -89,9 +89,9 @@ void CheckHostValue(terminal::print::PrintStyles& styles, std::string_view bytes
 // The text form of an empty store.
 std::string DefaultTextForm() {
   platform::SettingsStore& store = Store();
-  terminal::print::RecordingPrinterDevice printer;
-  terminal::print::testing::RecordingUi ui;
-  return TextForm(terminal::print::PrintStyles(store, printer, ui));
+  print::RecordingPrinterDevice printer;
+  print::testing::RecordingUi ui;
+  return TextForm(print::PrintStyles(store, printer, ui));
 }
 
 }  // namespace
@@ -114,9 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::SettingsStore& store = Store();
   for (const std::string& key : store.ListSubkeys("")) store.DeleteKey(key);
-  terminal::print::RecordingPrinterDevice printer;
-  terminal::print::testing::RecordingUi ui;
-  terminal::print::PrintStyles styles(store, printer, ui);
+  print::RecordingPrinterDevice printer;
+  print::testing::RecordingUi ui;
+  print::PrintStyles styles(store, printer, ui);
 
   if (data[0] % 3 == 2) {
     CheckHostValue(styles, bytes);

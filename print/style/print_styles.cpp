@@ -1,4 +1,4 @@
-#include "terminal/print/style/print_styles.h"
+#include "print/style/print_styles.h"
 
 #include <cctype>
 #include <climits>
@@ -6,9 +6,9 @@
 #include <exception>
 
 #include "platform/codepage.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
-namespace terminal::print {
+namespace print {
 namespace {
 
 using platform::CodePage;
@@ -347,4 +347,4 @@ std::string PrintStyles::HostRegistryAccess(char op, std::string_view key, std::
   return reply;
 }
 
-}  // namespace terminal::print
+}  // namespace print

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "platform/settings_store.h"
-#include "terminal/print/style/printer_device.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/printer_device.h"
+#include "print/style/style_layout.h"
 
-namespace terminal::print {
+namespace print {
 
 // What the print channel uses besides the printer object, as the last
 // ApplyCurrentStyle left it.
@@ -135,4 +135,4 @@ class PrintStyles {
   PrintSettings settings_;  // guarded by printerLock_
 };
 
-}  // namespace terminal::print
+}  // namespace print

@@ -1,4 +1,4 @@
-#include "terminal/print/style/print_styles.h"
+#include "print/style/print_styles.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,10 +9,10 @@
 
 #include "platform/codepage.h"
 #include "platform/test_support.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/style/style_layout.h"
+#include "print/testing/style_test_support.h"
 
-namespace terminal::print {
+namespace print {
 namespace {
 
 namespace st = style;
@@ -485,4 +485,4 @@ TEST_F(PrintStylesTest, HostRegistryAccessWritesAndReadsUnderStoreRoot) {
 }
 
 }  // namespace
-}  // namespace terminal::print
+}  // namespace print

@@ -7,11 +7,11 @@
 // is a subkey path relative to it, and nearly every setting is the unnamed
 // default value (ident "") of its own subkey:
 //
-//   platform::RegIni ini(store, terminal::print::style::SettingsKey("5.4"));
-//   std::string doc = ini.ReadString(terminal::print::style::kCurrDoc, "", "");
+//   platform::RegIni ini(store, print::style::SettingsKey("5.4"));
+//   std::string doc = ini.ReadString(print::style::kCurrDoc, "", "");
 //   long size = ini.ReadInteger(
-//       terminal::print::style::StyleSection(doc, terminal::print::style::kFontSize), "",
-//       terminal::print::style::kStoredDefaults.fontSize);
+//       print::style::StyleSection(doc, print::style::kFontSize), "",
+//       print::style::kStoredDefaults.fontSize);
 //
 // Names compare without regard to case in the store, so readers that spell
 // a name differently ("UP_Bound", "UnderLine") meet the same keys; writers
@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-namespace terminal::print {
+namespace print {
 namespace style {
 
 // ---- The settings key ---------------------------------------------------
@@ -178,4 +178,4 @@ inline constexpr StyleDefaults kSelectDefaults{kCurrentValue, 0, 0, 0, 10, 10, 1
 inline constexpr StyleDefaults kStoredDefaults{8, 0, 0, 0, 10, 10, 10, 0, 0, 0, 1, 1, 1};
 
 }  // namespace style
-}  // namespace terminal::print
+}  // namespace print

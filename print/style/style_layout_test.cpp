@@ -1,10 +1,10 @@
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace terminal::print::style;
+using namespace print::style;
 
 TEST(StyleLayoutTest, SettingsKeyOfEachTerminal) {
   EXPECT_EQ(SettingsKey(kGuiVersion), "Software\\Vestrel\\Morva\\ver_5.4\\");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace terminal::print::testing {
+namespace print::testing {
 
 struct PendingJob {
   std::string name;
@@ -37,4 +37,4 @@ inline std::vector<PendingJob> PendingJobs(const std::string& queue) {
   return out;
 }
 
-}  // namespace terminal::print::testing
+}  // namespace print::testing

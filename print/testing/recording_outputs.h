@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "terminal/print/raw_printer.h"
-#include "terminal/print/style/page_printer.h"
-#include "terminal/print/style/printer_device.h"
+#include "print/raw_printer.h"
+#include "print/page_printer.h"
+#include "print/printer_device.h"
 
-namespace terminal::print {
+namespace print {
 
 class RecordingPrinterDevice : public PrinterDevice {
  public:
@@ -76,4 +76,4 @@ class RecordingRaw : public RawPrinter {
   int printed = 0;  // documents ended, which the queue prints
 };
 
-}  // namespace terminal::print
+}  // namespace print

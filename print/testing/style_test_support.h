@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/settings_store.h"
-#include "terminal/print/style/print_styles.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/print_styles.h"
+#include "print/style/style_layout.h"
 
-namespace terminal::print::testing {
+namespace print::testing {
 
 // Makes "Default_Document" the current style of a terminal's settings key
 // (the GUI terminal's unless another version is given), naming `printer`,
@@ -19,7 +19,7 @@ namespace terminal::print::testing {
 inline void WriteCurrentStyle(platform::SettingsStore& store, const std::string& printer,
                               std::initializer_list<std::pair<const char*, const char*>> values = {},
                               std::string_view version = style::kGuiVersion) {
-  namespace st = terminal::print::style;
+  namespace st = print::style;
   platform::RegIni ini(store, st::SettingsKey(version));
   ini.WriteString(st::kCurrDoc, "", st::kDefaultDocument);
   ini.WriteString(st::StyleSection(st::kDefaultDocument, st::kSelectPrinter), "", printer);
@@ -35,4 +35,4 @@ class RecordingUi : public StyleUi {
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
 };
 
-}  // namespace terminal::print::testing
+}  // namespace print::testing

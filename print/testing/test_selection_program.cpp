@@ -17,10 +17,10 @@
 
 #include "platform/named_mutex.h"
 #include "platform/settings_store.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
 int main(int argc, char** argv) {
-  namespace st = terminal::print::style;
+  namespace st = print::style;
   const char* argsFile = std::getenv("HALDEN_TEST_ARGS");
   const char* answer = std::getenv("HALDEN_TEST_ANSWER");
   const char* gate = std::getenv("HALDEN_TEST_GATE");

@@ -1,4 +1,4 @@
-#include "terminal/screen/window/fconsol.h"
+#include "terminal/gui/fconsol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +17,8 @@
 #include <mutex>
 
 #include "platform/settings_store.h"
-#include "terminal/screen/window/screen_view.h"
+#include "terminal/gui/screen_view.h"
+#include "terminal/session/close_mark.h"
 
 namespace terminal::screen {
 namespace {
@@ -183,7 +184,7 @@ void TFConsol::create_menu() {
 void TFConsol::prepare(const StartOptions& options) {
   options_ = options;
   if (options.restorePos) {
-    platform::RegIni ini(store_, print::style::SettingsKey(print::style::kGuiVersion));
+    platform::RegIni ini(store_, ::print::style::SettingsKey(::print::style::kGuiVersion));
     const WindowSettings s = read_window_settings(ini, placement());
     QFont font(QString::fromStdString(s.fontName), s.fontSize > 0 ? s.fontSize : 10);
     font.setStyleHint(QFont::TypeWriter);
@@ -397,7 +398,7 @@ void TFConsol::closeEvent(QCloseEvent* event) {
 void TFConsol::FormClose() {
   session_->window_closing();
   if (!options_.savePos) return;
-  platform::RegIni ini(store_, print::style::SettingsKey(print::style::kGuiVersion));
+  platform::RegIni ini(store_, ::print::style::SettingsKey(::print::style::kGuiVersion));
   WindowSettings s;
   s.fontName = ch_font_.family().toStdString();
   s.fontSize = ch_font_.pointSize() > 0 ? ch_font_.pointSize() : 10;

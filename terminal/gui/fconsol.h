@@ -16,9 +16,8 @@
 #include "terminal/screen/input/terminal_input.h"
 #include "terminal/screen/render/cell_renderer.h"
 #include "terminal/screen/screen_model.h"
-#include "terminal/screen/window/frame_pacer.h"
-#include "terminal/screen/window/window_settings.h"
-#include "terminal/session/front_end.h"
+#include "terminal/gui/frame_pacer.h"
+#include "terminal/gui/window_settings.h"
 
 class QAction;
 class QMenu;
@@ -104,10 +103,10 @@ class TFConsol : public QMainWindow, private InputWindow {
   // emulation item's state, the cell size, START_WINDOW_STAY and the cell
   // grid sized to the client area.
   void prepare(const StartOptions& options);
-  // Clears the screen in attribute 7 and writes the connect banner.
   // Extended mode off, the screen cleared in the current attribute, the
   // cursor at 0, 0 and shown with size 2.
   void reset_screen();
+  // Clears the screen in attribute 7 and writes the connect banner.
   void show_banner(const std::string& server_text);
 
   // --- state read by the session ------------------------------------------

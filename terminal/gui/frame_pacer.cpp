@@ -1,4 +1,4 @@
-#include "terminal/screen/window/frame_pacer.h"
+#include "terminal/gui/frame_pacer.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 // The frame pacer: changes reported between two frames cost one draw, a
 // change reported while a frame is drawn gets a frame of its own, and an
 // unknown refresh rate means 60 frames a second.
-#include "terminal/screen/window/frame_pacer.h"
+#include "terminal/gui/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "terminal/screen/window/qt_front_end.h"
+#include "terminal/gui/qt_front_end.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "terminal/screen/window/fconsol.h"
+#include "terminal/gui/fconsol.h"
 #include "terminal/session/connect_dialog.h"
-#include "terminal/session/qt/session_forms.h"
+#include "terminal/gui/session/session_forms.h"
 #include "terminal/session/reconnect_dialog.h"
 #include "terminal/session/session_settings.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "terminal/session/front_end.h"
-#include "terminal/session/qt/window_thread.h"
+#include "terminal/gui/session/window_thread.h"
 
 namespace terminal::screen {
 

@@ -1,4 +1,4 @@
-#include "terminal/screen/window/qt_keys.h"
+#include "terminal/gui/qt_keys.h"
 
 #include <QKeyEvent>
 

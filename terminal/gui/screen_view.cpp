@@ -1,4 +1,4 @@
-#include "terminal/screen/window/screen_view.h"
+#include "terminal/gui/screen_view.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -9,8 +9,8 @@
 #include <QWheelEvent>
 #include <mutex>
 
-#include "terminal/screen/window/fconsol.h"
-#include "terminal/screen/window/qt_keys.h"
+#include "terminal/gui/fconsol.h"
+#include "terminal/gui/qt_keys.h"
 
 namespace terminal::screen {
 

@@ -1,4 +1,4 @@
-#include "terminal/screen/window/sound_driver.h"
+#include "terminal/gui/sound_driver.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "terminal/screen/window/system_sound.h"
+#include "terminal/gui/system_sound.h"
 
 #include <canberra.h>
 

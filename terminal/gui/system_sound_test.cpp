@@ -1,7 +1,7 @@
 // System sounds: the driver chosen from what the machine offers, and no
 // sound library complaints on standard error where there is nothing to
 // play on.
-#include "terminal/screen/window/system_sound.h"
+#include "terminal/gui/system_sound.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "terminal/screen/window/sound_driver.h"
+#include "terminal/gui/sound_driver.h"
 #include "tests/stderr_capture.h"
 #include "tests/temp_dir.h"
 

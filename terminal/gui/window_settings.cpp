@@ -1,10 +1,10 @@
-#include "terminal/screen/window/window_settings.h"
+#include "terminal/gui/window_settings.h"
 
 #include "platform/settings_store.h"
 
 namespace terminal::screen {
 
-namespace st = terminal::print::style;
+namespace st = ::print::style;
 
 WindowSettings read_window_settings(const platform::RegIni& ini, const WindowPlacement& current) {
   WindowSettings s;

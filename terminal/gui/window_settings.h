@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
 namespace platform {
 class RegIni;
@@ -12,10 +12,10 @@ class RegIni;
 
 namespace terminal::screen {
 
-using print::style::kShowMaximized;
-using print::style::kShowMinimized;
-using print::style::kShowNormal;
-using print::style::WindowPlacement;
+using ::print::style::kShowMaximized;
+using ::print::style::kShowMinimized;
+using ::print::style::kShowNormal;
+using ::print::style::WindowPlacement;
 
 struct WindowSettings {
   std::string fontName = "Courier New";

@@ -22,11 +22,11 @@
 #include <thread>
 
 #include "platform/settings_store.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/style/style_layout.h"
+#include "print/testing/style_test_support.h"
 #include "terminal/screen/pictures/picture_samples.h"
 #include "terminal/screen/render/cell_renderer.h"
-#include "terminal/screen/window/screen_view.h"
+#include "terminal/gui/screen_view.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/cups/cups_server.h"
 #include "tests/qt_app.h"
@@ -238,8 +238,8 @@ class MorvexPrintTest : public MorvexAppTest {
  protected:
   // The style on the raw queue, no selection program; the job's reply read.
   void OpenJob(const char* printTtFont) {
-    namespace st = terminal::print::style;
-    terminal::print::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
+    namespace st = ::print::style;
+    ::print::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
                                          {{st::kPrintTtFont, printTtFont}});
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion))
         .WriteInteger(st::kAlwaysShowMenu, "", 0);
@@ -306,7 +306,7 @@ class MorvexOpenJobTest : public MorvexPrintTest,
 
 TEST_P(MorvexOpenJobTest, TheSessionsEndClosesTheJob) {
   const auto [sink, ending] = GetParam();
-  namespace st = terminal::print::style;
+  namespace st = ::print::style;
   if (sink == Sink::Preview)
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion)).WriteInteger(st::kOutputDev, "", 1);
   OpenJob(sink == Sink::Raw ? "0" : "1");

@@ -12,19 +12,19 @@
 #include "platform/named_mutex.h"
 #include "platform/test_support.h"
 #include "terminal/print/program_starts.h"
-#include "terminal/print/qt/qt_printer_device.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/qt/qt_printer_device.h"
+#include "print/style/style_layout.h"
+#include "print/testing/style_test_support.h"
 #include "tests/cups/cups_server.h"
 #include "tests/xvfb/xvfb_server.h"
 
 namespace terminal::print {
 namespace {
 
-namespace st = style;
+namespace st = ::print::style;
 using tests::CupsServer;
 
-using testing::RecordingUi;
+using ::print::testing::RecordingUi;
 
 class PrinterSelectionTest : public platform::testing::PrivateFolderTest {
  protected:
@@ -42,8 +42,8 @@ class PrinterSelectionTest : public platform::testing::PrivateFolderTest {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("VESTREL_REGISTRY", Path("registry.sqlite").c_str(), 1);
     store_ = std::make_unique<platform::SettingsStore>(Path("registry.sqlite"));
-    device_ = std::make_unique<QtPrinterDevice>();
-    styles_ = std::make_unique<PrintStyles>(*store_, *device_, ui_);
+    device_ = std::make_unique<::print::QtPrinterDevice>();
+    styles_ = std::make_unique<::print::PrintStyles>(*store_, *device_, ui_);
     starts_ = std::make_unique<ProgramStarts>(*store_, *styles_, ui_);  // "Pavane.exe"
   }
   void TearDown() override {
@@ -70,14 +70,14 @@ class PrinterSelectionTest : public platform::testing::PrivateFolderTest {
   std::unique_ptr<CupsServer> cups_;
   std::unique_ptr<tests::XvfbServer> x_;
   std::unique_ptr<platform::SettingsStore> store_;
-  std::unique_ptr<QtPrinterDevice> device_;
-  RecordingUi ui_;
-  std::unique_ptr<PrintStyles> styles_;
+  std::unique_ptr<::print::QtPrinterDevice> device_;
+  ::print::testing::RecordingUi ui_;
+  std::unique_ptr<::print::PrintStyles> styles_;
   std::unique_ptr<ProgramStarts> starts_;
 };
 
 TEST_F(PrinterSelectionTest, OkOnPrintJobChoosesPrinterAndAppliesStyle) {
-  testing::WriteCurrentStyle(*store_, "halden_pdf", {{st::kCopies, "2"}, {st::kOrientation, "1"}});
+  ::print::testing::WriteCurrentStyle(*store_, "halden_pdf", {{st::kCopies, "2"}, {st::kOrientation, "1"}});
   EXPECT_EQ(Select(2, "Счёт за март", "Печать : Счёт за март", "Return"), 1);
   EXPECT_FALSE(Settings().SectionExists(st::kPavaneResult));
   EXPECT_EQ(Settings().ReadString(st::StyleSection(st::kDefaultDocument, st::kSelectPrinter), "", ""),
@@ -85,11 +85,11 @@ TEST_F(PrinterSelectionTest, OkOnPrintJobChoosesPrinterAndAppliesStyle) {
   auto lock = styles_->LockPrinter();
   EXPECT_EQ(device_->qprinter().printerName(), "Halden_PDF");
   EXPECT_EQ(device_->qprinter().copyCount(), 2);
-  EXPECT_FALSE(platform::NamedMutex::IsHeld(kSelectionMutex));
+  EXPECT_FALSE(platform::NamedMutex::IsHeld(::print::kSelectionMutex));
 }
 
 TEST_F(PrinterSelectionTest, EscapeChoosesNothingAndLeavesPrinterAlone) {
-  testing::WriteCurrentStyle(*store_, "Halden_PDF");
+  ::print::testing::WriteCurrentStyle(*store_, "Halden_PDF");
   EXPECT_EQ(Select(1, "", "Выбор принтера", "Escape"), 0);
   EXPECT_FALSE(Settings().SectionExists(st::kPavaneResult));
   auto lock = styles_->LockPrinter();

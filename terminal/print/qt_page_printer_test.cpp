@@ -1,6 +1,6 @@
 // Font printing end to end: the print channel with the real print styles,
 // the QPrinter on a private CUPS server, and the PDFs that come out.
-#include "terminal/print/qt/qt_page_printer.h"
+#include "print/qt/qt_page_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "terminal/print/host_outputs.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/program_starts.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 #include "terminal/print/style_channel_host.h"
-#include "terminal/print/testing/cups_test_jobs.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/testing/cups_test_jobs.h"
+#include "print/testing/style_test_support.h"
 #include "terminal/session/testing/scripted_host_command.h"
 #include "tests/cups/cups_server.h"
 #include "tests/scoped_env.h"
@@ -25,10 +25,10 @@
 namespace terminal::print {
 namespace {
 
-namespace st = style;
+namespace st = ::print::style;
 using tests::CupsServer;
 
-struct NoQuestions : StyleUi {
+struct NoQuestions : ::print::StyleUi {
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
   void ShowMessage(const std::string&) override {}
 };
@@ -91,10 +91,10 @@ class FontPrintingTest : public ::testing::Test {
     static char* argv[] = {arg0, nullptr};
     if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
     store_ = std::make_unique<platform::SettingsStore>(cups_->home() + "/registry.sqlite");
-    device_ = std::make_unique<QtPrinterDevice>();
-    styles_ = std::make_unique<PrintStyles>(*store_, *device_, ui_);
-    pages_ = std::make_unique<QtPagePrinter>(*device_, *styles_);
-    raw_ = MakeCupsRawPrinter();
+    device_ = std::make_unique<::print::QtPrinterDevice>();
+    styles_ = std::make_unique<::print::PrintStyles>(*store_, *device_, ui_);
+    pages_ = std::make_unique<::print::QtPagePrinter>(*device_, *styles_);
+    raw_ = ::print::MakeCupsRawPrinter();
     host_ = std::make_unique<StyleChannelHost>(*styles_, *store_, ChannelHooks{});
     channel_ = std::make_unique<PrintChannel>(*host_, *pages_, *raw_, PrintChannelConfig{});
     platform::RegIni(*store_, styles_->settingsKey()).WriteInteger(st::kAlwaysShowMenu, "", 0);
@@ -112,7 +112,7 @@ class FontPrintingTest : public ::testing::Test {
 
   void Style(const std::string& printer,
              std::initializer_list<std::pair<const char*, const char*>> values) {
-    testing::WriteCurrentStyle(*store_, printer, values);
+    ::print::testing::WriteCurrentStyle(*store_, printer, values);
   }
   void Print(std::string bytes) {
     channel_->PrintText(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
@@ -134,11 +134,11 @@ class FontPrintingTest : public ::testing::Test {
 
   std::unique_ptr<CupsServer> cups_;
   std::unique_ptr<platform::SettingsStore> store_;
-  std::unique_ptr<QtPrinterDevice> device_;
+  std::unique_ptr<::print::QtPrinterDevice> device_;
   NoQuestions ui_;
-  std::unique_ptr<PrintStyles> styles_;
-  std::unique_ptr<QtPagePrinter> pages_;
-  std::unique_ptr<RawPrinter> raw_;
+  std::unique_ptr<::print::PrintStyles> styles_;
+  std::unique_ptr<::print::QtPagePrinter> pages_;
+  std::unique_ptr<::print::RawPrinter> raw_;
   std::unique_ptr<StyleChannelHost> host_;
   std::unique_ptr<PrintChannel> channel_;
 };
@@ -211,7 +211,7 @@ TEST_F(FontPrintingTest, LandscapeAndCopiesReachTheQueue) {
   Print("wide");
   channel_->ClosePrintChannel();
   // CUPS makes the copies of a Qt job itself.
-  auto pending = testing::PendingJobs(CupsServer::kRawQueue);
+  auto pending = ::print::testing::PendingJobs(CupsServer::kRawQueue);
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].name, "Test");
   EXPECT_EQ(pending[0].copies, 2);

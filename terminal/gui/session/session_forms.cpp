@@ -1,4 +1,4 @@
-#include "terminal/session/qt/session_forms.h"
+#include "terminal/gui/session/session_forms.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The session's three dialogs as Qt forms under the offscreen platform:
 // captions, sizes and fields; the connect dialog's field check; the
 // reconnect dialog's countdown on its timer.
-#include "terminal/session/qt/session_forms.h"
+#include "terminal/gui/session/session_forms.h"
 
 #include <gtest/gtest.h>
 

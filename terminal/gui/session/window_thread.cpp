@@ -1,4 +1,4 @@
-#include "terminal/session/qt/window_thread.h"
+#include "terminal/gui/session/window_thread.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -23,8 +23,8 @@
 #include "platform/settings_store.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/program_starts.h"
-#include "terminal/print/qt/qt_printer_device.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/qt/qt_printer_device.h"
+#include "print/style/style_layout.h"
 #include "terminal/print/testing/print_channel_fakes.h"
 #include "tests/cups/cups_server.h"
 #include "tests/xvfb/xvfb_server.h"
@@ -88,7 +88,7 @@ bool ShowsTextOnPaper(const QImage& image) {
 }
 
 // The terminal's side: its style operations answer nothing on their own.
-class QuietStyleUi : public terminal::print::StyleUi {
+class QuietStyleUi : public print::StyleUi {
  public:
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
   void ShowMessage(const std::string&) override {}
@@ -115,9 +115,9 @@ class VidetteProgramTest : public testing::PrintTest {
   // The terminal's preview start (the console terminal passes its mutex);
   // the started program's window, found by its caption.
   void StartPreview(const std::string& previewName, const std::string& watchMutex = "") {
-    terminal::print::QtPrinterDevice printer;
+    print::QtPrinterDevice printer;
     QuietStyleUi ui;
-    terminal::print::PrintStyles styles(*store_, printer, ui);
+    print::PrintStyles styles(*store_, printer, ui);
     terminal::print::ProgramStarts starts(*store_, styles, ui);
     EXPECT_TRUE(starts.StartPreview(previewName, watchMutex));
   }
@@ -214,7 +214,7 @@ TEST_F(VidetteProgramTest, HostPrintJobToThePreviewDevice) {
     std::function<bool(const std::string&)> start;
     bool StartPreview(const std::string& name) override { return start(name); }
   } host;
-  host.outputDev = terminal::print::style::kDevicePreview;
+  host.outputDev = print::style::kDevicePreview;
   host.settings.fontPrinting = true;
   host.start = [this](const std::string& name) {
     StartPreview(name);
