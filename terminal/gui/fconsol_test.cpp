@@ -1,7 +1,7 @@
 // The terminal window under Qt's offscreen platform: keys, mouse, wheel,
 // marking and pasting as the bytes that reach a scriptable test host; the
 // menu; the screen's rebuild; the close question; the settings it stores.
-#include "terminal/screen/window/fconsol.h"
+#include "terminal/gui/fconsol.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -24,7 +24,8 @@
 
 #include "platform/settings_store.h"
 #include "qtsupport/qt_translations.h"
-#include "terminal/screen/window/screen_view.h"
+#include "terminal/gui/screen_view.h"
+#include "terminal/session/close_mark.h"
 #include "tests/qt_app.h"
 #include "tests/temp_dir.h"
 #include "tools/testhost/test_host.h"
@@ -403,13 +404,13 @@ TEST_F(WindowTest, SettingsRoundTrip) {
   window->set_close_mark(terminal::session::kCloseWithoutAsking);
   window->close();
 
-  platform::RegIni ini(*store, print::style::SettingsKey(print::style::kGuiVersion));
-  EXPECT_EQ(ini.ReadString(print::style::kMorvaWindow, "Font_Name", ""), "DejaVu Sans Mono");
-  EXPECT_EQ(ini.ReadInteger(print::style::kMorvaWindow, "Font_Size", 0), 13);
-  EXPECT_EQ(ini.ReadInteger(print::style::kMorvaWindow, "Font_Charset", 0), 204);
-  EXPECT_EQ(ini.ReadInteger(print::style::kMorvaWindow, "Emul_Morva_3_14", 1), 0);
-  EXPECT_EQ(ini.ReadInteger(print::style::kMorvaWindow, "showCmd", 0), kShowNormal);
-  EXPECT_EQ(ini.ReadInteger(print::style::kMorvaWindow, "Right", 0) - ini.ReadInteger(print::style::kMorvaWindow, "Left", 0), 700);
+  platform::RegIni ini(*store, ::print::style::SettingsKey(::print::style::kGuiVersion));
+  EXPECT_EQ(ini.ReadString(::print::style::kMorvaWindow, "Font_Name", ""), "DejaVu Sans Mono");
+  EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "Font_Size", 0), 13);
+  EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "Font_Charset", 0), 204);
+  EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "Emul_Morva_3_14", 1), 0);
+  EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "showCmd", 0), kShowNormal);
+  EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "Right", 0) - ini.ReadInteger(::print::style::kMorvaWindow, "Left", 0), 700);
 
   ScreenModel againModel(1, 1);
   TFConsol again(*store, againModel);
@@ -428,12 +429,12 @@ TEST_F(WindowTest, SettingsRoundTrip) {
 // rebuild again.
 TEST_F(WindowTest, ARestoredMaximisedWindowIsLaidOutForItsSize) {
   {
-    platform::RegIni ini(*store, print::style::SettingsKey(print::style::kGuiVersion));
-    ini.WriteInteger(print::style::kMorvaWindow, "showCmd", kShowMaximized);
-    ini.WriteInteger(print::style::kMorvaWindow, "Left", 10);
-    ini.WriteInteger(print::style::kMorvaWindow, "Top", 10);
-    ini.WriteInteger(print::style::kMorvaWindow, "Right", 510);
-    ini.WriteInteger(print::style::kMorvaWindow, "Bottom", 410);
+    platform::RegIni ini(*store, ::print::style::SettingsKey(::print::style::kGuiVersion));
+    ini.WriteInteger(::print::style::kMorvaWindow, "showCmd", kShowMaximized);
+    ini.WriteInteger(::print::style::kMorvaWindow, "Left", 10);
+    ini.WriteInteger(::print::style::kMorvaWindow, "Top", 10);
+    ini.WriteInteger(::print::style::kMorvaWindow, "Right", 510);
+    ini.WriteInteger(::print::style::kMorvaWindow, "Bottom", 410);
   }
   ScreenModel restoredModel(1, 1);
   TFConsol restored(*store, restoredModel);
@@ -465,8 +466,8 @@ TEST_F(WindowTest, AMinimisedWindowIsStoredMaximised) {
   QApplication::processEvents();
   window->set_close_mark(terminal::session::kCloseWithoutAsking);
   window->close();
-  platform::RegIni ini(*store, print::style::SettingsKey(print::style::kGuiVersion));
-  EXPECT_EQ(ini.ReadInteger(print::style::kMorvaWindow, "showCmd", 0), kShowMaximized);
+  platform::RegIni ini(*store, ::print::style::SettingsKey(::print::style::kGuiVersion));
+  EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "showCmd", 0), kShowMaximized);
 }
 
 TEST_F(WindowTest, NothingIsStoredWithoutSavePos) {
@@ -475,12 +476,12 @@ TEST_F(WindowTest, NothingIsStoredWithoutSavePos) {
   window->prepare(options);
   window->set_close_mark(terminal::session::kCloseWithoutAsking);
   window->close();
-  EXPECT_FALSE(store->KeyExists(print::style::SettingsKey(print::style::kGuiVersion) + print::style::kMorvaWindow));
+  EXPECT_FALSE(store->KeyExists(::print::style::SettingsKey(::print::style::kGuiVersion) + ::print::style::kMorvaWindow));
 }
 
 TEST_F(WindowTest, EmulMorvaDisablesTheItemButTheStoredSettingApplies) {
-  platform::RegIni ini(*store, print::style::SettingsKey(print::style::kGuiVersion));
-  ini.WriteInteger(print::style::kMorvaWindow, "Emul_Morva_3_14", 0);
+  platform::RegIni ini(*store, ::print::style::SettingsKey(::print::style::kGuiVersion));
+  ini.WriteInteger(::print::style::kMorvaWindow, "Emul_Morva_3_14", 0);
   TFConsol::StartOptions options;
   options.emulMorva = 1;
   window->prepare(options);
