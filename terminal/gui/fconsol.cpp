@@ -133,38 +133,38 @@ CellRenderer::Surface TFConsol::lent_surface() const {
 
 void TFConsol::create_menu() {
   QMenu* settings = menuBar()->addMenu(QStringLiteral("Настройка"));
-  ChangeFont = settings->addAction(QStringLiteral("Шрифт"), this, &TFConsol::ChangeFontClick);
-  ApplyFormSize = settings->addAction(QStringLiteral("Применить новый размер окна"), this, [this] {
+  actions_.font = settings->addAction(QStringLiteral("Шрифт"), this, &TFConsol::ChangeFontClick);
+  actions_.apply_window_size = settings->addAction(QStringLiteral("Применить новый размер окна"), this, [this] {
     FormResize();
-    ApplyFormSize->setEnabled(false);
+    actions_.apply_window_size->setEnabled(false);
     view_->update();
   });
-  ApplyFormSize->setEnabled(false);
-  MorvaEmul = settings->addAction(QStringLiteral("Эмулировать Morva 3.14"));
-  MorvaEmul->setCheckable(true);
-  MorvaEmul->setChecked(true);
-  connect(MorvaEmul, &QAction::triggered, this, [this](bool checked) { set_emulation(checked); });
-  FullScreen = settings->addAction(QStringLiteral("Развернуть на весь экран (Ctrl+Alt+Enter)"), this,
+  actions_.apply_window_size->setEnabled(false);
+  actions_.emulation = settings->addAction(QStringLiteral("Эмулировать Morva 3.14"));
+  actions_.emulation->setCheckable(true);
+  actions_.emulation->setChecked(true);
+  connect(actions_.emulation, &QAction::triggered, this, [this](bool checked) { set_emulation(checked); });
+  actions_.full_screen = settings->addAction(QStringLiteral("Развернуть на весь экран (Ctrl+Alt+Enter)"), this,
                                    [this] { set_full_screen(true); });
   settings->addSeparator();
-  Exit = settings->addAction(QStringLiteral("Выход"), this, [this] { close(); });
+  actions_.exit = settings->addAction(QStringLiteral("Выход"), this, [this] { close(); });
 
   QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
-  PjList = service->addAction(QStringLiteral("Список проектов"), this, [this] { input_.pj_list(); });
-  PjList->setEnabled(false);
+  actions_.project_list = service->addAction(QStringLiteral("Список проектов"), this, [this] { input_.pj_list(); });
+  actions_.project_list->setEnabled(false);
   service->addSeparator();
-  CopyBuf = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"), this,
+  actions_.mark_area = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"), this,
                                [this] { input_.copy_buf(); });
-  CopyBuf->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-  PasteBuf = service->addAction(QStringLiteral("Вставить строку из буфера"), this, [this] {
+  actions_.mark_area->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+  actions_.paste_line = service->addAction(QStringLiteral("Вставить строку из буфера"), this, [this] {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) return;
     const QVector<uint> units = text.toUcs4();
     input_.paste_buf(std::u32string(units.begin(), units.end()));
   });
-  PasteBuf->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+  actions_.paste_line->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
   // The shortcuts work while the menu is hidden (full screen) as well.
-  for (QAction* a : {CopyBuf, PasteBuf}) {
+  for (QAction* a : {actions_.mark_area, actions_.paste_line}) {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
   }
@@ -190,10 +190,10 @@ void TFConsol::prepare(const StartOptions& options) {
     font.setStyleHint(QFont::TypeWriter);
     ch_font_ = font;
     emulation_ = s.emulation;
-    MorvaEmul->setChecked(s.emulation);
+    actions_.emulation->setChecked(s.emulation);
     if (s.hasPlacement) apply_placement(s.placement);
   }
-  MorvaEmul->setEnabled(options.emulMorva == 0);
+  actions_.emulation->setEnabled(options.emulMorva == 0);
   switch (options.startWindowStay) {
     case 1: showNormal(); break;
     case 2: showMaximized(); break;
@@ -277,7 +277,7 @@ void TFConsol::resizeEvent(QResizeEvent* event) {
     }
   }
   // A size from the user only offers the rebuild.
-  if (grid_ready_) ApplyFormSize->setEnabled(true);
+  if (grid_ready_) actions_.apply_window_size->setEnabled(true);
 }
 
 void TFConsol::set_full_screen(bool on) {
@@ -295,20 +295,20 @@ void TFConsol::set_full_screen(bool on) {
   resize_on_next_geometry_ = true;
   QTimer::singleShot(1000, this, [this] { resize_on_next_geometry_ = false; });
   FormResize();
-  ApplyFormSize->setEnabled(false);
+  actions_.apply_window_size->setEnabled(false);
 }
 
 void TFConsol::set_emulation(bool on) {
-  MorvaEmul->setChecked(on);
+  actions_.emulation->setChecked(on);
   emulation_ = on;
   FormResize();
-  ApplyFormSize->setEnabled(false);
+  actions_.apply_window_size->setEnabled(false);
 }
 
 void TFConsol::set_screen_font(const QFont& font) {
   ch_font_ = font;
   FormResize();
-  ApplyFormSize->setEnabled(false);
+  actions_.apply_window_size->setEnabled(false);
 }
 
 void TFConsol::ChangeFontClick() {
@@ -328,10 +328,10 @@ void TFConsol::ChangeFontClick() {
 }
 
 void TFConsol::set_emulation_item_enabled(bool enabled) {
-  MorvaEmul->setEnabled(enabled && options_.emulMorva == 0);
+  actions_.emulation->setEnabled(enabled && options_.emulMorva == 0);
 }
 
-void TFConsol::set_project_list_enabled(bool enabled) { PjList->setEnabled(enabled); }
+void TFConsol::set_project_list_enabled(bool enabled) { actions_.project_list->setEnabled(enabled); }
 
 // --- placement ----------------------------------------------------------------
 
@@ -434,7 +434,7 @@ void TFConsol::repaint_mark() {
   view_->update();
 }
 
-void TFConsol::set_paste_enabled(bool enabled) { PasteBuf->setEnabled(enabled); }
+void TFConsol::set_paste_enabled(bool enabled) { actions_.paste_line->setEnabled(enabled); }
 
 void TFConsol::set_clipboard_text(const std::u32string& text) {
   QGuiApplication::clipboard()->setText(

@@ -17,6 +17,7 @@
 #include "terminal/screen/render/cell_renderer.h"
 #include "terminal/screen/screen_model.h"
 #include "terminal/gui/frame_pacer.h"
+#include "terminal/gui/window_actions.h"
 #include "terminal/gui/window_settings.h"
 
 class QAction;
@@ -132,15 +133,8 @@ class TFConsol : public QMainWindow, private InputWindow {
   void set_emulation(bool on);
   void set_screen_font(const QFont& font);
 
-  // The menu items, by their names.
-  QAction* ChangeFont = nullptr;
-  QAction* ApplyFormSize = nullptr;
-  QAction* MorvaEmul = nullptr;
-  QAction* FullScreen = nullptr;
-  QAction* Exit = nullptr;
-  QAction* PjList = nullptr;
-  QAction* CopyBuf = nullptr;
-  QAction* PasteBuf = nullptr;
+  // The menu items.
+  const WindowActions& actions() const { return actions_; }
 
   // The current placement, as MorvaWindow stores it.
   WindowPlacement placement() const;
@@ -196,6 +190,7 @@ class TFConsol : public QMainWindow, private InputWindow {
   bool first_show_done_ = false;
   int close_mark_ = 0;
   StartOptions options_;
+  WindowActions actions_;
   std::function<void()> first_show_;
   std::function<bool(const QString&, const QString&)> ask_;
 };

@@ -158,11 +158,11 @@ TEST_F(WindowTest, MenuItemsAndTheirStates) {
                                     "Развернуть на весь экран (Ctrl+Alt+Enter)", "-", "Выход"}));
   EXPECT_EQ(service, (QStringList{"Список проектов", "-", "Пометить и запомнить область в буфер",
                                    "Вставить строку из буфера"}));
-  EXPECT_FALSE(window->ApplyFormSize->isEnabled());
-  EXPECT_FALSE(window->PjList->isEnabled());
-  EXPECT_TRUE(window->MorvaEmul->isChecked());
-  EXPECT_EQ(window->CopyBuf->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-  EXPECT_EQ(window->PasteBuf->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+  EXPECT_FALSE(window->actions().apply_window_size->isEnabled());
+  EXPECT_FALSE(window->actions().project_list->isEnabled());
+  EXPECT_TRUE(window->actions().emulation->isChecked());
+  EXPECT_EQ(window->actions().mark_area->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+  EXPECT_EQ(window->actions().paste_line->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
 }
 
 TEST_F(WindowTest, KeysReachTheHostAsTheirMessages) {
@@ -244,7 +244,7 @@ TEST_F(WindowTest, MarkAndCopyABlock) {
   Put(0, 2, "..yyy...");
   QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
   ASSERT_TRUE(window->input().mark_mode());
-  EXPECT_FALSE(window->PasteBuf->isEnabled());
+  EXPECT_FALSE(window->actions().paste_line->isEnabled());
   auto at = [&](int col, int row) { return QPoint(col * g.width + 1, row * g.height + 1); };
   QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, at(2, 1));
   QTest::mouseMove(view(), at(5, 3));
@@ -253,23 +253,23 @@ TEST_F(WindowTest, MarkAndCopyABlock) {
   QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, at(5, 3));
   Key(Qt::Key_Return, Qt::NoModifier, "\r");
   EXPECT_FALSE(window->input().mark_mode());
-  EXPECT_TRUE(window->PasteBuf->isEnabled());
+  EXPECT_TRUE(window->actions().paste_line->isEnabled());
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("xxx\r\nyyy"));
   EXPECT_EQ(SentSoFar(), "");
 }
 
 TEST_F(WindowTest, PasteSendsTheClipboardText) {
   QApplication::clipboard()->setText(QStringLiteral("a\rb"));
-  window->PasteBuf->trigger();
+  window->actions().paste_line->trigger();
   EXPECT_EQ(SentSoFar(), "+a\x1b" "13\x1b" "+b\x1b");
   session->utf8 = true;
-  window->PasteBuf->trigger();
+  window->actions().paste_line->trigger();
   EXPECT_EQ(SentSoFar(), "+a\x1b" "+\r\x1b" "13\x1b" "+b\x1b");
 }
 
 TEST_F(WindowTest, ProjectListItemSends141) {
   window->set_project_list_enabled(true);
-  window->PjList->trigger();
+  window->actions().project_list->trigger();
   EXPECT_EQ(SentSoFar(), "141\x1b");
 }
 
@@ -278,13 +278,13 @@ TEST_F(WindowTest, UserResizeOnlyOffersTheRebuild) {
   Put(0, 0, "keep");
   window->resize(window->width() - 300, window->height() - 200);
   QApplication::processEvents();
-  EXPECT_TRUE(window->ApplyFormSize->isEnabled());
+  EXPECT_TRUE(window->actions().apply_window_size->isEnabled());
   EXPECT_EQ(window->screen().screen_cols(), cols);
   EXPECT_EQ(window->screen().screen_rows(), rows);
   EXPECT_EQ(SentSoFar(), "");
 
-  window->ApplyFormSize->trigger();
-  EXPECT_FALSE(window->ApplyFormSize->isEnabled());
+  window->actions().apply_window_size->trigger();
+  EXPECT_FALSE(window->actions().apply_window_size->isEnabled());
   EXPECT_LT(window->screen().screen_cols(), cols);
   EXPECT_LT(window->screen().screen_rows(), rows);
   EXPECT_EQ(window->screen().row_text(0, 0, 4), "keep");  // the top-left block stays
@@ -314,7 +314,7 @@ TEST_F(WindowTest, TheFontDialogOpensOnTheScreenFont) {
     dialog->accept();
   });
   answer.start(10);
-  window->ChangeFont->trigger();
+  window->actions().font->trigger();
   EXPECT_EQ(selected, drawn);
   EXPECT_TRUE(monospacedOnly);
   EXPECT_EQ(QFontInfo(window->screen_font()).family(), drawn);
@@ -363,7 +363,7 @@ TEST_F(WindowTest, TheWindowShowsTheScreenThroughChangesOfItsSize) {
 
 TEST_F(WindowTest, EmulationSwitchChangesTheCellHeight) {
   const int with = window->renderer().geometry().height;
-  window->MorvaEmul->trigger();
+  window->actions().emulation->trigger();
   EXPECT_FALSE(window->emulation());
   EXPECT_EQ(window->renderer().geometry().height, with + 4);
   EXPECT_EQ(window->screen().screen_rows(), view()->height() / (with + 4));
@@ -419,7 +419,7 @@ TEST_F(WindowTest, SettingsRoundTrip) {
   EXPECT_EQ(again.screen_font().family(), QStringLiteral("DejaVu Sans Mono"));
   EXPECT_EQ(again.screen_font().pointSize(), 13);
   EXPECT_FALSE(again.emulation());
-  EXPECT_FALSE(again.MorvaEmul->isChecked());
+  EXPECT_FALSE(again.actions().emulation->isChecked());
   EXPECT_EQ(again.geometry().size(), QSize(700, 500));
   again.set_close_mark(terminal::session::kCloseWithoutAsking);
 }
@@ -449,7 +449,7 @@ TEST_F(WindowTest, ARestoredMaximisedWindowIsLaidOutForItsSize) {
   const CellGeometry cell = restored.renderer().geometry();
   EXPECT_EQ(restored.screen().screen_cols(), restored.view()->width() / cell.width);
   EXPECT_EQ(restored.screen().screen_rows(), restored.view()->height() / cell.height);
-  EXPECT_FALSE(restored.ApplyFormSize->isEnabled());
+  EXPECT_FALSE(restored.actions().apply_window_size->isEnabled());
 
   restored.showNormal();
   QApplication::processEvents();
@@ -457,7 +457,7 @@ TEST_F(WindowTest, ARestoredMaximisedWindowIsLaidOutForItsSize) {
   restored.resize(restored.width() - 150, restored.height());
   QApplication::processEvents();
   EXPECT_EQ(restored.screen().screen_cols(), cols);
-  EXPECT_TRUE(restored.ApplyFormSize->isEnabled());
+  EXPECT_TRUE(restored.actions().apply_window_size->isEnabled());
   restored.set_close_mark(terminal::session::kCloseWithoutAsking);
 }
 
@@ -485,11 +485,11 @@ TEST_F(WindowTest, EmulMorvaDisablesTheItemButTheStoredSettingApplies) {
   TFConsol::StartOptions options;
   options.emulMorva = 1;
   window->prepare(options);
-  EXPECT_FALSE(window->MorvaEmul->isEnabled());
-  EXPECT_FALSE(window->MorvaEmul->isChecked());
+  EXPECT_FALSE(window->actions().emulation->isEnabled());
+  EXPECT_FALSE(window->actions().emulation->isChecked());
   EXPECT_FALSE(window->emulation());
   window->set_emulation_item_enabled(true);
-  EXPECT_FALSE(window->MorvaEmul->isEnabled());
+  EXPECT_FALSE(window->actions().emulation->isEnabled());
 }
 
 TEST_F(WindowTest, BannerRows) {

@@ -148,7 +148,7 @@ TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {
   Key(0x42F, Qt::NoModifier, QStringLiteral("я"));
   EXPECT_TRUE(HostGets("+\xD1\x8F\x1b"));
   QApplication::clipboard()->setText(QStringLiteral("a\rb"));
-  app->window().PasteBuf->trigger();
+  app->window().actions().paste_line->trigger();
   EXPECT_TRUE(HostGets(std::string("+a\x1b+\r\0\x1b" "13\x1b+b\x1b", 13)))
       << ::testing::PrintToString(peer().received());
 }
@@ -180,7 +180,7 @@ TEST_F(MorvexAppTest, TheRebuildReportsMinus9InExtendedMode) {
   StartConnected();
   peer().Send(std::string("\0\x01", 2));
   ASSERT_TRUE(WaitFor([this] { return app->state().extended_mode.load(); }));
-  app->window().MorvaEmul->trigger();
+  app->window().actions().emulation->trigger();
   EXPECT_TRUE(HostGets("-9\x1b"));
   // The host asks for the new size.
   peer().Send(std::string("\0\x3D", 2));
@@ -508,9 +508,9 @@ TEST_F(MorvexAppTest, PicturesFromTheHostShowInTheWindow) {
   EXPECT_TRUE(near(pixels.pixel(g.width + 1, 1), qRgb(200, 30, 30)));
   EXPECT_TRUE(near(pixels.pixel(2 * g.width + 2, 2 * g.height + 2), qRgb(30, 30, 200)));
   EXPECT_TRUE(near(pixels.pixel(4 * g.width - 2, 3 * g.height), qRgb(30, 30, 200)));
-  EXPECT_FALSE(app->window().PjList->isEnabled());
+  EXPECT_FALSE(app->window().actions().project_list->isEnabled());
   peer().Send(Code(99) + std::string("5#7\0", 4));
-  EXPECT_TRUE(WaitFor([this] { return app->window().PjList->isEnabled(); }));
+  EXPECT_TRUE(WaitFor([this] { return app->window().actions().project_list->isEnabled(); }));
   EXPECT_EQ(app->pictures().limit(1), 7);
 }
 
