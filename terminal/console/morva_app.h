@@ -103,7 +103,7 @@ class MorvaApp final : private terminal::session::FrontEnd,
   platform::SettingsStore& store_;
   const int in_fd_, out_fd_;
   terminal::core::TerminalCore core_;
-  terminal::session::Session session_;
+  terminal::session::SessionStartUp session_;
   EventLock events_;
   std::mutex send_lock_;
   std::unique_ptr<TtyMode> mode_;

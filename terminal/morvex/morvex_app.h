@@ -48,7 +48,7 @@ class MorvexApp : private terminal::screen::WindowSession, private terminal::ses
 
   terminal::screen::TFConsol& window() { return window_; }
   terminal::screen::PictureStores& pictures() { return pictures_.stores(); }
-  terminal::session::Session& session() { return session_; }
+  terminal::session::SessionStartUp& session() { return session_; }
   terminal::session::SessionState& state() { return core_.state(); }
   terminal::session::TImpThread* reader() { return core_.reader(); }
 
@@ -89,7 +89,7 @@ class MorvexApp : private terminal::screen::WindowSession, private terminal::ses
   WindowPictures pictures_;
   terminal::screen::QtFrontEnd front_;
   terminal::screen::SystemSounds sounds_;
-  terminal::session::Session session_;
+  terminal::session::SessionStartUp session_;
   std::unique_ptr<::print::QtPrinterDevice> printer_;
   std::unique_ptr<terminal::print::FrontEndStyleUi> style_ui_;
   std::unique_ptr<::print::PrintStyles> styles_;
