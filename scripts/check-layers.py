@@ -36,7 +36,7 @@ BUILDS_ON = {
     "pavane": ["print/qt", "qtsupport"],
     "pavane/sabline": [],
     "vidette": ["print/qt", "qtsupport"],
-    "quillon/common": ["print/style"],
+    "quillon/common": ["print"],
     "quillon/client": ["quillon/common"],
     "quillon/designer": ["quillon/common"],
     "quillon/server": ["quillon/common"],
