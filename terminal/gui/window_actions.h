@@ -12,11 +12,11 @@ struct WindowActions {
   QAction* font = nullptr;               // "Шрифт"
   QAction* apply_window_size = nullptr;  // "Применить новый размер окна"
   QAction* emulation = nullptr;          // "Эмулировать Morva 3.14"
-  QAction* full_screen = nullptr;        // "Развернуть на весь экран (Ctrl+Alt+Enter)"
-  QAction* exit = nullptr;               // "Выход"
-  QAction* project_list = nullptr;       // "Список проектов"
-  QAction* mark_area = nullptr;          // "Пометить и запомнить область в буфер"
-  QAction* paste_line = nullptr;         // "Вставить строку из буфера"
+  QAction* full_screen = nullptr;  // "Развернуть на весь экран (Ctrl+Alt+Enter)"
+  QAction* exit = nullptr;         // "Выход"
+  QAction* project_list = nullptr;  // "Список проектов"
+  QAction* mark_area = nullptr;  // "Пометить и запомнить область в буфер"
+  QAction* paste_line = nullptr;  // "Вставить строку из буфера"
 };
 
 }  // namespace terminal::screen
