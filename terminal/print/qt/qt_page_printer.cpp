@@ -1,6 +1,7 @@
 #include "terminal/print/qt/qt_page_printer.h"
 
 #include <QFontMetrics>
+#include <QMarginsF>
 #include <QPageLayout>
 
 namespace terminal::print {
@@ -8,10 +9,18 @@ namespace {
 
 // The page layout reduced to the printable area the queue itself gives (its
 // PPD's imageable area): the layout's own default margins are no part of it.
+// The queue gives that area for the paper upright, and Qt keeps it so in
+// landscape; a landscape page lies on the paper turned a quarter
+// counterclockwise (the PPD's usual Plus90), its top along the paper's left
+// edge.
 QPageLayout PrintableLayout(const QPrinter& printer) {
   QPageLayout layout = printer.pageLayout();
+  QMarginsF margins = layout.minimumMargins();
+  if (layout.orientation() == QPageLayout::Landscape)
+    margins = QMarginsF(margins.bottom(), margins.left(), margins.top(), margins.right());
   layout.setMode(QPageLayout::StandardMode);
-  layout.setMargins(layout.minimumMargins());
+  layout.setMinimumMargins(margins);
+  layout.setMargins(margins);
   return layout;
 }
 

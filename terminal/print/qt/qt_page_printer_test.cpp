@@ -172,7 +172,8 @@ TEST_F(FontPrintingTest, LinesStartAtTheLeftMarginOneBelowTheOther) {
 
 // The first line's cell starts at the style's margins counted from the
 // corner of the printable area that the queue's PPD gives, nothing added:
-// on paper printable to its edges, and on one with 18/36 pt margins.
+// on paper printable to its edges, and on one with 18/36 pt margins (left
+// and right, top and bottom; in landscape the other way round).
 TEST_F(FontPrintingTest, FirstLineSitsAtTheMarginsFromThePrintableCorner) {
   constexpr double kMmTolerance = 0.3;
   struct Queue {
@@ -183,27 +184,34 @@ TEST_F(FontPrintingTest, FirstLineSitsAtTheMarginsFromThePrintableCorner) {
     const char* left;
     const char* top;
     double leftMm, topMm;
-  } margins[] = {{"0", "0", 0, 0}, {"25", "40", 25, 40}};
+    bool landscape;
+  } margins[] = {{"0", "0", 0, 0, false}, {"25", "40", 25, 40, false}, {"25", "40", 25, 40, true}};
   for (const Queue& q : queues) {
     cups_->AddRawQueue(q.name, q.area);
     std::size_t jobs = 0;
     for (const Margins& m : margins) {
-      SCOPED_TRACE(std::string(q.name) + " margins " + m.left + "/" + m.top + " mm");
+      const std::string what = std::string(q.name) + " margins " + m.left + "/" + m.top + " mm" +
+                               (m.landscape ? " landscape" : "");
+      SCOPED_TRACE(what);
       Style(q.name, {{st::kFontName, "Liberation Mono"},
                      {st::kFontSize, "12"},
                      {st::kLeftBound, m.left},
                      {st::kUpBound, m.top},
-                     {st::kDownBound, "10"}});
+                     {st::kDownBound, "10"},
+                     {st::kOrientation, m.landscape ? "1" : "0"}});
       Open();
       Print("Mark");
       channel_->ClosePrintChannel();
       const PdfLayout pdf = RawPdf(q.name, ++jobs);
       const Word* mark = pdf.Find("Mark");
       ASSERT_TRUE(mark);
+      EXPECT_EQ(pdf.width > pdf.height, m.landscape);
       const double xMm = mark->xMin / kPointsPerMm, yMm = mark->yMin / kPointsPerMm;
-      std::printf("%s margins %s/%s mm: text at %.2f/%.2f mm\n", q.name, m.left, m.top, xMm, yMm);
-      EXPECT_NEAR(xMm, q.area.left / kPointsPerMm + m.leftMm, kMmTolerance);
-      EXPECT_NEAR(yMm, q.area.top / kPointsPerMm + m.topMm, kMmTolerance);
+      std::printf("%s: text at %.2f/%.2f mm\n", what.c_str(), xMm, yMm);
+      const double areaLeft = m.landscape ? q.area.top : q.area.left;
+      const double areaTop = m.landscape ? q.area.left : q.area.top;
+      EXPECT_NEAR(xMm, areaLeft / kPointsPerMm + m.leftMm, kMmTolerance);
+      EXPECT_NEAR(yMm, areaTop / kPointsPerMm + m.topMm, kMmTolerance);
     }
   }
 }
