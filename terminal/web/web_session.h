@@ -132,7 +132,7 @@ class WebSession final : private terminal::session::FrontEnd,
 
   WebSessionConfig config_;
   terminal::core::TerminalCore core_;
-  terminal::session::Session session_;
+  terminal::session::SessionStartUp session_;
   ScreenFrameWriter frames_;
   terminal::screen::TerminalInput input_;
   std::mutex input_mutex_;  // one page message at a time through the input
