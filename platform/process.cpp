@@ -103,8 +103,7 @@ void ReapInBackground(pid_t pid) {
 
 std::string StartFailure(const std::string& path, const LaunchOptions& opts, int error) {
   struct stat st {};
-  if (!opts.workingDir.empty() &&
-      (stat(opts.workingDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+  if (!opts.workingDir.empty() && (stat(opts.workingDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
     return "cannot enter the folder " + opts.workingDir + ": " + std::strerror(error);
   return "cannot start " + path + ": " + std::strerror(error);
 }
@@ -125,6 +124,15 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
     i = ReadArgument(commandLine, i, words.back());
   }
   return words;
+}
+
+void SetDefaultSignalsOnSpawn(posix_spawnattr_t& attr) {
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
 std::string ExecutableDir() {
@@ -227,12 +235,7 @@ Process Process::Start(const std::vector<std::string>& argv, const LaunchOptions
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  SetDefaultSignalsOnSpawn(attr);
 
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), environ);

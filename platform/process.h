@@ -1,6 +1,7 @@
 // Starting programs without a shell, from Windows-style command lines.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <string>
@@ -31,6 +32,10 @@ std::string ResolveProgram(std::string_view word);
 // Folder of the running executable, with trailing '/'.
 std::string ExecutableDir();
 
+// Sets up `attr` (initialised) so that the child starts with an empty signal
+// mask and default signal dispositions, whatever the calling thread blocks.
+void SetDefaultSignalsOnSpawn(posix_spawnattr_t& attr);
+
 // The child gets the caller's environment and stdout/stderr, no other open
 // descriptor, an empty signal mask and default signal dispositions.
 struct LaunchOptions {
@@ -44,7 +49,7 @@ struct LaunchResult {
   int error = 0;        // errno of the failure to start (ENOENT, ENOEXEC, EACCES, ...)
   std::string message;  // readable reason when !started
   pid_t pid = -1;
-  int exitCode = -1;    // with wait: exit status, or 128 + signal
+  int exitCode = -1;  // with wait: exit status, or 128 + signal
 };
 
 // A started child that can be waited for or ended later.
