@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host_place_files.h"
 #include "paths.h"
 
 extern char** environ;
@@ -180,6 +181,18 @@ std::string ResolveProgram(std::string_view word) {
   return "";
 }
 
+std::string ResolveHostProgram(std::string_view word, const HostPathMapper& drives) {
+  const HostPlace place = drives.Place(word);
+  if (!place.InDrive()) return ResolveProgram(word);
+  const std::string found = ExistingHostPlace(place);
+  if (!IsExecutableFile(found) && EndsWithExe(place.inDrive)) {
+    const std::string bare =
+        ExistingHostPlace({place.root, place.inDrive.substr(0, place.inDrive.size() - 4)});
+    if (IsExecutableFile(bare)) return bare;
+  }
+  return found;
+}
+
 Process::~Process() {
   if (pid_ > 0 && !reaped_) ReapInBackground(pid_);
 }
@@ -290,9 +303,20 @@ void Process::Terminate(int graceMs) {
   }
 }
 
-LaunchResult Launch(std::string_view commandLine, const LaunchOptions& opts) {
+LaunchResult Launch(std::string_view commandLine, const LaunchOptions& opts,
+                    const HostPathMapper* drives) {
   LaunchResult result;
-  Process::Start(SplitCommandLine(commandLine), opts, result);
+  std::vector<std::string> argv = SplitCommandLine(commandLine);
+  if (drives && !argv.empty() && !argv[0].empty()) {
+    std::string program = ResolveHostProgram(argv[0], *drives);
+    if (program.empty()) {
+      result.error = ENOENT;
+      result.message = "program not found: " + argv[0];
+      return result;
+    }
+    argv[0] = std::move(program);
+  }
+  Process::Start(argv, opts, result);
   return result;
 }
 

@@ -153,7 +153,8 @@ bool WriteXlsx(const PageDocument& doc, const std::string& path, char decimal, s
     for (const auto& line : TextLines(page)) {
       for (const PageText* t : line) {
         const lxw_col_t col = static_cast<lxw_col_t>(columnOf[std::lround(doc.Points(t->x))]);
-        if (const auto number = ParseLocaleNumber(t->text, decimal))
+        const auto number = t->number ? ParseLocaleNumber(t->text, decimal) : std::nullopt;
+        if (number && std::isfinite(*number))
           worksheet_write_number(sheet, row, col, *number, nullptr);
         else
           worksheet_write_string(sheet, row, col, t->text.c_str(), nullptr);
