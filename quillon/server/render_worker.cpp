@@ -97,7 +97,7 @@ Outcome Render(const std::vector<std::string>& job, QByteArray& digest, bool& gz
     if (format == kReportFormats[0].name) {
       written = WriteReportPdf(*run->document(), answer);
     } else {
-      written = WritePagesAs(format, PagesOf(*run->document(), RenderDpi()), answer.toStdString(),
+      written = WritePagesAs(format, PagesOf(*run, RenderDpi()), answer.toStdString(),
                              report.toStdString(), SystemDecimalSeparator(), error);
     }
     if (!written) {
