@@ -73,6 +73,8 @@ for p in "${missing[@]}"; do
     cups) units+=(cups.service cups.socket cups.path cups-browsed.service) ;;
     openssh-server) units+=(ssh.service ssh.socket) ;;
     inetutils-telnetd) units+=(inetutils-inetd.service) ;;
+    nginx) units+=(nginx.service) ;;
+    haproxy) units+=(haproxy.service) ;;
   esac
 done
 if [ ${#units[@]} -gt 0 ] && command -v systemctl >/dev/null; then

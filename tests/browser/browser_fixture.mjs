@@ -44,8 +44,8 @@ export function chromiumPath() {
   throw new Error('chromium is not on PATH');
 }
 
-export async function launchBrowser() {
-  const args = ['--disable-gpu', '--no-first-run', '--disable-dev-shm-usage', '--font-render-hinting=none'];
+export async function launchBrowser(extra = []) {
+  const args = ['--disable-gpu', '--no-first-run', '--disable-dev-shm-usage', '--font-render-hinting=none', ...extra];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, protocolTimeout: WAIT_MS });
 }
