@@ -25,6 +25,8 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 std::string TempDir() { return WithSlash(EnvOr("TMPDIR", "/tmp")); }
 
+std::string SystemSettingsDir() { return HALDEN_SETTINGS_DIR; }
+
 std::string WorkingDir() {
   char buf[PATH_MAX];
   if (!getcwd(buf, sizeof buf)) return ".";

@@ -12,6 +12,10 @@ namespace platform {
 std::string TempDir();
 // The current working directory (no trailing '/').
 std::string WorkingDir();
+// The folder of the installation's own settings files (the example
+// Morva.ini, the print-form programs' version files), with a trailing '/':
+// /etc/halden/ for the package.
+std::string SystemSettingsDir();
 
 // Maps host-supplied Windows-style names to local paths.
 //  - a name with neither '\' nor '/' goes into TempDir();

@@ -4,17 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/info_options.h"
 #include "quillon/server/report_render.h"
 #include "quillon/server/report_server.h"
 #include "quillon/server/server_args.h"
 
 int main(int argc, char* argv[]) {
+  if (platform::AnswerInfoOption(argc, argv, "quillon-server", HALDEN_VERSION, quillon::kServerUsage)) return 0;
   if (argc > 1 && std::strcmp(argv[1], quillon::kRenderOption) == 0) return quillon::RunRenderChild(argc, argv);
   std::string error;
   const auto args = quillon::ParseServerArgs(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!args || args->help) {
     if (!args) std::fprintf(stderr, "%s\n", error.c_str());
-    std::fputs(quillon::kServerUsage, args ? stdout : stderr);
+    const std::string_view usage = platform::LocalUsage(quillon::kServerUsage);
+    std::fwrite(usage.data(), 1, usage.size(), args ? stdout : stderr);
     return args ? 0 : 2;
   }
   QCoreApplication app(argc, argv);

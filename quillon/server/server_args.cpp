@@ -2,13 +2,23 @@
 
 namespace quillon {
 
-const char kServerUsage[] =
+const platform::UsageText kServerUsage = {
     "Использование: quillon-server [--listen АДРЕС:ПОРТ] [--reports ПАПКА]\n"
     "  --listen   адрес и порт для запросов (по умолчанию 127.0.0.1:8080)\n"
     "  --reports  папка с шаблонами ИМЯ.qpf и файлами данных ИМЯ.pfd (по умолчанию текущая)\n"
-    "Отчёт ИМЯ отдаётся в формате PDF по запросу GET /reports/ИМЯ.\n";
+    "  --help     эта справка\n"
+    "  --version  версия программы\n"
+    "Отчёт ИМЯ отдаётся в формате PDF по запросу GET /reports/ИМЯ.\n",
+    "Usage: quillon-server [--listen ADDRESS:PORT] [--reports FOLDER]\n"
+    "  --listen   address and port for requests (127.0.0.1:8080 by default)\n"
+    "  --reports  folder of the templates NAME.qpf and print-data files NAME.pfd (the current one "
+    "by default)\n"
+    "  --help     this help\n"
+    "  --version  the program's version\n"
+    "The report NAME is answered as PDF to the request GET /reports/NAME.\n"};
 
-std::optional<ServerArgs> ParseServerArgs(const std::vector<std::string>& args, std::string& error) {
+std::optional<ServerArgs> ParseServerArgs(const std::vector<std::string>& args,
+                                          std::string& error) {
   ServerArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
