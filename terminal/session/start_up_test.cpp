@@ -183,7 +183,7 @@ TEST_F(StartUpTest, WithoutAnArgumentTheIniIsLookedForInTheWorkingThenTheUsersFo
     if (step.inWork) std::ofstream(work + "/Morva.ini") << ini;
     if (step.inConfig) std::ofstream(config + "/halden/Morva.ini") << ini;
     HeadlessFrontEnd front;
-    Session s(front, {});
+    SessionStartUp s(front, {});
     s.SetSleep([](int) {});
     const bool ok = s.StartUp();
     EXPECT_EQ(ok, !step.used.empty()) << step.used;
