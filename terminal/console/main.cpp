@@ -16,8 +16,8 @@
 
 #include "platform/info_options.h"
 #include "platform/settings_store.h"
+#include "print/style/style_layout.h"
 #include "terminal/console/morva_app.h"
-#include "terminal/print/style/style_layout.h"
 #include "terminal/session/terminal_usage.h"
 
 namespace {
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         "запущен, и подключается к хосту, указанному в Morva.ini.\n",
         "Console terminal of the Halden system: runs in the terminal it is started\n"
         "from and connects to the host that Morva.ini names.\n");
-    if (platform::AnswerInfoOption(argc, argv, "Morva", terminal::print::style::kConsoleVersion,
+    if (platform::AnswerInfoOption(argc, argv, "Morva", ::print::style::kConsoleVersion,
                                    usage.text()))
       return 0;
   }
