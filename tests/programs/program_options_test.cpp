@@ -61,6 +61,7 @@ const Program kPrograms[] = {
     {"quillon-server", "quillon-server " HALDEN_VERSION "\n"},
     {"vestrel-reg", "vestrel-reg " HALDEN_VERSION "\n"},
     {"halden-demo-host", "halden-demo-host " HALDEN_VERSION "\n"},
+    {"morvex-web", "morvex-web " HALDEN_VERSION "\n"},
 };
 
 TEST(ProgramOptions, EveryProgramAnswersHelpAndVersionInTheLocalesLanguage) {
