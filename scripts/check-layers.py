@@ -51,12 +51,13 @@ BUILDS_ON = {
     "tests": ["platform", "tools/testhost"],
     "tests/cups": ["tests"],
     "tests/xvfb": ["tests"],
+    "tests/weston": ["tests"],
     "tests/pty": ["tests"],
     "tests/programs": ["tests"],
 }
 
 # What tests may use besides their folder's layers.
-TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/pty", "tools/testhost",
+TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/weston", "tests/pty", "tools/testhost",
                 "terminal/session/testing", "terminal/print/testing"]
 # A test of a composed program may drive it together with the layers that
 # test it from outside.
