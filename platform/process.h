@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace platform {
 
 // Splits at blanks (space, tab); a double-quoted part keeps its blanks (the
@@ -28,6 +30,12 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // found.
 std::string ResolveProgram(std::string_view word);
 
+// ResolveProgram for a program word the host sent: a drive name
+// ("Q:\TOOLS\X.EXE") is looked for inside its drive through `drives`, as a
+// path ("x.exe" also finds "x"), and is "" when it is not there or a link
+// leads out of the drive; any other word goes to ResolveProgram.
+std::string ResolveHostProgram(std::string_view word, const HostPathMapper& drives);
+
 // Folder of the running executable, with trailing '/'.
 std::string ExecutableDir();
 
@@ -44,7 +52,7 @@ struct LaunchResult {
   int error = 0;        // errno of the failure to start (ENOENT, ENOEXEC, EACCES, ...)
   std::string message;  // readable reason when !started
   pid_t pid = -1;
-  int exitCode = -1;    // with wait: exit status, or 128 + signal
+  int exitCode = -1;  // with wait: exit status, or 128 + signal
 };
 
 // A started child that can be waited for or ended later.
@@ -78,7 +86,9 @@ class Process {
 };
 
 // Start from a Windows command line. Without wait the child is detached
-// (reaped automatically).
-LaunchResult Launch(std::string_view commandLine, const LaunchOptions& opts = {});
+// (reaped automatically). With `drives` the program word is a host's name
+// (ResolveHostProgram).
+LaunchResult Launch(std::string_view commandLine, const LaunchOptions& opts = {},
+                    const HostPathMapper* drives = nullptr);
 
 }  // namespace platform

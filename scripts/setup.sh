@@ -34,7 +34,8 @@ export DEBIAN_FRONTEND=noninteractive
 
 # No service starts during the install: a policy-rc.d that refuses every
 # start, present for the install only (one the system has already stays).
-policy=/usr/sbin/policy-rc.d
+# HALDEN_POLICY_RC_D points elsewhere for the script's own test.
+policy=${HALDEN_POLICY_RC_D:-/usr/sbin/policy-rc.d}
 own_policy=0
 if [ ! -e "$policy" ]; then
   printf '#!/bin/sh\n# Placed by the setup script for the length of one install.\nexit 101\n' |
@@ -42,7 +43,13 @@ if [ ! -e "$policy" ]; then
   "${sudo[@]}" chmod 755 "$policy"
   own_policy=1
 fi
-remove_policy() { [ "$own_policy" -eq 1 ] && "${sudo[@]}" rm -f "$policy"; }
+# An EXIT trap's failing last command would become the script's status
+# (set -e): the removal is an if, so the trap keeps the status it found.
+remove_policy() {
+  if [ "$own_policy" -eq 1 ]; then
+    "${sudo[@]}" rm -f "$policy"
+  fi
+}
 trap remove_policy EXIT
 
 "${sudo[@]}" apt-get update -q

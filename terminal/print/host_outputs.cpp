@@ -25,7 +25,9 @@ void UseProgramStarts(HostOutputsSetup& setup, ProgramStarts& starts,
   setup.channelHooks.startPreview = [&starts](const std::string& name) {
     return starts.StartPreview(name);
   };
-  setup.runProgram = [](const std::string& commandLine) { return RunProgram(commandLine); };
+  setup.runProgram = [mapper = setup.mapper](const std::string& commandLine) {
+    return RunProgram(commandLine, &mapper);
+  };
   setup.openDocument = [mapper = setup.mapper](const std::string& commandLine) {
     return OpenDocument(commandLine, &mapper);
   };

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/document_association.h"
+#include "platform/host_place_files.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "terminal/print/style/style_layout.h"
@@ -15,7 +16,8 @@ namespace {
 
 namespace st = style;
 
-constexpr const char* kNoPrinters = "Нет ни одного принтера! Для выполнения печати создайте принтер.";
+constexpr const char* kNoPrinters =
+    "Нет ни одного принтера! Для выполнения печати создайте принтер.";
 
 bool IsFile(const std::string& path) {
   struct stat s {};
@@ -32,10 +34,8 @@ bool NotAProgram(int error) {
     case EACCES:
     case ENOMEM:
     case E2BIG:
-    case EAGAIN:
-      return true;
-    default:
-      return false;
+    case EAGAIN: return true;
+    default: return false;
   }
 }
 
@@ -49,7 +49,8 @@ void ProgramStarts::SetProgramWords(std::string selection, std::string preview) 
   previewProgram_ = std::move(preview);
 }
 
-std::vector<std::string> ProgramStarts::SelectionArguments(int mode, const std::string& title) const {
+std::vector<std::string> ProgramStarts::SelectionArguments(int mode,
+                                                           const std::string& title) const {
   std::string caption;
   if (mode == 1) {
     caption = "Выбор~принтера";
@@ -118,21 +119,23 @@ bool ProgramStarts::StartPreview(const std::string& previewName, const std::stri
   return started.started;
 }
 
-bool RunProgram(std::string_view commandLine) { return platform::Launch(commandLine).started; }
+bool RunProgram(std::string_view commandLine, const platform::HostPathMapper* mapper) {
+  return platform::Launch(commandLine, {}, mapper).started;
+}
 
 char OpenDocument(std::string_view commandLine, const platform::HostPathMapper* mapper) {
-  const platform::LaunchResult run = platform::Launch(commandLine);
+  const platform::LaunchResult run = platform::Launch(commandLine, {}, mapper);
   if (run.started) return '1';
   if (!NotAProgram(run.error)) return '0';
 
   // The whole command line names the document.
   std::string path(commandLine);
   if (path.empty()) return '0';
-  const bool hostName = path.find('\\') != std::string::npos ||
-                        (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-                         path[1] == ':');
+  const bool hostName =
+      path.find('\\') != std::string::npos ||
+      (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
   if (mapper && hostName) {
-    path = mapper->Map(path);
+    path = platform::ExistingHostPlace(mapper->Place(path));
   } else {
     for (char& c : path)
       if (c == '\\') c = '/';

@@ -59,14 +59,16 @@ class ProgramStarts {
 };
 
 // Starts a Windows-style command line as a new process without waiting;
-// true when it started.
-bool RunProgram(std::string_view commandLine);
+// true when it started. A program named with a drive is looked for inside
+// that drive through `mapper` when given.
+bool RunProgram(std::string_view commandLine, const platform::HostPathMapper* mapper = nullptr);
 
-// Runs the command line as a program; when that fails because the program
-// is not found or not executable, opens it as a document with the desktop's
-// associated application (the XDG MIME database). A document named with a
-// drive or backslashes is mapped through `mapper` when given. '1' on
-// success, '0' on failure.
+// Runs the command line as a program (as RunProgram); when that fails
+// because the program is not found or not executable, opens it as a
+// document with the desktop's associated application (the XDG MIME
+// database). A document named with a drive or backslashes is mapped through
+// `mapper` when given, a drive name only inside its drive. '1' on success,
+// '0' on failure.
 char OpenDocument(std::string_view commandLine, const platform::HostPathMapper* mapper = nullptr);
 
 }  // namespace terminal::print

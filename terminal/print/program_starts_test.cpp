@@ -102,8 +102,9 @@ TEST_F(ProgramStartsTest, SelectionCommandLinesOfBothModes) {
   };
   EXPECT_EQ(join(starts_->SelectionArguments(1, "")),
             "Pavane.exe Print_Menu1 3.7 Software\\Vestrel\\Morva\\ver_5.4\\ Выбор~принтера 1");
-  EXPECT_EQ(join(starts_->SelectionArguments(2, "Отчёт за год")),
-            "Pavane.exe Print_Menu1 3.7 Software\\Vestrel\\Morva\\ver_5.4\\ Печать~:~Отчёт~за~год 2");
+  EXPECT_EQ(
+      join(starts_->SelectionArguments(2, "Отчёт за год")),
+      "Pavane.exe Print_Menu1 3.7 Software\\Vestrel\\Morva\\ver_5.4\\ Печать~:~Отчёт~за~год 2");
   EXPECT_EQ(join(starts_->SelectionArguments(2, "")),
             "Pavane.exe Print_Menu1 3.7 Software\\Vestrel\\Morva\\ver_5.4\\ Печать 2");
   EXPECT_EQ(starts_->PreviewArguments("prev.txt", ""),
@@ -116,8 +117,9 @@ TEST_F(ProgramStartsTest, PrinterChoiceReturnsDeviceAndAppliesStyle) {
   setenv("HALDEN_TEST_ANSWER", "ok:0", 1);
   std::string title;
   EXPECT_EQ(starts_->RunPrinterSelection(1, title), 1);
-  EXPECT_EQ(Args(), (std::vector<std::string>{"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
-                                              "Выбор~принтера", "1", "held=1"}));
+  EXPECT_EQ(Args(),
+            (std::vector<std::string>{"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
+                                      "Выбор~принтера", "1", "held=1"}));
   EXPECT_FALSE(Settings().SectionExists(st::kPavaneResult));
   EXPECT_EQ(printer_.selected, "Halden_Raw");  // the style applied afterwards
   EXPECT_FALSE(platform::NamedMutex::IsHeld(kSelectionMutex));
@@ -134,8 +136,9 @@ TEST_F(ProgramStartsTest, PrintJobPassesTitleWithTildesAndGivesThemBackAsBlanks)
   // A quote in the title stays inside the caption: the mode still arrives.
   title = "Акт \"Север 2";
   EXPECT_EQ(starts_->RunPrinterSelection(2, title), 2);
-  EXPECT_EQ(Args(), (std::vector<std::string>{"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
-                                              "Печать~:~Акт~\"Север~2", "2", "held=1"}));
+  EXPECT_EQ(Args(),
+            (std::vector<std::string>{"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
+                                      "Печать~:~Акт~\"Север~2", "2", "held=1"}));
 }
 
 TEST_F(ProgramStartsTest, ResultsOfEachOutcome) {
@@ -146,8 +149,10 @@ TEST_F(ProgramStartsTest, ResultsOfEachOutcome) {
   for (const auto& c : cases) {
     // A result left from an earlier run must not count.
     Settings().WriteInteger(st::kPavaneResult, "", 1);
-    if (c.answer) setenv("HALDEN_TEST_ANSWER", c.answer, 1);
-    else unsetenv("HALDEN_TEST_ANSWER");
+    if (c.answer)
+      setenv("HALDEN_TEST_ANSWER", c.answer, 1);
+    else
+      unsetenv("HALDEN_TEST_ANSWER");
     std::string title = "t";
     EXPECT_EQ(starts_->RunPrinterSelection(2, title), c.expected) << (c.answer ? c.answer : "none");
     EXPECT_FALSE(Settings().SectionExists(st::kPavaneResult));
@@ -197,8 +202,8 @@ TEST_F(ProgramStartsTest, PreviewStartsWithoutWaiting) {
   setenv("HALDEN_TEST_GATE", Path("gate").c_str(), 1);
   EXPECT_TRUE(starts_->StartPreview("prev.txt"));  // returns while the program waits
   ASSERT_TRUE(WaitForFile(Path("args")));
-  EXPECT_EQ(Args(), (std::vector<std::string>{"prev.txt", "Software\\Vestrel\\Morva\\ver_5.4\\", "3.7",
-                                              "held=0"}));
+  EXPECT_EQ(Args(), (std::vector<std::string>{"prev.txt", "Software\\Vestrel\\Morva\\ver_5.4\\",
+                                              "3.7", "held=0"}));
   WriteWhole(Path("gate"), "");
 }
 
@@ -217,9 +222,9 @@ class DesktopTest : public ::testing::Test {
     dir_ = pattern;
     for (const char* d : {"/data", "/data/applications", "/config", "/work"})
       mkdir((dir_ + d).c_str(), 0700);
-    WriteWhole(dir_ + "/record.sh",
-               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir_ + "/opened.tmp\"\nmv \"" + dir_ +
-                   "/opened.tmp\" \"" + dir_ + "/opened\"\n");
+    WriteWhole(dir_ + "/record.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir_ +
+                                        "/opened.tmp\"\nmv \"" + dir_ + "/opened.tmp\" \"" + dir_ +
+                                        "/opened\"\n");
     chmod((dir_ + "/record.sh").c_str(), 0755);
     WriteWhole(dir_ + "/data/applications/halden-record.desktop",
                "[Desktop Entry]\nType=Application\nName=Record\nExec=" + dir_ +
@@ -261,6 +266,65 @@ TEST_F(DesktopTest, HostNameOfDocumentGoesThroughDriveMap) {
   platform::HostPathMapper mapper({{'D', dir_ + "/work"}});
   EXPECT_EQ(OpenDocument("d:\\Report 2.txt", &mapper), '1');
   EXPECT_EQ(Opened(), dir_ + "/work/Report 2.txt\n");
+}
+
+// Programs and documents named with a drive letter are looked for inside
+// the drive only: `[DRIVES] Q=<dir>/drive`, a program `tool` inside it and
+// one beside it, a link `link` out of the drive.
+TEST_F(DesktopTest, DriveNamesOfProgramsAndDocumentsStayInsideTheDrive) {
+  namespace fs = std::filesystem;
+  const std::string drive = dir_ + "/drive";
+  fs::create_directories(drive + "/sub");
+  for (const std::string& where : {drive, dir_}) {
+    WriteWhole(where + "/tool", "#!/bin/sh\necho " + where + " > \"" + dir_ +
+                                    "/opened.tmp\"\nmv \"" + dir_ + "/opened.tmp\" \"" + dir_ +
+                                    "/opened\"\n");
+    chmod((where + "/tool").c_str(), 0755);
+    WriteWhole(where + "/note.txt", "a note\n");
+  }
+  std::error_code ec;
+  fs::remove(drive + "/link", ec);
+  fs::create_directory_symlink("..", drive + "/link");
+  platform::HostPathMapper mapper({{'Q', drive}});
+
+  struct Case {
+    const char* program;
+    bool starts;  // the one inside the drive, or none
+  } programs[] = {
+      {"Q:\\..\\tool", true},
+      {"Q:\\a\\..\\..\\tool.exe", true},
+      {"Q:\\.\\tool", true},
+      {"q:\\sub\\..\\TOOL.exe", false},  // names keep their case
+      {"q:\\sub\\..\\tool", true},
+      {"Q:\\link\\tool", false},
+      {"Q:\\link\\drive\\tool", false},
+  };
+  for (const Case& c : programs) {
+    SCOPED_TRACE(c.program);
+    unlink((dir_ + "/opened").c_str());
+    EXPECT_EQ(RunProgram(std::string(c.program) + " arg", &mapper), c.starts);
+    if (c.starts) {
+      EXPECT_EQ(Opened(), drive + "\n");
+    }
+  }
+
+  struct DocCase {
+    const char* document;
+    const char* opens;  // the file opened, or nullptr
+  } documents[] = {
+      {"Q:\\..\\note.txt", "/drive/note.txt"},
+      {"q:\\sub\\..\\..\\note.txt", "/drive/note.txt"},
+      {"Q:\\link\\note.txt", nullptr},
+  };
+  for (const DocCase& c : documents) {
+    SCOPED_TRACE(c.document);
+    unlink((dir_ + "/opened").c_str());
+    EXPECT_EQ(OpenDocument(c.document, &mapper), c.opens ? '1' : '0');
+    if (c.opens) {
+      EXPECT_EQ(Opened(), dir_ + c.opens + "\n");
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/opened")) << "nothing outside the drive ran";
 }
 
 TEST_F(DesktopTest, NothingToOpenFails) {

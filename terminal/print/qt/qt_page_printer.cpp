@@ -1,8 +1,21 @@
 #include "terminal/print/qt/qt_page_printer.h"
 
 #include <QFontMetrics>
+#include <QPageLayout>
 
 namespace terminal::print {
+namespace {
+
+// The page layout reduced to the printable area the queue itself gives (its
+// PPD's imageable area): the layout's own default margins are no part of it.
+QPageLayout PrintableLayout(const QPrinter& printer) {
+  QPageLayout layout = printer.pageLayout();
+  layout.setMode(QPageLayout::StandardMode);
+  layout.setMargins(layout.minimumMargins());
+  return layout;
+}
+
+}  // namespace
 
 QtPagePrinter::QtPagePrinter(QtPrinterDevice& device, const PrintStyles& styles)
     : device_(device), styles_(styles) {}
@@ -16,7 +29,10 @@ bool QtPagePrinter::BeginDocument(const std::string& title, std::string& error) 
   auto lock = styles_.LockPrinter();
   QPrinter& printer = device_.qprinter();
   printer.setDocName(QString::fromStdString(title));
-  printer.setFullPage(false);  // coordinates from the printable area's corner
+  // The painter covers the whole paper; drawing positions count from the
+  // printable area's corner.
+  printer.setFullPage(true);
+  printable_ = PrintableLayout(printer).paintRectPixels(printer.resolution());
   if (!painter_.begin(&printer)) {
     error = "Не удалось начать печать на принтере " + printer.printerName().toStdString();
     return false;
@@ -34,8 +50,12 @@ bool QtPagePrinter::Printing() const {
 
 PageMetrics QtPagePrinter::Metrics() {
   auto lock = styles_.LockPrinter();
-  QPrinter& p = device_.qprinter();
-  return {p.logicalDpiY(), p.width(), p.height(), p.widthMM(), p.heightMM()};
+  const QPrinter& p = device_.qprinter();
+  const QPageLayout layout = PrintableLayout(p);
+  const QRect pixels = layout.paintRectPixels(p.resolution());
+  const QRectF mm = layout.paintRect(QPageLayout::Millimeter);
+  return {p.logicalDpiY(), pixels.width(), pixels.height(), static_cast<int>(mm.width()),
+          static_cast<int>(mm.height())};
 }
 
 int QtPagePrinter::FontCharset() {
@@ -45,8 +65,9 @@ int QtPagePrinter::FontCharset() {
 
 int QtPagePrinter::TextHeight(const std::string& text) {
   auto lock = styles_.LockPrinter();
-  const QFontMetrics fm = painter_.isActive() ? painter_.fontMetrics()
-                                              : QFontMetrics(device_.CanvasFont(), &device_.qprinter());
+  const QFontMetrics fm = painter_.isActive()
+                              ? painter_.fontMetrics()
+                              : QFontMetrics(device_.CanvasFont(), &device_.qprinter());
   // The cell height of the font, as Windows measures any text of one line.
   (void)text;
   return fm.height();
@@ -56,7 +77,8 @@ void QtPagePrinter::DrawText(int x, int y, const std::string& text) {
   auto lock = styles_.LockPrinter();
   if (!painter_.isActive() || text.empty()) return;
   // (x, y) is the top left corner of the text cell; Qt draws on the baseline.
-  painter_.drawText(x, y + painter_.fontMetrics().ascent(), QString::fromStdString(text));
+  painter_.drawText(printable_.x() + x, printable_.y() + y + painter_.fontMetrics().ascent(),
+                    QString::fromStdString(text));
 }
 
 bool QtPagePrinter::NewPage() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPainter>
+#include <QRect>
 
 #include "terminal/print/qt/qt_printer_device.h"
 #include "terminal/print/style/page_printer.h"
@@ -29,6 +30,8 @@ class QtPagePrinter final : public PagePrinter {
   QtPrinterDevice& device_;
   const PrintStyles& styles_;
   QPainter painter_;
+  // The printable area of the paper, in device pixels from its corner.
+  QRect printable_;
 };
 
 }  // namespace terminal::print

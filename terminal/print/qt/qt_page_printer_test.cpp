@@ -72,8 +72,8 @@ PdfLayout ReadLayout(const std::string& pdf) {
       layout.width = std::stod(m[1]);
       layout.height = std::stod(m[2]);
     }
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), word); it != std::sregex_iterator();
-         ++it)
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), word);
+         it != std::sregex_iterator(); ++it)
       layout.words.push_back({layout.pages, std::stod((*it)[1]), std::stod((*it)[2]),
                               std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
     pos = end + 7;
@@ -123,12 +123,12 @@ class FontPrintingTest : public ::testing::Test {
     ASSERT_EQ(reply->substr(0, 1), "1");
     ASSERT_EQ(channel_->state(), PrintChannel::State::FontPrinting);
   }
-  // The PDF that Qt made, as the raw queue kept it.
-  PdfLayout RawPdf() {
-    auto jobs = cups_->WaitForRawJobs(CupsServer::kRawQueue, 1);
-    EXPECT_EQ(jobs.size(), 1u);
+  // The PDF that Qt made for job `count` of a raw queue, as the queue kept it.
+  PdfLayout RawPdf(const std::string& queue = CupsServer::kRawQueue, std::size_t count = 1) {
+    auto jobs = cups_->WaitForRawJobs(queue, count);
+    EXPECT_EQ(jobs.size(), count);
     const std::string path = cups_->root() + "/qt-job.pdf";
-    std::ofstream(path, std::ios::binary) << (jobs.empty() ? "" : jobs[0]);
+    std::ofstream(path, std::ios::binary) << (jobs.size() < count ? "" : jobs[count - 1]);
     return ReadLayout(path);
   }
 
@@ -168,6 +168,44 @@ TEST_F(FontPrintingTest, LinesStartAtTheLeftMarginOneBelowTheOther) {
   // The next line one font height (12 pt and a little) further down.
   EXPECT_GT(twelve->yMin - total->yMin, 11.0);
   EXPECT_LT(twelve->yMin - total->yMin, 18.0);
+}
+
+// The first line's cell starts at the style's margins counted from the
+// corner of the printable area that the queue's PPD gives, nothing added:
+// on paper printable to its edges, and on one with 18/36 pt margins.
+TEST_F(FontPrintingTest, FirstLineSitsAtTheMarginsFromThePrintableCorner) {
+  constexpr double kMmTolerance = 0.3;
+  struct Queue {
+    const char* name;
+    CupsServer::ImageableMargins area;
+  } queues[] = {{"Halden_Edge", {0, 0, 0, 0}}, {"Halden_Margins", {18, 36, 18, 36}}};
+  struct Margins {
+    const char* left;
+    const char* top;
+    double leftMm, topMm;
+  } margins[] = {{"0", "0", 0, 0}, {"25", "40", 25, 40}};
+  for (const Queue& q : queues) {
+    cups_->AddRawQueue(q.name, q.area);
+    std::size_t jobs = 0;
+    for (const Margins& m : margins) {
+      SCOPED_TRACE(std::string(q.name) + " margins " + m.left + "/" + m.top + " mm");
+      Style(q.name, {{st::kFontName, "Liberation Mono"},
+                     {st::kFontSize, "12"},
+                     {st::kLeftBound, m.left},
+                     {st::kUpBound, m.top},
+                     {st::kDownBound, "10"}});
+      Open();
+      Print("Mark");
+      channel_->ClosePrintChannel();
+      const PdfLayout pdf = RawPdf(q.name, ++jobs);
+      const Word* mark = pdf.Find("Mark");
+      ASSERT_TRUE(mark);
+      const double xMm = mark->xMin / kPointsPerMm, yMm = mark->yMin / kPointsPerMm;
+      std::printf("%s margins %s/%s mm: text at %.2f/%.2f mm\n", q.name, m.left, m.top, xMm, yMm);
+      EXPECT_NEAR(xMm, q.area.left / kPointsPerMm + m.leftMm, kMmTolerance);
+      EXPECT_NEAR(yMm, q.area.top / kPointsPerMm + m.topMm, kMmTolerance);
+    }
+  }
 }
 
 TEST_F(FontPrintingTest, EjectsAndPageBreaks) {
@@ -246,9 +284,17 @@ class HostPrintPathTest : public FontPrintingTest {
       if (previews) previews->push_back(name);
       return true;
     };
-    return HostOutputsSetup{*styles_, *store_, *pages_, ChannelConfigFrom("27,69", false, false),
-                                platform::HostPathMapper(), std::move(hooks), nullptr, nullptr,
-                                nullptr, nullptr, nullptr};
+    return HostOutputsSetup{*styles_,
+                            *store_,
+                            *pages_,
+                            ChannelConfigFrom("27,69", false, false),
+                            platform::HostPathMapper(),
+                            std::move(hooks),
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr};
   }
   void MakeOutputs(std::vector<std::string>* previews = nullptr) {
     outputs_ = std::make_unique<HostOutputs>(Setup(previews));
@@ -269,17 +315,24 @@ class HostPrintPathTest : public FontPrintingTest {
 TEST_F(HostPrintPathTest, RawJobHoldsTheHostsBytesAndTheEjectSequence) {
   Style(CupsServer::kRawQueue, {{st::kPrintTtFont, "0"}});
   MakeOutputs();
-  const std::string reply = Command(12, std::string("Raw\x1b" "COPIES=1\0", 13));
+  const std::string reply = Command(12, std::string("Raw\x1b"
+                                                    "COPIES=1\0",
+                                                    13));
   EXPECT_EQ(reply.substr(0, 12), "1FONT_NAME=#");
   EXPECT_EQ(reply.back(), '\x1b');
   // 0x00, 0x01 and ESC escaped as 0x01 + byte + 100; 0xFF as it is.
-  Command(32, std::string("A\x01\x64\x01\x65\xFF\x01\x7F" "B\0", 10));
+  Command(32, std::string("A\x01\x64\x01\x65\xFF\x01\x7F"
+                          "B\0",
+                          10));
   Command(55, "");
   Command(32, std::string("C\0", 2));
   Command(13, "");
   auto jobs = cups_->WaitForRawJobs(CupsServer::kRawQueue, 1);
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0], std::string("A\x00\x01\xFF\x1b" "B\x1b" "EC", 9));
+  EXPECT_EQ(jobs[0], std::string("A\x00\x01\xFF\x1b"
+                                 "B\x1b"
+                                 "EC",
+                                 9));
 }
 
 TEST_F(HostPrintPathTest, SecondOpenAndCloseWithoutOpen) {
