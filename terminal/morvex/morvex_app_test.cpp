@@ -610,6 +610,70 @@ TEST_F(MorvexAppTest, PicturesFromTheHostShowInTheWindow) {
   EXPECT_EQ(app->pictures().limit(1), 7);
 }
 
+// Cells of a block that still wait for their frame are drawn with the
+// pictures they named when their block ended, even when the next block
+// empties the stores (99) and stores another picture under the same name.
+TEST_F(MorvexAppTest, APictureChangeDrawsThePendingFrameFirst) {
+  StartConnected();
+  const std::string wall = PictureFile(qRgb(200, 30, 30), 64, 64, "BMP");
+  const std::string logo = PictureFile(qRgb(30, 30, 200), 64, 64, "BMP");
+  const std::string green = PictureFile(qRgb(30, 200, 30), 64, 64, "BMP");
+  peer().Send(Code(1) + Code(102) + "wall\x01" + std::to_string(wall.size()) + "#BMP#" + wall +
+              Code(101) + std::to_string(logo.size()) + "#BMP#logo#0#" + logo + "stored");
+  ASSERT_TRUE(WaitFor([this] { return Row(0, 6) == "stored"; }));
+  terminal::screen::ScreenModel& m = app->window().screen();
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
+    return m.dirty_rect_clean();
+  }));
+  // The window thread is busy from here on (this test does not run its
+  // events): the reader takes the next block, whose frame then waits.
+  std::string cells = Code(100) + "7#2#7#2#" +
+                      std::string(
+                          "\x01wall\x02"
+                          "2\x02"
+                          "16\x02"
+                          "0\0",
+                          13);
+  cells += Code(100) + "2#3#3#3#";
+  for (int c = 1; c <= 2; ++c)
+    cells += std::string("\x01\x01\x01", 3) + "2#1\x02" + std::to_string(c) +
+             "#1\x02"
+             "0\x02logo\x02"
+             "1\x02"
+             "0#0#0#0" +
+             std::string(1, '\0');
+  peer().Send(cells);
+  const auto taken = [&] {
+    std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
+    return !m.cell(2, 2).Picture.empty();
+  };
+  for (int i = 0; i < 2000 && !taken(); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(taken());
+  // The next block: the stores emptied, another picture under the old name.
+  peer().Send(Code(99) + std::string("5#7\0", 4) + Code(102) + "wall\x01" +
+              std::to_string(green.size()) + "#BMP#" + green + "\r\ndone");
+  ASSERT_TRUE(WaitFor([this] { return Row(1, 4) == "done"; }));
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
+    return m.dirty_rect_clean();
+  }));
+  QApplication::processEvents();
+  const terminal::screen::CellGeometry g = app->window().renderer().geometry();
+  const QImage pixels = app->window().view()->grab().toImage();
+  auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b)) <
+           30;
+  };
+  EXPECT_TRUE(
+      near(pixels.pixel(6 * g.width + g.width / 2, g.height + g.height / 2), qRgb(200, 30, 30)))
+      << "the background cell shows the picture of its block";
+  EXPECT_TRUE(
+      near(pixels.pixel(g.width + g.width / 2, 2 * g.height + g.height / 2), qRgb(30, 30, 200)))
+      << "the large picture is still drawn";
+}
+
 TEST_F(MorvexAppTest, TheWindowStaysResponsiveAndClosesDuringAStalledCellTransfer) {
   StartConnected();
   // The transfer's first record of two, then nothing.

@@ -128,6 +128,9 @@ class TFConsol : public QMainWindow, private InputWindow {
   // (unless the session holds drawing then). Any thread.
   void screen_changes_ready() { pacer_.changes_ready(); }
   const FramePacer& frame_pacer() const { return pacer_; }
+  // The frame the reader asked for, drawn now rather than with the next
+  // display frame (window thread).
+  void draw_pending_frame() { pacer_.draw_pending(); }
 
   // --- menu actions -------------------------------------------------------
   void FormResize();
