@@ -24,8 +24,8 @@
 
 #include "platform/process.h"
 #include "platform/settings_store.h"
+#include "terminal/morvex/host_pictures_test_support.h"
 #include "terminal/morvex/morvex_app.h"
-#include "terminal/screen/pictures/picture_samples.h"
 #include "terminal/screen/render/box_shapes.h"
 #include "terminal/screen/render/cell_renderer.h"
 #include "terminal/screen/window/screen_view.h"
@@ -87,21 +87,13 @@ double AskedRatio() {
 }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QTest::qWait(5);
-  }
-  return true;
+  return testing::WaitFor(done, limit);
 }
 
-std::string Code(int code) { return std::string(1, '\0') + char(code); }
-
-bool Near(QRgb a, QRgb b) {
-  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-             std::abs(qBlue(a) - qBlue(b)) <
-         30;
-}
+using testing::Code;
+using testing::LargePictureCells;
+using testing::NearColour;
+using testing::PictureFile;
 
 class MorvexDisplayTest : public ::testing::Test {
  protected:
@@ -167,11 +159,11 @@ class MorvexDisplayTest : public ::testing::Test {
 constexpr QRgb kRed = qRgb(255, 0, 0), kGreen = qRgb(0, 255, 0), kBlue = qRgb(30, 30, 200);
 
 void SendScreen(testhost::Peer& peer) {
-  const auto png =
-      terminal::screen::samples::file_of(terminal::screen::samples::solid(50, 30, kBlue), "BMP");
-  const std::string picture(png.begin(), png.end());
+  const std::string picture = PictureFile(kBlue, 50, 30, "BMP");
   std::string s = Code(1) + Code(101) + std::to_string(picture.size()) + "#BMP#logo#0#" + picture;
   s += "\r\n\xC4\xC4\xC4 \xB3";  // ───  │
+  // Groups 1 and 2 empty, then the four line styles, a byte that is
+  // skipped, the line colour.
   s += Code(100) + "2#3#2#3#" +
        std::string(
            "\x01\x01"
@@ -184,16 +176,7 @@ void SendScreen(testhost::Peer& peer) {
            "1111\x02"
            "10\0",
            11);
-  s += Code(100) + "1#5#4#6#";
-  for (int r = 1; r <= 2; ++r)
-    for (int c = 1; c <= 4; ++c)
-      s += std::string("\x01\x01\x01", 3) + "4#2\x02" + std::to_string(c) + "#" +
-           std::to_string(r) +
-           "\x02"
-           "0\x02logo\x02"
-           "1\x02"
-           "0#0#0#0" +
-           std::string(1, '\0');
+  s += LargePictureCells("logo", 1, 5, 4, 2, true);
   peer.Send(s);
 }
 
@@ -267,9 +250,9 @@ TEST_F(MorvexDisplayTest, TheScreenIsDrawnPixelExactAtTheDeviceResolution) {
   // The picture covers its 4 x 2 cells exactly.
   for (int y = 4 * h; y < 6 * h; ++y)
     for (int x = 0; x < 4 * w; ++x)
-      ASSERT_TRUE(Near(px(x, y), kBlue)) << "picture pixel " << x << "," << y;
-  EXPECT_FALSE(Near(px(4 * w, 4 * h + 1), kBlue));
-  EXPECT_FALSE(Near(px(1, 6 * h), kBlue));
+      ASSERT_TRUE(NearColour(px(x, y), kBlue)) << "picture pixel " << x << "," << y;
+  EXPECT_FALSE(NearColour(px(4 * w, 4 * h + 1), kBlue));
+  EXPECT_FALSE(NearColour(px(1, 6 * h), kBlue));
 
   // What the X server shows is what was drawn (under Wayland a client
   // cannot read the screen).
