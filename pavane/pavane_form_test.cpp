@@ -32,13 +32,13 @@
 #include "pavane/pavane_dialogs.h"
 #include "pavane/pavane_start.h"
 #include "platform/process.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 #include "tests/cups/cups_server.h"
 
 namespace pavane {
 namespace {
 
-namespace st = terminal::print::style;
+namespace st = print::style;
 using tests::CupsServer;
 
 const char* const kKey = "Software\\Vestrel\\Morva\\ver_5.4\\";
@@ -223,7 +223,7 @@ TEST_F(PavaneFormTest, EmptyStoreLoadsDefaultsAndTheFirstPrinter) {
   Open();
   EXPECT_EQ(form->windowTitle(), "Печать отчёта");
   EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentText(), CupsServer::kPdfQueue);
-  EXPECT_EQ(Text("Edit1"), QString::number(terminal::print::PrinterFont{}.size));
+  EXPECT_EQ(Text("Edit1"), QString::number(print::PrinterFont{}.size));
   EXPECT_EQ(Text("Edit6"), "1");
   EXPECT_EQ(Text("Edit4"), "10");
   EXPECT_EQ(Text("Edit3"), "10");
@@ -572,7 +572,7 @@ TEST_F(PavaneFormTest, QtsOwnDialogsServeTheChosenQueueAndTheFont) {
 TEST_F(PavaneFormTest, UnknownFontFaceKeepsTheCurrentFace) {
   Put(Style(st::kFontName), "No Such Face 123");
   Open();
-  EXPECT_EQ(form->canvasFont().family(), QString::fromStdString(terminal::print::PrinterFont{}.face));
+  EXPECT_EQ(form->canvasFont().family(), QString::fromStdString(print::PrinterFont{}.face));
 }
 
 TEST_F(PavaneFormTest, FileButtonPutsTheChosenNameAndKeepsTheFieldAfterCancel) {

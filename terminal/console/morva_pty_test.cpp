@@ -138,7 +138,7 @@ TEST_F(MorvaTerminal, HoldsItsMutexForTheWholeRun) {
 TEST_F(MorvaTerminal, RestoresTheStoredWindowPlacement) {
   {
     platform::SettingsStore store(dir_.File("registry.sqlite"));
-    platform::RegIni ini(store, terminal::print::style::SettingsKey(terminal::print::style::kConsoleVersion));
+    platform::RegIni ini(store, ::print::style::SettingsKey(::print::style::kConsoleVersion));
     for (auto [ident, value] : {std::pair{"Left", 10}, {"Top", 20}, {"Right", 650}, {"Bottom", 420},
                                 {"showCmd", 1}, {"flags", 0}})
       ini.WriteInteger("MorvaWindow", ident, value);

@@ -22,11 +22,11 @@
 #include <thread>
 
 #include "platform/settings_store.h"
+#include "print/style/style_layout.h"
+#include "print/testing/style_test_support.h"
 #include "terminal/morvex/host_pictures_test_support.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/style_test_support.h"
 #include "terminal/screen/render/cell_renderer.h"
-#include "terminal/screen/window/screen_view.h"
+#include "terminal/gui/screen_view.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/cups/cups_server.h"
 #include "tests/qt_app.h"
@@ -152,7 +152,7 @@ TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {
   Key(0x42F, Qt::NoModifier, QStringLiteral("я"));
   EXPECT_TRUE(HostGets("+\xD1\x8F\x1b"));
   QApplication::clipboard()->setText(QStringLiteral("a\rb"));
-  app->window().PasteBuf->trigger();
+  app->window().actions().paste_line->trigger();
   EXPECT_TRUE(
       HostGets(std::string("+a\x1b+\r\0\x1b"
                            "13\x1b+b\x1b",
@@ -187,7 +187,7 @@ TEST_F(MorvexAppTest, TheRebuildReportsMinus9InExtendedMode) {
   StartConnected();
   peer().Send(std::string("\0\x01", 2));
   ASSERT_TRUE(WaitFor([this] { return app->state().extended_mode.load(); }));
-  app->window().MorvaEmul->trigger();
+  app->window().actions().emulation->trigger();
   EXPECT_TRUE(HostGets("-9\x1b"));
   // The host asks for the new size.
   peer().Send(std::string("\0\x3D", 2));
@@ -303,9 +303,9 @@ class MorvexPrintTest : public MorvexAppTest {
  protected:
   // The style on the raw queue, no selection program; the job's reply read.
   void OpenJob(const char* printTtFont) {
-    namespace st = terminal::print::style;
-    terminal::print::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
-                                                {{st::kPrintTtFont, printTtFont}});
+    namespace st = ::print::style;
+    ::print::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
+                                         {{st::kPrintTtFont, printTtFont}});
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion))
         .WriteInteger(st::kAlwaysShowMenu, "", 0);
     StartConnected();
@@ -385,7 +385,7 @@ class MorvexOpenJobTest : public MorvexPrintTest,
 
 TEST_P(MorvexOpenJobTest, TheSessionsEndClosesTheJob) {
   const auto [sink, ending] = GetParam();
-  namespace st = terminal::print::style;
+  namespace st = ::print::style;
   if (sink == Sink::Preview)
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion)).WriteInteger(st::kOutputDev, "", 1);
   OpenJob(sink == Sink::Raw ? "0" : "1");
@@ -580,9 +580,9 @@ TEST_F(MorvexAppTest, PicturesFromTheHostShowInTheWindow) {
   EXPECT_TRUE(NearColour(pixels.pixel(g.width + 1, 1), qRgb(200, 30, 30)));
   EXPECT_TRUE(NearColour(pixels.pixel(2 * g.width + 2, 2 * g.height + 2), qRgb(30, 30, 200)));
   EXPECT_TRUE(NearColour(pixels.pixel(4 * g.width - 2, 3 * g.height), qRgb(30, 30, 200)));
-  EXPECT_FALSE(app->window().PjList->isEnabled());
+  EXPECT_FALSE(app->window().actions().project_list->isEnabled());
   peer().Send(Code(99) + std::string("5#7\0", 4));
-  EXPECT_TRUE(WaitFor([this] { return app->window().PjList->isEnabled(); }));
+  EXPECT_TRUE(WaitFor([this] { return app->window().actions().project_list->isEnabled(); }));
   EXPECT_EQ(app->pictures().limit(1), 7);
 }
 

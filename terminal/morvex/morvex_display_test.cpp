@@ -28,7 +28,7 @@
 #include "terminal/morvex/morvex_app.h"
 #include "terminal/screen/render/box_shapes.h"
 #include "terminal/screen/render/cell_renderer.h"
-#include "terminal/screen/window/screen_view.h"
+#include "terminal/gui/screen_view.h"
 #include "tests/qt_app.h"
 #include "tests/scoped_env.h"
 #include "tests/stderr_capture.h"

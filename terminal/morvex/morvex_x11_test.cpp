@@ -16,8 +16,9 @@
 
 #include "platform/process.h"
 #include "platform/settings_store.h"
-#include "terminal/screen/window/fconsol.h"
-#include "terminal/screen/window/screen_view.h"
+#include "terminal/gui/fconsol.h"
+#include "terminal/gui/screen_view.h"
+#include "terminal/session/close_mark.h"
 #include "tests/temp_dir.h"
 #include "tests/xvfb/xvfb_server.h"
 #include "tools/testhost/test_host.h"

@@ -34,7 +34,7 @@ void UseProgramStarts(HostOutputsSetup& setup, ProgramStarts& starts,
 }
 
 HostOutputs::HostOutputs(HostOutputsSetup setup)
-    : raw_(setup.raw ? std::move(setup.raw) : MakeCupsRawPrinter()),
+    : raw_(setup.raw ? std::move(setup.raw) : ::print::MakeCupsRawPrinter()),
       host_(setup.styles, setup.store, std::move(setup.channelHooks)),
       localFile_(std::move(setup.mapper)),
       channel_(host_, setup.pages, *raw_, std::move(setup.config)),

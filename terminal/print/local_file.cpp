@@ -13,7 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/host_place_files.h"
 #include "terminal/print/serial_params.h"
-#include "terminal/print/write_all.h"
+#include "platform/write_all.h"
 
 namespace terminal::print {
 namespace {
@@ -133,7 +133,7 @@ bool LocalFile::SetSerialParams(std::string_view definition) {
 
 std::size_t LocalFile::WriteLocal(const unsigned char* bytes, std::size_t length) {
   if (!IsOpen()) return 0;
-  return WriteAll(localHandle_, bytes, length);
+  return platform::WriteAll(localHandle_, bytes, length);
 }
 
 std::size_t LocalFile::WriteLineBreak() {

@@ -12,6 +12,8 @@
 #include "platform/paths.h"
 #include "platform/probe_local_file.h"
 #include "platform/write_failure.h"
+#include "terminal/session/reader/command_table.h"
+#include "terminal/session/reader/host_command.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 

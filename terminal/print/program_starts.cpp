@@ -9,12 +9,12 @@
 #include "platform/host_place_files.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
 namespace terminal::print {
 namespace {
 
-namespace st = style;
+namespace st = ::print::style;
 
 constexpr const char* kNoPrinters =
     "Нет ни одного принтера! Для выполнения печати создайте принтер.";
@@ -41,7 +41,7 @@ bool NotAProgram(int error) {
 
 }  // namespace
 
-ProgramStarts::ProgramStarts(platform::SettingsStore& store, PrintStyles& styles, StyleUi& ui)
+ProgramStarts::ProgramStarts(platform::SettingsStore& store, ::print::PrintStyles& styles, ::print::StyleUi& ui)
     : store_(store), styles_(styles), ui_(ui) {}
 
 void ProgramStarts::SetProgramWords(std::string selection, std::string preview) {
@@ -58,13 +58,13 @@ std::vector<std::string> ProgramStarts::SelectionArguments(int mode,
     caption = "Печать";
     if (!title.empty()) caption += "~:~" + st::BlanksToTildes(title);
   }
-  return {kSelectionMutex, kSelectionProtocolVersion, st::BlanksToTildes(styles_.settingsKey()),
+  return {::print::kSelectionMutex, ::print::kSelectionProtocolVersion, st::BlanksToTildes(styles_.settingsKey()),
           caption, mode == 1 ? "1" : "2"};
 }
 
 std::vector<std::string> ProgramStarts::PreviewArguments(const std::string& previewName,
                                                          const std::string& watchMutex) const {
-  std::vector<std::string> args = {previewName, styles_.settingsKey(), kSelectionProtocolVersion};
+  std::vector<std::string> args = {previewName, styles_.settingsKey(), ::print::kSelectionProtocolVersion};
   if (!watchMutex.empty()) args.push_back(watchMutex);
   return args;
 }
@@ -84,7 +84,7 @@ int ProgramStarts::RunPrinterSelection(int mode, std::string& title) {
   ini.EraseSection(st::kPavaneResult);
 
   // Another terminal's selection program is running: refuse at once.
-  platform::NamedMutex selectionLock(kSelectionMutex);
+  platform::NamedMutex selectionLock(::print::kSelectionMutex);
   const platform::MutexWait got = selectionLock.Wait(10);
   if (got != platform::MutexWait::Obtained && got != platform::MutexWait::Abandoned) return 0;
 

@@ -14,19 +14,19 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/test_support.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/style/style_layout.h"
+#include "print/testing/style_test_support.h"
 
 namespace terminal::print {
 namespace {
 
-namespace st = style;
+namespace st = ::print::style;
 using platform::testing::ReadWhole;
 using platform::testing::WriteWhole;
 
 constexpr const char* kStandIn = "print-test-selection";
 
-class RecordingPrinter : public PrinterDevice {
+class RecordingPrinter : public ::print::PrinterDevice {
  public:
   std::vector<std::string> names = {"Halden_PDF", "Halden_Raw"};
   std::string selected;
@@ -38,13 +38,13 @@ class RecordingPrinter : public PrinterDevice {
   }
   std::string CurrentPrinter() override { return selected; }
   bool HasFont(const std::string&) override { return false; }
-  PrinterFont Font() override { return {}; }
-  void SetFont(const PrinterFont&) override {}
+  ::print::PrinterFont Font() override { return {}; }
+  void SetFont(const ::print::PrinterFont&) override {}
   bool SetCopies(int) override { return true; }
-  bool SetOrientation(PageOrientation) override { return true; }
+  bool SetOrientation(::print::PageOrientation) override { return true; }
 };
 
-using testing::RecordingUi;
+using ::print::testing::RecordingUi;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -74,7 +74,7 @@ class ProgramStartsTest : public platform::testing::PrivateFolderTest {
     unsetenv("HALDEN_TEST_ANSWER");
     unsetenv("HALDEN_TEST_GATE");
     store_ = std::make_unique<platform::SettingsStore>(Path("registry.sqlite"));
-    styles_ = std::make_unique<PrintStyles>(*store_, printer_, ui_);
+    styles_ = std::make_unique<::print::PrintStyles>(*store_, printer_, ui_);
     starts_ = std::make_unique<ProgramStarts>(*store_, *styles_, ui_);
     starts_->SetProgramWords(kStandIn, kStandIn);
   }
@@ -89,8 +89,8 @@ class ProgramStartsTest : public platform::testing::PrivateFolderTest {
 
   std::unique_ptr<platform::SettingsStore> store_;
   RecordingPrinter printer_;
-  RecordingUi ui_;
-  std::unique_ptr<PrintStyles> styles_;
+  ::print::testing::RecordingUi ui_;
+  std::unique_ptr<::print::PrintStyles> styles_;
   std::unique_ptr<ProgramStarts> starts_;
 };
 
@@ -113,7 +113,7 @@ TEST_F(ProgramStartsTest, SelectionCommandLinesOfBothModes) {
 }
 
 TEST_F(ProgramStartsTest, PrinterChoiceReturnsDeviceAndAppliesStyle) {
-  testing::WriteCurrentStyle(*store_, "halden_raw");
+  ::print::testing::WriteCurrentStyle(*store_, "halden_raw");
   setenv("HALDEN_TEST_ANSWER", "ok:0", 1);
   std::string title;
   EXPECT_EQ(starts_->RunPrinterSelection(1, title), 1);
@@ -122,7 +122,7 @@ TEST_F(ProgramStartsTest, PrinterChoiceReturnsDeviceAndAppliesStyle) {
                                       "Выбор~принтера", "1", "held=1"}));
   EXPECT_FALSE(Settings().SectionExists(st::kPavaneResult));
   EXPECT_EQ(printer_.selected, "Halden_Raw");  // the style applied afterwards
-  EXPECT_FALSE(platform::NamedMutex::IsHeld(kSelectionMutex));
+  EXPECT_FALSE(platform::NamedMutex::IsHeld(::print::kSelectionMutex));
 }
 
 TEST_F(ProgramStartsTest, PrintJobPassesTitleWithTildesAndGivesThemBackAsBlanks) {
@@ -172,7 +172,7 @@ TEST_F(ProgramStartsTest, MissingProgramGivesNothingChosen) {
   starts_->SetProgramWords(Path("no-such-program"), Path("no-such-program"));
   std::string title;
   EXPECT_EQ(starts_->RunPrinterSelection(1, title), 0);
-  EXPECT_FALSE(platform::NamedMutex::IsHeld(kSelectionMutex));
+  EXPECT_FALSE(platform::NamedMutex::IsHeld(::print::kSelectionMutex));
   EXPECT_FALSE(starts_->StartPreview("prev.txt"));
 }
 
