@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   try {
     store = std::make_unique<platform::SettingsStore>();
   } catch (const platform::SettingsStoreError& e) {
-    qtsupport::ReportStartFailure("morvex", QString::fromUtf8(terminal::session::kCaptionMorvexError),
+    qtsupport::ReportStartFailure("morvex",
+                                  QString::fromUtf8(terminal::session::kCaptionMorvexError),
                                   QString::fromUtf8(e.what()));
     return 1;
   }
