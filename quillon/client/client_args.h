@@ -41,6 +41,7 @@ class ClientArgs {
 
 // The message for a version file that is missing, or does not hold exactly
 // the client's version; nothing when it does.
-std::optional<std::string> CheckClientVersion(const std::string& folder, const std::string& systemVersion);
+std::optional<std::string> CheckClientVersion(const std::string& folder,
+                                              const std::string& systemVersion);
 
 }  // namespace quillon

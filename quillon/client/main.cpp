@@ -16,7 +16,8 @@ int main(int argc, char* argv[]) {
   quillon::InstallRussianTexts(app);
   QApplication::setApplicationName("Quillon Клиент для сервера печатных форм");
   QApplication::setApplicationDisplayName("Quillon Клиент для сервера печатных форм");
-  const std::string folder = QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString() + "/";
+  const std::string folder =
+      QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString() + "/";
   quillon::TMainForm form(*parsed, folder);
   form.show();
   return app.exec();

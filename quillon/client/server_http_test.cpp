@@ -263,6 +263,38 @@ INSTANTIATE_TEST_SUITE_P(
         HttpCase{"OtherPath", Get("/other"), false, "HTTP/1.1 404", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(ServedReports, FormatsAreCompressedOnlyWhereItPays) {
+  struct Case {
+    const char* query;
+    const char* type;
+    const char* start;  // of the report as built
+    bool gzip;
+  };
+  for (const Case& c :
+       {Case{"", "application/pdf", "%PDF", false},
+        Case{"?format=pdf", "application/pdf", "%PDF", false},
+        Case{"?format=xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+             "PK", false},
+        Case{"?format=html", "text/html; charset=utf-8", "", true},
+        Case{"?format=rtf", "application/rtf", "{\\rtf1", true}}) {
+    const std::string answer =
+        Exchange(port_, "GET /reports/small" + std::string(c.query) +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: gzip\r\n\r\n")
+            .bytes;
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK") << c.query << answer.substr(0, 300);
+    EXPECT_NE(answer.find(std::string("\r\nContent-Type: ") + c.type + "\r\n"), std::string::npos)
+        << c.query;
+    EXPECT_EQ(answer.find("\r\nContent-Encoding: gzip\r\n") != std::string::npos, c.gzip)
+        << c.query;
+    const std::string body = Body(answer);
+    if (c.gzip) {
+      EXPECT_EQ(body.rfind("\x1f\x8b", 0), 0u) << c.query;
+    } else {
+      EXPECT_EQ(body.rfind(c.start, 0), 0u) << c.query;
+    }
+  }
+}
+
 TEST_F(ServedReports, ErrorsNameTheReportsFilesAndLineNeverAServerPath) {
   struct Case {
     const char* report;

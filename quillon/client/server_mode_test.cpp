@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <filesystem>
 #include <fstream>
 
@@ -151,6 +152,61 @@ TEST_F(RealServer, ClientPreviewsTheServersReport) {
   EXPECT_EQ(form.Label1->text(), "Локальная печать");
   EXPECT_EQ(pages, 2);
   EXPECT_TRUE(exported.contains("Товар 40"));
+}
+
+// The reference ("B7") of the workbook cell with this value ("s:Товар 1").
+QString CellWith(const QStringList& cells, const QString& value) {
+  for (const QString& c : cells)
+    if (c.mid(c.indexOf('=') + 1) == value) return c.left(c.indexOf('='));
+  return {};
+}
+
+TEST_F(RealServer, ExportsInServerModeAskTheServerForTheirFormat) {
+  QStringList cells;
+  QString html, rtf, error;
+  testing::ModalWatch watch([&](QWidget* modal) {
+    auto* preview = qobject_cast<TPreviewForm*>(modal);
+    if (!preview) return testing::AcceptPrintRejectOthers(modal);
+    const std::string xlsx = dir_.File("server.xlsx");
+    if (preview->Export(ExportKind::Xlsx, QString::fromStdString(xlsx), error))
+      cells = testing::XlsxCells(xlsx);
+    if (preview->Export(ExportKind::Html, QString::fromStdString(dir_.File("server.html")), error))
+      html = QString::fromStdString(tests::ReadFile(dir_.File("server.html")));
+    if (preview->Export(ExportKind::Rtf, QString::fromStdString(dir_.File("server.rtf")), error))
+      rtf = QString::fromStdString(tests::ReadFile(dir_.File("server.rtf")));
+    preview->reject();
+  });
+  TMainForm form(
+      *ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", "1", "", "5.4", "0"}),
+      dir_.path() + "/");
+  form.show();
+  for (int i = 0; i < 1200 && form.isVisible(); ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(form.isVisible()) << form.Memo1->toPlainText().toStdString();
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  for (const char* asked : {"GET /reports/orders?format=xlsx", "GET /reports/orders?format=html",
+                            "GET /reports/orders?format=rtf"})
+    EXPECT_NE(server_->Output().find(asked), std::string::npos) << asked << "\n"
+                                                                << server_->Output();
+  // Columns as the template lays them out: each item's sum, a number, in
+  // the cell right of the item (not scattered over the columns of a PDF's
+  // text boxes).
+  ASSERT_FALSE(cells.isEmpty()) << "the workbook does not open";
+  QSet<QChar> itemColumns, sumColumns;
+  for (int i : {1, 17, 40}) {
+    const QString item = CellWith(cells, QString("s:Товар %1").arg(i));
+    const QString sum = CellWith(cells, QString("n:%1.5").arg(i));
+    ASSERT_FALSE(item.isEmpty() || sum.isEmpty()) << i << " " << cells.join(' ').toStdString();
+    EXPECT_EQ(item.mid(1), sum.mid(1)) << "one row for item and sum " << i;
+    itemColumns << item[0];
+    sumColumns << sum[0];
+  }
+  EXPECT_EQ(itemColumns.size(), 1) << cells.join(' ').toStdString();
+  EXPECT_EQ(sumColumns.size(), 1) << cells.join(' ').toStdString();
+  EXPECT_TRUE(html.startsWith("<!DOCTYPE html") || html.startsWith("<html"))
+      << html.left(100).toStdString();
+  EXPECT_TRUE(html.contains("Товар 40"));
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.left(40).toStdString();
 }
 
 TEST_F(RealServer, ClientPrintsTheServersReportOnTheChosenQueue) {
