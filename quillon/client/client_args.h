@@ -17,7 +17,9 @@
 
 namespace quillon {
 
-constexpr char kClientVersion[] = "8.0";
+// The client's version (8.0), also the content of the version file that the
+// package installs (quillon/client/CMakeLists.txt).
+constexpr char kClientVersion[] = QUILLON_CLIENT_VERSION;
 constexpr char kClientVersionFile[] = "QuillonClient.inf";
 constexpr int kDefaultServerTimeout = 600;
 

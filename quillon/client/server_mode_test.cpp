@@ -320,11 +320,11 @@ TEST(ServerMode, FailureGrowsTheWindowAndEachActivationAddsErrors) {
 
 TEST(Programs, TooFewArgumentsEndWithoutAWindowAndTheServerHasHelp) {
   const fs::path bin = fs::path(::testing::internal::GetArgvs()[0]).parent_path();
-  for (const std::string& command :
-       {(bin / "quillon-client").string() + " host 8080 report",
-        (bin / "quillon-client").string() + " host 8080 report 1 '' '' 0",
-        (bin / "quillon-designer").string() + " data.pfd form.qpf",
-        (bin / "quillon-server").string() + " --help | grep -q Использование"}) {
+  for (const std::string& command : {(bin / "quillon-client").string() + " host 8080 report",
+                                     (bin / "quillon-client").string() + " host 8080 report 1 '' '' 0",
+                                     (bin / "quillon-designer").string() + " data.pfd form.qpf",
+                                     "env LC_ALL=ru_RU.UTF-8 " + (bin / "quillon-server").string() +
+                                         " --help | grep -q Использование"}) {
     // A window would keep the program running past the time-out.
     EXPECT_EQ(std::system(("timeout 60 " + command).c_str()), 0) << command;
   }
