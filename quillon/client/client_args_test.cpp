@@ -19,8 +19,7 @@ TEST(ClientArgs, RequiredArgumentsAndModes) {
   EXPECT_FALSE(server->print());
   EXPECT_EQ(server->timeoutSeconds(), 600);
   EXPECT_EQ(server->port(), 8080);
-  const auto local =
-      ClientArgs::Parse({"data.pfd", "form.qpf", "Caption", "0", "", "5.4", "1", "desc.ini"});
+  const auto local = ClientArgs::Parse({"data.pfd", "form.qpf", "Caption", "0", "", "5.4", "1", "desc.ini"});
   ASSERT_TRUE(local);
   EXPECT_TRUE(local->localMode());
   EXPECT_TRUE(local->print());
@@ -29,15 +28,9 @@ TEST(ClientArgs, RequiredArgumentsAndModes) {
 }
 
 TEST(ClientArgs, NumbersAreChecked) {
-  struct Case {
-    const char* port;
-    const char* timeout;
-    bool portOk;
-    bool timeoutOk;
-  };
-  for (const Case& c : {Case{"80", "30", true, true}, Case{"0", "0", false, false},
-                        Case{"65536", "-5", false, false}, Case{"8o80", "1x", false, false},
-                        Case{"99999999999", "99999999999", false, false}}) {
+  struct Case { const char* port; const char* timeout; bool portOk; bool timeoutOk; };
+  for (const Case& c : {Case{"80", "30", true, true}, Case{"0", "0", false, false}, Case{"65536", "-5", false, false},
+                        Case{"8o80", "1x", false, false}, Case{"99999999999", "99999999999", false, false}}) {
     const auto a = ClientArgs::Parse({"h", c.port, "r", "1", c.timeout, "v"});
     ASSERT_TRUE(a);
     EXPECT_EQ(a->port().has_value(), c.portOk) << c.port;
@@ -48,13 +41,11 @@ TEST(ClientArgs, NumbersAreChecked) {
 TEST(ClientVersion, MessagesHaveTheirExactTexts) {
   tests::TempDir dir;
   const std::string folder = dir.path() + "/";
-  EXPECT_EQ(
-      CheckClientVersion(folder, "5.4"),
-      "Не возможно выполнить печать ПФ, не найден файл \"" + folder + "QuillonClient.inf\" !");
+  EXPECT_EQ(CheckClientVersion(folder, "5.4"),
+            "Не возможно выполнить печать ПФ, не найден файл \"" + folder + "QuillonClient.inf\" !");
   std::ofstream(dir.File("QuillonClient.inf"), std::ios::binary) << "8.0\r\n";
   EXPECT_EQ(CheckClientVersion(folder, "5.4"),
-            "Не возможно выполнить печать ПФ, т.к. текущая версия компонента \"8.0\", а Quillon "
-            "5.4 требуется "
+            "Не возможно выполнить печать ПФ, т.к. текущая версия компонента \"8.0\", а Quillon 5.4 требуется "
             "версия \"8.0\r\n\" ! Обратитесь за помощью к администратору.");
   std::ofstream(dir.File("QuillonClient.inf"), std::ios::binary) << "8.0";
   EXPECT_EQ(CheckClientVersion(folder, "5.4"), std::nullopt);

@@ -58,9 +58,8 @@ class ReportSource : public PreviewSource {
     if (dialog.exec() != QDialog::Accepted) return false;
     if (job_.dotMatrix()) {
       std::string message;
-      const bool ok =
-          PrintDotMatrix(PagesOf(*run, RenderDpi()), printer.printerName().toStdString(),
-                         title_.toStdString(), printer.copyCount(), message);
+      const bool ok = PrintDotMatrix(PagesOf(*run, RenderDpi()), printer.printerName().toStdString(),
+                                     title_.toStdString(), printer.copyCount(), message);
       error = QString::fromStdString(message);
       return ok;
     }
