@@ -20,7 +20,15 @@ browser_test_modules() {
   if ! command -v npm >/dev/null; then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
   fi
-  (cd "$here/../tests/browser" && npm ci --no-audit --no-fund --loglevel=error)
+  local modules="$here/../tests/browser"
+  # Installed already from this lock file: nothing to do (npm ci would
+  # remove the folder first, under any test running from it).
+  local stamp="$modules/node_modules/.installed-from-lock"
+  local lock
+  lock=$(sha256sum <"$modules/package-lock.json")
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$lock" ] && return 0
+  (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error)
+  echo "$lock" >"$stamp"
 }
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
