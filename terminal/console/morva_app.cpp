@@ -16,11 +16,9 @@
 #include "terminal/console/splash.h"
 #include "terminal/console/tty_window_placement.h"
 #include "print/cups_printer_device.h"
-#include "terminal/print/front_end_style_ui.h"
+#include "print/style/print_styles.h"
 #include "terminal/print/host_outputs.h"
 #include "terminal/print/program_starts.h"
-#include "terminal/print/status_line_message.h"
-#include "print/style/print_styles.h"
 
 namespace terminal::console {
 
@@ -80,18 +78,9 @@ MorvaApp::MorvaApp(platform::SettingsStore& store, std::vector<std::string> args
   core_.screen().set_failure_reporter(
       [this](const std::string& caption, const std::string& text) { ShowMessage(text, caption); });
   printer_ = std::make_unique<::print::CupsPrinterDevice>();
-  style_ui_ = std::make_unique<print::FrontEndStyleUi>(static_cast<terminal::session::FrontEnd&>(*this), kProgram);
-  styles_ =
-      std::make_unique<::print::PrintStyles>(store_, *printer_, *style_ui_, ::print::TerminalVariant::Console());
-  starts_ = std::make_unique<print::ProgramStarts>(store_, *styles_, *style_ui_);
-  pages_ = std::make_unique<ConsolePagePrinter>(
-      [this](const std::string& path, const std::string& title) {
-        return PrintSilently(path, title);
-      },
-      [this] {
-        auto lock = styles_->LockPrinter();
-        return int(printer_->Font().charset);
-      });
+  outputs_ = std::make_unique<terminal::core::TerminalOutputs>(
+      store_, static_cast<terminal::session::FrontEnd&>(*this), *printer_,
+      ::print::TerminalVariant::Console(), kProgram);
 }
 
 MorvaApp::~MorvaApp() { EndRun(); }
@@ -135,12 +124,9 @@ void MorvaApp::EndRun() {
   ending_.store(true);
   ending_changed_.notify_all();
   if (input_) input_->Stop();
-  core_.Stop();
-  session_.transport().Stop();
-  session_.transport().CloseConnection();
-  core_.Disconnect();
+  core_.EndSession(session_.transport());
   events_.HostRelease();
-  if (outputs_ && session_.settings().savePos) SavePlacement();
+  if (outputs_->outputs() && session_.settings().savePos) SavePlacement();
   core_.screen().set_renderer(nullptr);
   mode_->restore();
   input_.reset();
@@ -165,44 +151,42 @@ void MorvaApp::MakeTerminalSide(const terminal::session::SessionSettings& s) {
 }
 
 void MorvaApp::MakeOutputs() {
-  const terminal::session::SessionSettings& s = session_.settings();
-  flash_ = std::make_unique<print::ScreenOutputError>(core_.screen(), [this] {
-    if (core_.reader()) core_.reader()->FlushScreen();
-  });
-  print::HostOutputsSetup setup{
-      *styles_, store_, *pages_, print::ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
-      platform::HostPathMapper::FromIni(s.iniPath), {}, nullptr, nullptr, nullptr,
-      session_.sinhroMutex(), nullptr};
-  setup.channelHooks.screen = flash_.get();
-  setup.channelHooks.showMessage = [this](const std::string& text, const std::string& caption) {
-    ShowMessage(text, caption);
-  };
-  setup.showMessage = setup.channelHooks.showMessage;
-  setup.channelHooks.bringToForeground = [this] { BringToForeground(); };
+  // A font job goes to the preview program's silent print in the printer
+  // font's charset.
+  auto pages = std::make_unique<ConsolePagePrinter>(
+      [this](const std::string& path, const std::string& title) {
+        return PrintSilently(path, title);
+      },
+      [this] {
+        auto lock = outputs_->styles().LockPrinter();
+        return int(printer_->Font().charset);
+      });
   // The interpreter runs the selection itself; its programs need a display.
-  print::UseProgramStarts(setup, *starts_, [](const std::function<void()>& call) { call(); });
-  auto selection = setup.channelHooks.runPrinterSelection;
-  setup.channelHooks.runPrinterSelection = [this, selection](const std::string& title) {
-    if (display_available()) return selection(title);
-    ShowMessage(kNoDisplay, kProgram);
-    return 0;
-  };
-  setup.channelHooks.startPreview = [this](const std::string& name) {
-    if (!display_available()) {
-      ShowMessage(kNoDisplay, kProgram);
-      return false;
-    }
-    return starts_->StartPreview(name, runMutex_ ? runMutex_->name() : std::string());
-  };
-  outputs_ = std::make_unique<print::HostOutputs>(std::move(setup));
-  print::RegisterOutputCommands(core_.commands(), outputs_->commands());
+  outputs_->Open(
+      core_, session_, std::move(pages), [](const std::function<void()>& call) { call(); },
+      [this](print::HostOutputsSetup& setup) {
+        auto selection = setup.channelHooks().runPrinterSelection;
+        setup.SetPrinterSelection([this, selection](const std::string& title) {
+          if (display_available()) return selection(title);
+          ShowMessage(kNoDisplay, kProgram);
+          return 0;
+        });
+        setup.SetStartPreview([this](const std::string& name) {
+          if (!display_available()) {
+            ShowMessage(kNoDisplay, kProgram);
+            return false;
+          }
+          return outputs_->starts().StartPreview(name,
+                                                 runMutex_ ? runMutex_->name() : std::string());
+        });
+      });
 }
 
 // The preview program's silent print of a font job's file: no watch, the
 // job's title, "1" for silent; it deletes the file once it has read it.
 bool MorvaApp::PrintSilently(const std::string& path, const std::string& title) {
-  std::vector<std::string> argv = starts_->PreviewArguments(path, ::print::kNoWatchMutex);
-  argv.insert(argv.begin(), starts_->previewProgram());
+  std::vector<std::string> argv = outputs_->starts().PreviewArguments(path, ::print::kNoWatchMutex);
+  argv.insert(argv.begin(), outputs_->starts().previewProgram());
   argv.push_back(title);
   argv.push_back("1");
   platform::LaunchOptions options;
@@ -231,7 +215,7 @@ void MorvaApp::PrepareWindow(const terminal::session::SessionSettings& s) {
     orders += size_order(int(std::min(s.screenWidth, 1000L)), int(std::min(s.screenHeight, 1000L)));
   orders += window_stay_order(s.startWindowStay);
   if (s.restorePos) {
-    platform::RegIni ini(store_, styles_->settingsKey());
+    platform::RegIni ini(store_, outputs_->styles().settingsKey());
     if (ini.ValueExists(::print::style::kMorvaWindow, ::print::style::kShowCmd)) {
       WindowPlacement p;
       for (const ::print::style::PlacementValue& v : ::print::style::kPlacementValues)
@@ -242,7 +226,7 @@ void MorvaApp::PrepareWindow(const terminal::session::SessionSettings& s) {
   if (!orders.empty()) screen_->write(orders);
 }
 
-void MorvaApp::ApplyPrintStyle() { styles_->ApplyCurrentStyle(true); }
+void MorvaApp::ApplyPrintStyle() { outputs_->styles().ApplyCurrentStyle(true); }
 
 bool MorvaApp::ShowSplash(const terminal::session::SessionSettings& s) {
   runMutex_ = std::make_unique<platform::NamedMutex>("Morva:" + std::to_string(s.processId));
@@ -369,7 +353,7 @@ void MorvaApp::SelectPrinterFromKeyboard() {
     ShowMessage(kNoDisplay, kProgram);
   } else {
     std::string title;
-    starts_->RunPrinterSelection(1, title);
+    outputs_->starts().RunPrinterSelection(1, title);
   }
   BringToForeground();
   session_.SetWindowTitle();
@@ -455,7 +439,7 @@ void MorvaApp::SavePlacement() {
     reply.append(buffer, std::size_t(n));
     if (reply.size() > 4096) return;
   }
-  platform::RegIni ini(store_, styles_->settingsKey());
+  platform::RegIni ini(store_, outputs_->styles().settingsKey());
   for (const ::print::style::PlacementValue& v : ::print::style::kPlacementValues)
     ini.WriteInteger(::print::style::kMorvaWindow, v.ident, p.*v.field);
 }

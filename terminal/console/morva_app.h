@@ -17,6 +17,7 @@
 #include "terminal/console/console_screen.h"
 #include "terminal/console/event_lock.h"
 #include "terminal/core/terminal_core.h"
+#include "terminal/core/terminal_outputs.h"
 #include "terminal/session/front_end.h"
 #include "terminal/session/reader/session_ui.h"
 #include "terminal/session/start_up.h"
@@ -28,19 +29,9 @@ class SettingsStore;
 
 namespace print {
 class CupsPrinterDevice;
-class PrintStyles;
 }  // namespace print
 
-namespace terminal::print {
-class FrontEndStyleUi;
-class ProgramStarts;
-class ScreenOutputError;
-class HostOutputs;
-}  // namespace terminal::print
-
 namespace terminal::console {
-
-class ConsolePagePrinter;
 
 class MorvaApp final : private terminal::session::FrontEnd,
                        private terminal::session::SessionUi,
@@ -116,12 +107,7 @@ class MorvaApp final : private terminal::session::FrontEnd,
   std::unique_ptr<platform::NamedMutex> runMutex_;  // "Morva:" + pid
 
   std::unique_ptr<::print::CupsPrinterDevice> printer_;
-  std::unique_ptr<print::FrontEndStyleUi> style_ui_;
-  std::unique_ptr<::print::PrintStyles> styles_;
-  std::unique_ptr<print::ProgramStarts> starts_;
-  std::unique_ptr<ConsolePagePrinter> pages_;
-  std::unique_ptr<print::ScreenOutputError> flash_;
-  std::unique_ptr<print::HostOutputs> outputs_;
+  std::unique_ptr<terminal::core::TerminalOutputs> outputs_;
 
   std::atomic<bool> ending_{false};
   std::mutex ending_mutex_;
