@@ -35,10 +35,14 @@ void TerminalCore::Stop() {
 
 void TerminalCore::Disconnect() { reader_.reset(); }
 
-void TerminalCore::EndSession(terminal::session::Transport& transport) {
+void TerminalCore::InterruptSession(terminal::session::Transport& transport) {
   Stop();
   transport.Stop();
   transport.CloseConnection();
+}
+
+void TerminalCore::EndSession(terminal::session::Transport& transport) {
+  InterruptSession(transport);
   Disconnect();
 }
 

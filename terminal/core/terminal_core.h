@@ -53,9 +53,12 @@ class TerminalCore {
   void Stop();
   // Joins the reader thread (if started) and drops the reader.
   void Disconnect();
-  // Ends a connected session in its order: the reader told to stop, the
-  // transport stopped and its connection closed so that the reader's
-  // receive fails, then the reader joined.
+  // Interrupts a connected session: the reader told to stop, the transport
+  // stopped and its connection closed, so that the reader's wait for the
+  // host ends.
+  void InterruptSession(terminal::session::Transport& transport);
+  // Ends a connected session in its order: interrupted, then the reader
+  // joined.
   void EndSession(terminal::session::Transport& transport);
 
  private:
