@@ -8,13 +8,13 @@
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "print/cups_printer_device.h"
+#include "print/style/print_styles.h"
 #include "terminal/console/console_commands.h"
 #include "terminal/console/console_messages.h"
 #include "terminal/console/console_page_printer.h"
 #include "terminal/console/splash.h"
 #include "terminal/console/tty_mode.h"
 #include "terminal/console/tty_window_placement.h"
-#include "print/style/print_styles.h"
 #include "terminal/print/host_outputs.h"
 #include "terminal/print/program_starts.h"
 
@@ -109,7 +109,6 @@ void MorvaApp::EndRun() {
   front_.DropTerminalSide();
   mode_.reset();
 }
-
 
 void MorvaApp::MakeOutputs() {
   // A font job goes to the preview program's silent print in the printer
