@@ -414,8 +414,10 @@ bool EmfPlayer::play_lines(const Record& r) {
     case U_EMR_POLYLINETO: poly(r, false); return true;
     case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16:
     case U_EMR_POLYLINETO16: poly(r, true); return true;
-    case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON: poly_poly(r, false); return true;
-    case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16: poly_poly(r, true); return true;
+    case U_EMR_POLYPOLYLINE:
+    case U_EMR_POLYPOLYGON: poly_poly(r, false); return true;
+    case U_EMR_POLYPOLYLINE16:
+    case U_EMR_POLYPOLYGON16: poly_poly(r, true); return true;
     case U_EMR_MOVETOEX: {
       U_EMRMOVETOEX m;
       if (!r.get(m)) return true;
@@ -446,7 +448,8 @@ bool EmfPlayer::play_lines(const Record& r) {
 // record of another family.
 bool EmfPlayer::play_shapes(const Record& r) {
   switch (r.type()) {
-    case U_EMR_ELLIPSE: case U_EMR_RECTANGLE: {
+    case U_EMR_ELLIPSE:
+    case U_EMR_RECTANGLE: {
       U_EMRELLIPSE e;
       if (!r.get(e)) return true;
       QPainterPath path;
@@ -465,12 +468,17 @@ bool EmfPlayer::play_shapes(const Record& r) {
       shape(path);
       return true;
     }
-    case U_EMR_ARC: case U_EMR_CHORD: case U_EMR_PIE: case U_EMR_ARCTO: {
+    case U_EMR_ARC:
+    case U_EMR_CHORD:
+    case U_EMR_PIE:
+    case U_EMR_ARCTO: {
       U_EMRARC a;
       if (!r.get(a)) return true;
       const QRectF box = rect(a.rclBox);
       const QPointF c = box.center();
-      auto angle = [&](const U_POINTL& pt) { return std::atan2(-(pt.y - c.y()), pt.x - c.x()) * 180 / M_PI; };
+      auto angle = [&](const U_POINTL& pt) {
+        return std::atan2(-(pt.y - c.y()), pt.x - c.x()) * 180 / M_PI;
+      };
       const double start = angle(a.ptlStart);
       double span = angle(a.ptlEnd) - start;
       if (span <= 0) span += 360;
@@ -501,9 +509,18 @@ bool EmfPlayer::play_paths(const Record& r) {
       path_ = QPainterPath();
       return true;
     case U_EMR_CLOSEFIGURE: path_.closeSubpath(); return true;
-    case U_EMR_FILLPATH: draw(path_, true, false); path_ = QPainterPath(); return true;
-    case U_EMR_STROKEPATH: draw(path_, false, true); path_ = QPainterPath(); return true;
-    case U_EMR_STROKEANDFILLPATH: draw(path_, true, true); path_ = QPainterPath(); return true;
+    case U_EMR_FILLPATH:
+      draw(path_, true, false);
+      path_ = QPainterPath();
+      return true;
+    case U_EMR_STROKEPATH:
+      draw(path_, false, true);
+      path_ = QPainterPath();
+      return true;
+    case U_EMR_STROKEANDFILLPATH:
+      draw(path_, true, true);
+      path_ = QPainterPath();
+      return true;
     default: return false;
   }
 }
@@ -540,16 +557,20 @@ bool EmfPlayer::play_attributes(const Record& r) {
 // record of another family.
 bool EmfPlayer::play_mapping(const Record& r) {
   switch (r.type()) {
-    case U_EMR_SETWINDOWEXTEX: case U_EMR_SETVIEWPORTEXTEX: {
+    case U_EMR_SETWINDOWEXTEX:
+    case U_EMR_SETVIEWPORTEXTEX: {
       U_EMRSETWINDOWEXTEX e;
       if (!r.get(e)) return true;
-      (r.type() == U_EMR_SETWINDOWEXTEX ? s_.window_ext : s_.viewport_ext) = QSizeF(e.szlExtent.cx, e.szlExtent.cy);
+      (r.type() == U_EMR_SETWINDOWEXTEX ? s_.window_ext : s_.viewport_ext) =
+          QSizeF(e.szlExtent.cx, e.szlExtent.cy);
       return true;
     }
-    case U_EMR_SETWINDOWORGEX: case U_EMR_SETVIEWPORTORGEX: {
+    case U_EMR_SETWINDOWORGEX:
+    case U_EMR_SETVIEWPORTORGEX: {
       U_EMRSETWINDOWORGEX o;
       if (!r.get(o)) return true;
-      (r.type() == U_EMR_SETWINDOWORGEX ? s_.window_org : s_.viewport_org) = QPointF(o.ptlOrigin.x, o.ptlOrigin.y);
+      (r.type() == U_EMR_SETWINDOWORGEX ? s_.window_org : s_.viewport_org) =
+          QPointF(o.ptlOrigin.x, o.ptlOrigin.y);
       return true;
     }
     case U_EMR_SETMAPMODE: {
@@ -583,7 +604,8 @@ bool EmfPlayer::play_mapping(const Record& r) {
       }
       const U_XFORM& x = m.xform;
       const float v[6] = {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
-      if (!std::all_of(std::begin(v), std::end(v), [](float f) { return std::isfinite(f); })) return true;
+      if (!std::all_of(std::begin(v), std::end(v), [](float f) { return std::isfinite(f); }))
+        return true;
       const QTransform t(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
       if (m.iMode == U_MWT_IDENTITY) s_.world = QTransform();
       if (m.iMode == U_MWT_LEFTMULTIPLY) s_.world = t * s_.world;
