@@ -90,7 +90,7 @@ class EmfPlayer {
 
  private:
   // One function per family of records; each is true when the record is
-  // one of its own.
+  // one of its own, false for a record of another family.
   bool play_lines(const Record& r);
   bool play_shapes(const Record& r);
   bool play_paths(const Record& r);
@@ -406,8 +406,7 @@ void EmfPlayer::clip_rect(const Record& r, bool intersect) {
   }
 }
 
-// Lines and polygons from the current position or a point list. False for a
-// record of another family.
+// Lines and polygons from the current position or a point list.
 bool EmfPlayer::play_lines(const Record& r) {
   switch (r.type()) {
     case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO:
@@ -444,8 +443,7 @@ bool EmfPlayer::play_lines(const Record& r) {
   }
 }
 
-// Ellipses, rectangles and arcs. False for a
-// record of another family.
+// Ellipses, rectangles and arcs.
 bool EmfPlayer::play_shapes(const Record& r) {
   switch (r.type()) {
     case U_EMR_ELLIPSE:
@@ -495,8 +493,7 @@ bool EmfPlayer::play_shapes(const Record& r) {
   }
 }
 
-// Building a path and drawing it. False for a
-// record of another family.
+// Building a path and drawing it.
 bool EmfPlayer::play_paths(const Record& r) {
   switch (r.type()) {
     case U_EMR_BEGINPATH:
@@ -525,8 +522,7 @@ bool EmfPlayer::play_paths(const Record& r) {
   }
 }
 
-// Background mode, fill rule, text alignment and colours. False for a
-// record of another family.
+// Background mode, fill rule, text alignment and colours.
 bool EmfPlayer::play_attributes(const Record& r) {
   switch (r.type()) {
     case U_EMR_SETBKMODE: {
@@ -553,8 +549,7 @@ bool EmfPlayer::play_attributes(const Record& r) {
   }
 }
 
-// Window and viewport, map mode, the world transform and the saved states. False for a
-// record of another family.
+// Window and viewport, map mode, the world transform and the saved states.
 bool EmfPlayer::play_mapping(const Record& r) {
   switch (r.type()) {
     case U_EMR_SETWINDOWEXTEX:
@@ -617,8 +612,7 @@ bool EmfPlayer::play_mapping(const Record& r) {
   }
 }
 
-// Pens, brushes and fonts: made, selected, deleted. False for a
-// record of another family.
+// Pens, brushes and fonts: made, selected, deleted.
 bool EmfPlayer::play_objects(const Record& r) {
   switch (r.type()) {
     case U_EMR_SELECTOBJECT: {
@@ -668,8 +662,7 @@ bool EmfPlayer::play_objects(const Record& r) {
   }
 }
 
-// The clip region. False for a
-// record of another family.
+// The clip region.
 bool EmfPlayer::play_clipping(const Record& r) {
   switch (r.type()) {
     case U_EMR_EXCLUDECLIPRECT: clip_rect(r, false); return true;
@@ -708,8 +701,7 @@ bool EmfPlayer::play_clipping(const Record& r) {
   }
 }
 
-// Text, bitmaps and blits. False for a
-// record of another family.
+// Text, bitmaps and blits.
 bool EmfPlayer::play_text_and_bitmaps(const Record& r) {
   switch (r.type()) {
     case U_EMR_EXTTEXTOUTW: text(r, true); return true;
