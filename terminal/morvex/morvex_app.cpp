@@ -48,8 +48,8 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
 
 // A job the host left open is ended as after a reconnect: a font job goes
 // to its queue with what the host sent (a begun document cannot be taken
-// back), a raw job is dropped, a preview file is deleted. Font printing must end on the reader thread, which began it: the
-// painter's fonts belong to that thread and go when it ends.
+// back), a raw job is dropped, a preview file is deleted. Font printing must end on the reader
+// thread, which began it: the painter's fonts belong to that thread and go when it ends.
 void MorvexApp::SessionEnding() { outputs_->CloseAll(core_); }
 
 MorvexApp::~MorvexApp() {
