@@ -18,8 +18,10 @@ const char kEmptyContent[] =
     "<report:title>Quillon</report:title>"
     "<report:grid report:grid-divisions=\"4\" report:grid-snap=\"1\" report:page-unit=\"mm\" "
     "report:grid-visible=\"1\"/>"
-    "<report:page-style report:print-orientation=\"portrait\" fo:margin-bottom=\"10mm\" fo:margin-top=\"10mm\" "
-    "fo:margin-left=\"10mm\" fo:margin-right=\"10mm\" report:page-size=\"A4\">predefined</report:page-style>"
+    "<report:page-style report:print-orientation=\"portrait\" fo:margin-bottom=\"10mm\" "
+    "fo:margin-top=\"10mm\" "
+    "fo:margin-left=\"10mm\" fo:margin-right=\"10mm\" "
+    "report:page-size=\"A4\">predefined</report:page-style>"
     "<report:body><report:detail/></report:body></report:content>";
 
 }  // namespace
@@ -30,27 +32,30 @@ bool LoadFormTemplate(const QString& path, FormTemplate& form, QString& error) {
     error = QStringLiteral("Не удается открыть шаблон \"%1\": %2").arg(path, file.errorString());
     return false;
   }
-  const QByteArray bytes = file.readAll();
+  form.bytes = file.readAll();
   QString parseError;
   int line = 0;
-  if (!form.document.setContent(bytes, false, &parseError, &line)) {
-    error = QStringLiteral("Шаблон \"%1\" не читается: это не шаблон Quillon для Linux "
-                           "(шаблоны для Windows не поддерживаются)")
+  if (!form.document.setContent(form.bytes, false, &parseError, &line)) {
+    error = QStringLiteral(
+                "Шаблон \"%1\" не читается: это не шаблон Quillon для Linux "
+                "(шаблоны для Windows не поддерживаются)")
                 .arg(path);
     return false;
   }
   const QDomElement root = form.document.documentElement();
   const QDomElement content = root.firstChildElement(kContent);
   if (root.tagName() != kRoot || content.isNull()) {
-    error = QStringLiteral("Шаблон \"%1\" не читается: корневой элемент <%2> вместо <%3> "
-                           "(шаблоны для Windows не поддерживаются)")
+    error = QStringLiteral(
+                "Шаблон \"%1\" не читается: корневой элемент <%2> вместо <%3> "
+                "(шаблоны для Windows не поддерживаются)")
                 .arg(path, root.tagName(), kRoot);
     return false;
   }
   form.content = content;
   form.mainTable = root.attribute(kMainTable);
   form.moreParts.clear();
-  for (QDomElement part = root.firstChildElement(kPart); !part.isNull(); part = part.nextSiblingElement(kPart)) {
+  for (QDomElement part = root.firstChildElement(kPart); !part.isNull();
+       part = part.nextSiblingElement(kPart)) {
     const QDomElement partContent = part.firstChildElement(kContent);
     if (partContent.isNull()) {
       error = QStringLiteral("Шаблон \"%1\": часть без отчёта").arg(path);
@@ -67,23 +72,29 @@ QVector<FormPart> FormTemplate::Parts() const {
   return parts;
 }
 
-bool SaveFormTemplate(const QString& path, const QDomElement& content, const QString& mainTable,
-                      const QVector<FormPart>& moreParts, QString& error) {
+QByteArray FormTemplateText(const QVector<FormPart>& parts) {
   QDomDocument doc;
   doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
   QDomElement root = doc.createElement(kRoot);
   root.setAttribute("version", 1);
-  root.setAttribute(kMainTable, mainTable);
-  root.appendChild(doc.importNode(content, true));
-  for (const FormPart& part : moreParts) {
+  for (int i = 0; i < parts.size(); ++i) {
+    if (i == 0) {
+      root.setAttribute(kMainTable, parts[i].mainTable);
+      root.appendChild(doc.importNode(parts[i].content, true));
+      continue;
+    }
     QDomElement e = doc.createElement(kPart);
-    e.setAttribute(kMainTable, part.mainTable);
-    e.appendChild(doc.importNode(part.content, true));
+    e.setAttribute(kMainTable, parts[i].mainTable);
+    e.appendChild(doc.importNode(parts[i].content, true));
     root.appendChild(e);
   }
   doc.appendChild(root);
+  return doc.toByteArray(1);
+}
+
+bool WriteFormTemplate(const QString& path, const QByteArray& text, QString& error) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(doc.toByteArray(1)) < 0 || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
     error = QStringLiteral("Не удается записать шаблон \"%1\": %2").arg(path, file.errorString());
     return false;
   }

@@ -4,7 +4,8 @@
 
 namespace quillon {
 
-DesignDataSource::DesignDataSource(const std::vector<TableInfo>& tables, const std::string& mainTable,
+DesignDataSource::DesignDataSource(const std::vector<TableInfo>& tables,
+                                   const std::string& mainTable,
                                    const std::vector<VariableGroup>& variables) {
   for (const ReportField& f : ReportFields(tables, MainTableIndex(tables, mainTable), variables))
     names_ << QString::fromStdString(f.name);

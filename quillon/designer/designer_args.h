@@ -25,7 +25,8 @@ struct DesignerArgs {
 
 // The message for a missing or not matching version file; nothing when it
 // holds exactly the designer's version.
-std::optional<std::string> CheckDesignerVersion(const std::string& folder, const std::string& systemVersion);
+std::optional<std::string> CheckDesignerVersion(const std::string& folder,
+                                                const std::string& systemVersion);
 
 // "Quillon " + version + " | Версия компонента 6.4"
 std::string DesignerVersionText(const std::string& systemVersion);

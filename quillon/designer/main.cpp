@@ -9,14 +9,16 @@
 #include "quillon/designer/designer_session.h"
 
 int main(int argc, char* argv[]) {
-  const auto args = quillon::DesignerArgs::Parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  const auto args = quillon::DesignerArgs::Parse(
+      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!args) return 0;  // all three arguments are required: no window
   quillon::ConfigureReportScripts();
   QApplication app(argc, argv);
   quillon::InstallRussianTexts(app);
   QApplication::setApplicationName("Quillon Дизайнер шаблонов печатных форм");
   QApplication::setQuitOnLastWindowClosed(false);
-  const std::string folder = QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString() + "/";
+  const std::string folder =
+      QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString() + "/";
   quillon::DesignerSession session(*args, folder);
   QObject::connect(&session, &quillon::DesignerSession::finished, &app, &QApplication::quit);
   session.Start();
