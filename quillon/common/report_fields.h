@@ -23,6 +23,11 @@ struct ReportField {
 std::vector<ReportField> ReportFields(const std::vector<TableInfo>& tables, int mainTable,
                                       const std::vector<VariableGroup>& variables);
 
+// The totals the designer offers for the main table's number columns, as
+// expressions: sum, count, average, minimum and maximum over the group,
+// the page's and the report's sum, the running sum.
+std::vector<std::string> OfferedTotals(const TableInfo& mainTable);
+
 // The index of the table named `name` (letter case ignored); the first
 // table when there is none of that name; -1 without tables.
 int MainTableIndex(const std::vector<TableInfo>& tables, const std::string& name);
