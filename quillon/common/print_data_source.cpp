@@ -90,7 +90,8 @@ void PrintDataSource::NoteRowLeft() {
   lastLeft_ = main_->RowNo();
 }
 
-QVariant PrintDataSource::Total(const QString& function, const QString& field, const QString& scope) const {
+QVariant PrintDataSource::Total(const QString& function, const QString& field,
+                                const QString& scope) const {
   const auto kind = TotalFunctionNamed(function.toStdString());
   const int column = MainColumn(field);
   if (!totals_ || !kind || column < 0 || totals_->rowCount() == 0) return {};
@@ -122,7 +123,8 @@ QVariant PrintDataSource::ScriptValue(const QString& name) const {
   if (pos < 0) return {};
   const QVariant v = value(pos);
   if (fields_[pos].number)
-    if (const auto n = ParseLocaleNumber(v.toString().toStdString(), SystemDecimalSeparator())) return *n;
+    if (const auto n = ParseLocaleNumber(v.toString().toStdString(), SystemDecimalSeparator()))
+      return *n;
   return v;
 }
 

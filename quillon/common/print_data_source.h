@@ -48,7 +48,8 @@ class PrintDataSource : public KReportDataSource {
   // Totals of the main table's columns `fields` with the groups of
   // `groupColumns` (outermost first), gathered when the run opens the
   // source; `pageCount` tells the pages of the run so far.
-  void setTotals(const QStringList& fields, const QStringList& groupColumns, std::function<int()> pageCount);
+  void setTotals(const QStringList& fields, const QStringList& groupColumns,
+                 std::function<int()> pageCount);
   // The function ("sum", "count", "avg", "min", "max") of the field over
   // `scope`: "report", "page" (the rows printed on the current page so
   // far), "running" (the rows up to the current one), a group column (the

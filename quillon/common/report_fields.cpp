@@ -32,7 +32,8 @@ std::vector<std::string> OfferedTotals(const TableInfo& mainTable) {
   for (const ColumnInfo& c : mainTable.columns) {
     if (c.kind != ValueKind::Number) continue;
     const std::string f = "'" + c.name + "'";
-    for (const char* call : {"sum(", "count(", "avg(", "min(", "max("}) totals.push_back("=" + std::string(call) + f + ")");
+    for (const char* call : {"sum(", "count(", "avg(", "min(", "max("})
+      totals.push_back("=" + std::string(call) + f + ")");
     totals.push_back("=sum(" + f + ", 'page')");
     totals.push_back("=sum(" + f + ", 'report')");
     totals.push_back("=running(" + f + ")");

@@ -14,9 +14,9 @@ namespace quillon {
 
 struct ReportField {
   std::string name;
-  int table = -1;      // index into the tables; -1: a variable
-  int column = -1;     // -1 with a table: its row count
-  std::string value;   // a variable's value
+  int table = -1;     // index into the tables; -1: a variable
+  int column = -1;    // -1 with a table: its row count
+  std::string value;  // a variable's value
 };
 
 // `mainTable`: index of the table that drives the report (-1: none).

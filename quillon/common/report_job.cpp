@@ -192,13 +192,15 @@ void ReportJob::CheckTotals(const FormPart& part, QStringList& errors) const {
   const QStringList groups = GroupColumns(part.content);
   for (const TotalUse& use : TotalsUsed(part.content)) {
     if (probe.MainColumn(use.field) < 0)
-      errors << QStringLiteral("Итог по полю \"%1\", которого нет в таблице %2, в выражении \"%3\" объекта %4")
+      errors << QStringLiteral(
+                    "Итог по полю \"%1\", которого нет в таблице %2, в выражении \"%3\" объекта %4")
                     .arg(use.field, probe.sourceName(), use.expression, use.item);
     const QString scope = use.scope.toCaseFolded();
     if (!scope.isEmpty() && scope != "report" && scope != "page" && scope != "running" &&
         !groups.contains(use.scope, Qt::CaseInsensitive))
-      errors << QStringLiteral("Итог \"%1\" в выражении \"%2\" объекта %3: ожидается \"report\", \"page\", "
-                               "\"running\" или поле группы (%4)")
+      errors << QStringLiteral(
+                    "Итог \"%1\" в выражении \"%2\" объекта %3: ожидается \"report\", \"page\", "
+                    "\"running\" или поле группы (%4)")
                     .arg(use.scope, use.expression, use.item, groups.join(", "));
   }
 }
@@ -224,7 +226,8 @@ std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part,
   // The script functions of totals, defined when the engine's script
   // handler exists.
   TotalsScript totals(*source);
-  QQmlEngine::setObjectOwnership(&totals, QQmlEngine::CppOwnership);  // not the script engine's to delete
+  QQmlEngine::setObjectOwnership(&totals,
+                                 QQmlEngine::CppOwnership);  // not the script engine's to delete
   renderer->registerScriptObject(&totals, TotalsScript::kName);
   source->setStartHook([run] {
     if (run->scriptHandler()) run->scriptHandler()->evaluate(TotalsScript::Functions());

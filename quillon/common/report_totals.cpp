@@ -17,8 +17,8 @@ std::optional<TotalFunction> TotalFunctionNamed(const std::string& name) {
   return std::nullopt;
 }
 
-ReportTotals::ReportTotals(TableRows& table, const std::vector<int>& columns, const std::vector<int>& groups,
-                           char decimal) {
+ReportTotals::ReportTotals(TableRows& table, const std::vector<int>& columns,
+                           const std::vector<int>& groups, char decimal) {
   for (int c : columns) gathered_.push_back({c, {}, {}});
   groupStarts_.resize(groups.size());
   std::vector<std::string> previous(groups.size());
@@ -27,7 +27,8 @@ ReportTotals::ReportTotals(TableRows& table, const std::vector<int>& columns, co
     for (Gathered& g : gathered_) {
       const std::string& text = table.Value(g.column).text;
       const auto number = ParseLocaleNumber(text, decimal);
-      g.numbers.push_back(number && std::isfinite(*number) ? *number : std::numeric_limits<double>::quiet_NaN());
+      g.numbers.push_back(
+          number && std::isfinite(*number) ? *number : std::numeric_limits<double>::quiet_NaN());
       g.nonEmpty.push_back(!text.empty());
     }
     // A group starts where its key or the key of a group around it changes.
@@ -48,7 +49,8 @@ ReportTotals::ReportTotals(TableRows& table, const std::vector<int>& columns, co
 }
 
 RowRange ReportTotals::Group(int level, std::int64_t row) const {
-  if (level < 0 || level >= static_cast<int>(groupStarts_.size()) || rows_ == 0) return {0, rows_ - 1};
+  if (level < 0 || level >= static_cast<int>(groupStarts_.size()) || rows_ == 0)
+    return {0, rows_ - 1};
   const auto& starts = groupStarts_[level];
   const auto next = std::upper_bound(starts.begin(), starts.end(), row);
   const std::int64_t first = next == starts.begin() ? 0 : *(next - 1);
@@ -57,7 +59,8 @@ RowRange ReportTotals::Group(int level, std::int64_t row) const {
 }
 
 const ReportTotals::Summary& ReportTotals::Summarize(const Gathered& g, RowRange range) const {
-  if (cachedColumn_ == &g && cachedRange_.first == range.first && cachedRange_.last == range.last) return cached_;
+  if (cachedColumn_ == &g && cachedRange_.first == range.first && cachedRange_.last == range.last)
+    return cached_;
   Summary s;
   const std::int64_t first = std::max<std::int64_t>(range.first, 0);
   const std::int64_t last = std::min<std::int64_t>(range.last, rows_ - 1);
@@ -76,8 +79,10 @@ const ReportTotals::Summary& ReportTotals::Summarize(const Gathered& g, RowRange
   return cached_;
 }
 
-std::optional<double> ReportTotals::Total(TotalFunction function, int column, RowRange range) const {
-  const auto g = std::find_if(gathered_.begin(), gathered_.end(), [&](const Gathered& x) { return x.column == column; });
+std::optional<double> ReportTotals::Total(TotalFunction function, int column,
+                                          RowRange range) const {
+  const auto g = std::find_if(gathered_.begin(), gathered_.end(),
+                              [&](const Gathered& x) { return x.column == column; });
   if (g == gathered_.end()) return std::nullopt;
   const Summary& s = Summarize(*g, range);
   // Sums are written back with 15 significant digits, as the number

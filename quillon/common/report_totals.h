@@ -30,7 +30,8 @@ class ReportTotals {
   // columns, outermost first (-1: a group that never changes). Reads every
   // row of `table` (and leaves it at its first row); `decimal` is the
   // separator of its number texts. Throws DamagedFile like TableRows.
-  ReportTotals(TableRows& table, const std::vector<int>& columns, const std::vector<int>& groups, char decimal);
+  ReportTotals(TableRows& table, const std::vector<int>& columns, const std::vector<int>& groups,
+               char decimal);
 
   std::int64_t rowCount() const { return rows_; }
   // The rows of the group of level `level` (0: outermost) that holds `row`.
@@ -44,7 +45,7 @@ class ReportTotals {
  private:
   struct Gathered {
     int column;
-    std::vector<double> numbers;   // NaN: not a number
+    std::vector<double> numbers;  // NaN: not a number
     std::vector<bool> nonEmpty;
   };
   struct Summary {

@@ -19,8 +19,8 @@ class PrintDataSource;
 struct TotalUse {
   QString function;  // "sum", "count", "avg", "min", "max"; "running" as "sum"
   QString field;
-  QString scope;     // "running" for running()
-  QString item;      // the item's name
+  QString scope;  // "running" for running()
+  QString item;   // the item's name
   QString expression;
 };
 // Every total the expressions ("=...") of `content` ask for.
@@ -37,7 +37,8 @@ class TotalsScript : public QObject {
   static QString Functions();
 
   explicit TotalsScript(const PrintDataSource& source) : source_(source) {}
-  Q_INVOKABLE QVariant total(const QString& function, const QString& field, const QString& scope) const;
+  Q_INVOKABLE QVariant total(const QString& function, const QString& field,
+                             const QString& scope) const;
   Q_INVOKABLE QVariant field(const QString& name) const;
 
  private:

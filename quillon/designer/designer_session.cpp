@@ -19,7 +19,9 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-void Message(const QString& text) { QMessageBox::information(nullptr, QApplication::applicationName(), text); }
+void Message(const QString& text) {
+  QMessageBox::information(nullptr, QApplication::applicationName(), text);
+}
 
 }  // namespace
 
@@ -64,7 +66,9 @@ void DesignerSession::Run() {
   Design();
 }
 
-void DesignerSession::LoadInfo() { ExtractDescription(folder_, args_.dataFile, kDesignDescriptionFile); }
+void DesignerSession::LoadInfo() {
+  ExtractDescription(folder_, args_.dataFile, kDesignDescriptionFile);
+}
 
 void DesignerSession::CreateDb() {
   const Description description = ReadDescription(folder_, kDesignDescriptionFile);
@@ -84,7 +88,8 @@ void DesignerSession::CreateDb() {
   const QString templatePath = Q(folder_ + args_.templateFile);
   if (QFileInfo::exists(templatePath)) {
     QString error;
-    if (!LoadFormTemplate(templatePath, form_, error)) throw std::runtime_error(error.toStdString());
+    if (!LoadFormTemplate(templatePath, form_, error))
+      throw std::runtime_error(error.toStdString());
   }
   variables_ = LoadReportVariables(folder_, kDesignDescriptionFile);
 }
@@ -92,12 +97,14 @@ void DesignerSession::CreateDb() {
 void DesignerSession::Design() {
   QStringList names;
   for (const TableInfo& t : tables_) names << Q(t.name);
-  design_ = std::make_unique<TDesignWindow>(form_.content, names, form_.mainTable, [this](const QString& main) {
-    return new DesignDataSource(tables_, main.toStdString(), variables_);
-  });
+  design_ = std::make_unique<TDesignWindow>(
+      form_.content, names, form_.mainTable, [this](const QString& main) {
+        return new DesignDataSource(tables_, main.toStdString(), variables_);
+      });
   design_->onSave = [this] { Save(); };
   if (dotMatrix_) design_->ShowDotMatrixNote();
-  connect(design_.get(), &TDesignWindow::closed, this, &DesignerSession::DesignClosed, Qt::QueuedConnection);
+  connect(design_.get(), &TDesignWindow::closed, this, &DesignerSession::DesignClosed,
+          Qt::QueuedConnection);
   design_->show();
 }
 
@@ -114,8 +121,8 @@ void DesignerSession::DesignClosed() {
 void DesignerSession::Save() {
   QString error;
   // The parts after the first are kept as they were.
-  if (!SaveFormTemplate(Q(folder_ + args_.templateFile), design_->document(), design_->mainTable(), form_.moreParts,
-                        error)) {
+  if (!SaveFormTemplate(Q(folder_ + args_.templateFile), design_->document(), design_->mainTable(),
+                        form_.moreParts, error)) {
     QMessageBox::critical(design_.get(), QApplication::applicationName(), error);
     return;
   }
@@ -141,7 +148,8 @@ void DesignerSession::Signal(char state, bool saving) {
       waiting.quit();
     }
   });
-  QMetaObject::Connection closed = connect(form2_.get(), &TStatusForm::closed, &waiting, &QEventLoop::quit);
+  QMetaObject::Connection closed =
+      connect(form2_.get(), &TStatusForm::closed, &waiting, &QEventLoop::quit);
   tick.start(100);
   waiting.exec();
   disconnect(closed);
@@ -149,8 +157,8 @@ void DesignerSession::Signal(char state, bool saving) {
 
 void DesignerSession::RemoveFiles() {
   std::error_code ec;
-  for (const std::string& name : {args_.dataFile, std::string(kDesignDescriptionFile), args_.templateFile,
-                                  std::string(kSyncFile)})
+  for (const std::string& name : {args_.dataFile, std::string(kDesignDescriptionFile),
+                                  args_.templateFile, std::string(kSyncFile)})
     std::filesystem::remove(folder_ + name, ec);
   std::filesystem::remove_all(DatabaseFolder(), ec);
 }
