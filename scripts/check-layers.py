@@ -29,6 +29,7 @@ BUILDS_ON = {
                      "print/style", "qtsupport"],
     "terminal/core": ["terminal/session/reader"],
     "terminal/console": ["terminal/core", "terminal/print", "terminal/screen/input"],
+    "terminal/web": ["terminal/core", "terminal/print", "terminal/screen/input"],
     "glimmer": ["platform"],
     "terminal/morvex": ["terminal/core", "terminal/gui", "terminal/screen/pictures",
                         "terminal/print", "print/qt", "qtsupport"],
@@ -50,6 +51,7 @@ BUILDS_ON = {
     "terminal/session/testing": ["terminal/core"],
     "print/testing": ["print/style"],
     "terminal/print/testing": ["terminal/print", "print/testing", "terminal/session/testing"],
+    "terminal/web/testing": ["terminal/web"],
     "tests": ["platform", "tools/testhost"],
     "tests/cups": ["tests"],
     "tests/xvfb": ["tests"],
@@ -60,7 +62,8 @@ BUILDS_ON = {
 # What tests may use besides their folder's layers.
 TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/pty", "tools/testhost", "print/testing"]
 # The terminal's own test doubles, for the tests of the terminal's folders.
-TERMINAL_TEST_SUPPORT = ["terminal/session/testing", "terminal/print/testing"]
+TERMINAL_TEST_SUPPORT = ["terminal/session/testing", "terminal/print/testing",
+                         "terminal/web/testing"]
 # A test of a composed program may drive it together with the layers that
 # test it from outside.
 TEST_EXTRA = {
