@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "qtsupport/window_front.h"
 #include "terminal/gui/fconsol.h"
 #include "terminal/session/connect_dialog.h"
 #include "terminal/gui/session/session_forms.h"
@@ -34,7 +35,8 @@ bool QtFrontEnd::AskYesNo(const std::string& text, const std::string& caption) {
 bool QtFrontEnd::ShowConnectDialog(terminal::session::ConnectDialog& dialog) {
   bool ok = false;
   RunOnWindowThread([&] {
-    session::TConnectForm form(dialog, [this](const std::string& t, const std::string& c) { ShowMessage(t, c); });
+    session::TConnectForm form(
+        dialog, [this](const std::string& t, const std::string& c) { ShowMessage(t, c); });
     ok = form.exec() == QDialog::Accepted;
   });
   return ok;
@@ -44,8 +46,7 @@ bool QtFrontEnd::AskPassword(std::string& password) {
   bool ok = false;
   RunOnWindowThread([&] {
     session::TPForm form;
-    form.raise();
-    form.activateWindow();
+    qtsupport::BringToFront(form);
     ok = form.exec() == QDialog::Accepted;
     if (ok) password = form.PEdit->text().toStdString();
     BringToForeground();
@@ -91,10 +92,7 @@ void QtFrontEnd::ApplyPrintStyle() {
 }
 
 void QtFrontEnd::BringToForeground() {
-  RunOnWindowThread([this] {
-    window_.raise();
-    window_.activateWindow();
-  });
+  RunOnWindowThread([this] { qtsupport::BringToFront(window_); });
 }
 
 void QtFrontEnd::ResetScreen() {

@@ -27,6 +27,9 @@ class ScreenView : public QWidget {
   bool focusNextPrevChild(bool) override { return false; }
 
  private:
+  // The event's position in the renderer's device pixels.
+  QPoint device_point(const QMouseEvent& event) const;
+
   TFConsol& window_;
   int wheel_units_ = 0;
 };
