@@ -80,9 +80,10 @@ MorvaApp::MorvaApp(platform::SettingsStore& store, std::vector<std::string> args
   core_.screen().set_failure_reporter(
       [this](const std::string& caption, const std::string& text) { ShowMessage(text, caption); });
   printer_ = std::make_unique<print::CupsPrinterDevice>();
-  style_ui_ = std::make_unique<print::FrontEndStyleUi>(static_cast<terminal::session::FrontEnd&>(*this), kProgram);
-  styles_ =
-      std::make_unique<print::PrintStyles>(store_, *printer_, *style_ui_, print::TerminalVariant::Console());
+  style_ui_ = std::make_unique<print::FrontEndStyleUi>(
+      static_cast<terminal::session::FrontEnd&>(*this), kProgram);
+  styles_ = std::make_unique<print::PrintStyles>(store_, *printer_, *style_ui_,
+                                                 print::TerminalVariant::Console());
   starts_ = std::make_unique<print::ProgramStarts>(store_, *styles_, *style_ui_);
   pages_ = std::make_unique<ConsolePagePrinter>(
       [this](const std::string& path, const std::string& title) {
@@ -115,9 +116,12 @@ int MorvaApp::Run() {
   // on this thread meanwhile, for the boxes of start-up.
   MakeTerminalSide(terminal::session::SessionSettings());
 
-  if (session_.StartUp() && !ending_.load()) RunSession();
+  // A start that fails (no Morva.ini, no connection) ends with a failure
+  // status.
+  const bool started = session_.StartUp();
+  if (started && !ending_.load()) RunSession();
   EndRun();
-  return 0;
+  return started ? 0 : 1;
 }
 
 void MorvaApp::RunSession() {
@@ -156,8 +160,8 @@ void MorvaApp::MakeTerminalSide(const terminal::session::SessionSettings& s) {
                                               [this] { OnTerminate(); });
     core_.screen().set_renderer(screen_.get());
   }
-  dialogs_ = std::make_unique<ConsoleDialogs>(static_cast<DialogTerminal&>(*this),
-                                              OutputEncoding(s));
+  dialogs_ =
+      std::make_unique<ConsoleDialogs>(static_cast<DialogTerminal&>(*this), OutputEncoding(s));
   TtyInputDecoder::Options options;
   options.utf8 = !InputIs866(s);
   input_ = std::make_unique<ConsoleInput>(in_fd_, *mode_, events_,
@@ -170,9 +174,17 @@ void MorvaApp::MakeOutputs() {
     if (core_.reader()) core_.reader()->FlushScreen();
   });
   print::HostOutputsSetup setup{
-      *styles_, store_, *pages_, print::ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
-      platform::HostPathMapper::FromIni(s.iniPath), {}, nullptr, nullptr, nullptr,
-      session_.sinhroMutex(), nullptr};
+      *styles_,
+      store_,
+      *pages_,
+      print::ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
+      platform::HostPathMapper::FromIni(s.iniPath),
+      {},
+      nullptr,
+      nullptr,
+      nullptr,
+      session_.sinhroMutex(),
+      nullptr};
   setup.channelHooks.screen = flash_.get();
   setup.channelHooks.showMessage = [this](const std::string& text, const std::string& caption) {
     ShowMessage(text, caption);
@@ -346,12 +358,8 @@ void MorvaApp::OnEvents(const std::vector<TtyEvent>& events) {
         case KeyAction::ToggleExtended:
           state.extended_mode.store(!state.extended_mode.load());
           break;
-        case KeyAction::PrinterSelection:
-          SelectPrinterFromKeyboard();
-          break;
-        case KeyAction::Send:
-          batch += out.bytes;
-          break;
+        case KeyAction::PrinterSelection: SelectPrinterFromKeyboard(); break;
+        case KeyAction::Send: batch += out.bytes; break;
       }
     } else {
       batch += mouse_message(std::get<TtyMouse>(e), state.extended_mode.load(),

@@ -22,7 +22,8 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (platform::AnswerInfoOption(argc, argv, "Morvex", terminal::session::ProgramIdentity{}.version, kUsage))
+  if (platform::AnswerInfoOption(argc, argv, "Morvex", terminal::session::ProgramIdentity{}.version,
+                                 kUsage))
     return 0;
   // The screen is drawn into a plain image: OpenGL would only load its
   // drivers (tens of megabytes). A user's own setting still wins.
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
   try {
     store = std::make_unique<platform::SettingsStore>();
   } catch (const platform::SettingsStoreError& e) {
-    qtsupport::ReportStartFailure("morvex", QString::fromUtf8(terminal::session::kCaptionMorvexError),
+    qtsupport::ReportStartFailure("morvex",
+                                  QString::fromUtf8(terminal::session::kCaptionMorvexError),
                                   QString::fromUtf8(e.what()));
     return 1;
   }
@@ -42,5 +44,5 @@ int main(int argc, char** argv) {
   terminal.start();
   const int rc = app.exec();
   terminal.shut_down();
-  return rc;
+  return terminal.start_failed() ? 1 : rc;
 }

@@ -61,8 +61,8 @@ void MorvexApp::CloseAllOutputs() {
 
 // A job the host left open is ended as after a reconnect: a font job goes
 // to its queue with what the host sent (a begun document cannot be taken
-// back), a raw job is dropped, a preview file is deleted. Font printing must end on the reader thread, which began it: the
-// painter's fonts belong to that thread and go when it ends.
+// back), a raw job is dropped, a preview file is deleted. Font printing must end on the reader
+// thread, which began it: the painter's fonts belong to that thread and go when it ends.
 void MorvexApp::SessionEnding() { CloseAllOutputs(); }
 
 MorvexApp::~MorvexApp() {
@@ -76,7 +76,10 @@ void MorvexApp::start() {
 }
 
 void MorvexApp::StartUp() {
-  if (!session_.StartUp()) return;
+  if (!session_.StartUp()) {
+    start_failed_ = true;
+    return;
+  }
   {
     terminal::screen::ScreenModel& screen = core_.screen();
     std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
@@ -94,10 +97,17 @@ void MorvexApp::MakeOutputs() {
     if (core_.reader()) core_.reader()->FlushScreen();
   });
   terminal::print::HostOutputsSetup setup{
-      *styles_, store_, *pages_,
+      *styles_,
+      store_,
+      *pages_,
       terminal::print::ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
-      platform::HostPathMapper::FromIni(s.iniPath), {}, nullptr, nullptr, nullptr,
-      session_.sinhroMutex(), nullptr};
+      platform::HostPathMapper::FromIni(s.iniPath),
+      {},
+      nullptr,
+      nullptr,
+      nullptr,
+      session_.sinhroMutex(),
+      nullptr};
   setup.channelHooks.screen = flash_.get();
   setup.channelHooks.showMessage = [this](const std::string& text, const std::string& caption) {
     front_.ShowMessage(text, caption);

@@ -16,6 +16,7 @@
 
 #include "platform/process.h"
 #include "platform/settings_store.h"
+#include "terminal/print/style/style_layout.h"
 #include "terminal/screen/window/fconsol.h"
 #include "terminal/screen/window/screen_view.h"
 #include "tests/temp_dir.h"
@@ -117,8 +118,7 @@ class MorvexX11Test : public ::testing::Test {
     for (const std::string& c : commands) tests::XdoTool(c);
     tests::XdoTool("key F1");
     const std::string marker = "88\x1b";
-    if (!peer().Expect(marker, 10s))
-      return "<no marker> after " + peer().received().substr(seen_);
+    if (!peer().Expect(marker, 10s)) return "<no marker> after " + peer().received().substr(seen_);
     const std::string all = peer().received();
     const std::string got = all.substr(seen_, all.size() - seen_ - marker.size());
     seen_ = all.size();
@@ -168,7 +168,10 @@ TEST_F(MorvexX11Test, KeysMarkingAndTheClipboardInTheUsLayout) {
   EXPECT_EQ(Shell("xclip -o -selection clipboard"), "xxx\r\nyyy");
 
   Shell("printf 'a\\rb' | xclip -i -selection clipboard -loops 1 >/dev/null");
-  EXPECT_EQ(Sent("key ctrl+alt+v"), "+a\x1b" "13\x1b" "+b\x1b");
+  EXPECT_EQ(Sent("key ctrl+alt+v"),
+            "+a\x1b"
+            "13\x1b"
+            "+b\x1b");
 }
 
 // A menu opened with the mouse and closed with Escape gives the keyboard
@@ -176,8 +179,8 @@ TEST_F(MorvexX11Test, KeysMarkingAndTheClipboardInTheUsLayout) {
 TEST_F(MorvexX11Test, AfterEscapeClosesAMenuKeysGoToTheHost) {
   StartTerminal("us");
   const std::string title = "30 " + std::to_string(std::max(1, view_origin.y() / 2));
-  EXPECT_EQ(Sent({"mousemove --window " + window + " " + title + " click 1", "sleep 0.5", "key Escape",
-                  "sleep 0.5", "type b"}),
+  EXPECT_EQ(Sent({"mousemove --window " + window + " " + title + " click 1", "sleep 0.5",
+                  "key Escape", "sleep 0.5", "type b"}),
             "+b\x1b");
 }
 
@@ -189,16 +192,41 @@ TEST_F(MorvexX11Test, ADamagedSettingsStoreIsShownInAMessageBox) {
   std::ofstream(dir.File("Morva.ini")) << "[main]\nSERVER=127.0.0.1\n";
   ::setenv("VESTREL_REGISTRY", damaged.c_str(), 1);
   platform::LaunchResult result;
-  morvex = platform::Process::Start({platform::ExecutableDir() + "morvex", dir.File("Morva.ini")}, {}, result);
+  morvex = platform::Process::Start({platform::ExecutableDir() + "morvex", dir.File("Morva.ini")},
+                                    {}, result);
   ASSERT_TRUE(result.started) << result.message;
   EXPECT_FALSE(tests::WaitForWindow("Morvex Error").empty());
+}
+
+// A start that fails on a missing Morva.ini leaves the stored window
+// settings as they were and ends with a failure status.
+TEST_F(MorvexX11Test, AMissingIniKeepsTheStoredWindowAndEndsWithAFailure) {
+  const std::string key = terminal::print::style::SettingsKey(terminal::print::style::kGuiVersion);
+  {
+    platform::SettingsStore store(dir.File("registry.sqlite"));
+    platform::RegIni ini(store, key);
+    ini.WriteInteger("MorvaWindow", "Font_Size", 14);
+    ini.WriteInteger("MorvaWindow", "showCmd", 3);
+  }
+  platform::LaunchResult result;
+  morvex = platform::Process::Start(
+      {platform::ExecutableDir() + "morvex", dir.File("absent/Morva.ini")}, {}, result);
+  ASSERT_TRUE(result.started) << result.message;
+  const std::string box = tests::WaitForWindow("Morvex Error");
+  ASSERT_FALSE(box.empty());
+  tests::XdoTool("windowfocus --sync " + box + " key Return");
+  EXPECT_NE(morvex.Wait(), 0);
+  platform::SettingsStore store(dir.File("registry.sqlite"));
+  platform::RegIni ini(store, key);
+  EXPECT_EQ(ini.ReadInteger("MorvaWindow", "Font_Size", 0), 14);
+  EXPECT_EQ(ini.ReadInteger("MorvaWindow", "showCmd", 0), 3);
 }
 
 TEST_F(MorvexX11Test, RussianLayoutLettersAndControlKeys) {
   StartTerminal("ru");
   EXPECT_EQ(Sent("type --delay 100 я"), "+\xEF\x1b");
-  EXPECT_EQ(Sent("key ctrl+Cyrillic_ef"), "1\x1b");  // the key of A
-  EXPECT_EQ(Sent("key ctrl+Cyrillic_es"), "3\x1b");  // the key of C
+  EXPECT_EQ(Sent("key ctrl+Cyrillic_ef"), "1\x1b");   // the key of A
+  EXPECT_EQ(Sent("key ctrl+Cyrillic_es"), "3\x1b");   // the key of C
   EXPECT_EQ(Sent("key alt+Cyrillic_tse"), "");        // Alt+W has no code
   EXPECT_EQ(Sent("key alt+Cyrillic_che"), "49\x1b");  // the key of X
   // Plain mode between two switches: Ё is the single byte 240.

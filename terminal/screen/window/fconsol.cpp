@@ -120,7 +120,8 @@ CellRenderer::Surface TFConsol::lent_surface() const {
   const bool format = image.format() == QImage::Format_RGB32 ||
                       image.format() == QImage::Format_ARGB32_Premultiplied;
   if (!format || image.devicePixelRatio() != 1 || at.x() < 0 || at.y() < 0 ||
-      image.width() < at.x() + screen_size.width() || image.height() < at.y() + screen_size.height())
+      image.width() < at.x() + screen_size.width() ||
+      image.height() < at.y() + screen_size.height())
     return own;
   CellRenderer::Surface loan;
   loan.bytes_per_line = image.bytesPerLine();
@@ -143,13 +144,14 @@ void TFConsol::create_menu() {
   MorvaEmul->setCheckable(true);
   MorvaEmul->setChecked(true);
   connect(MorvaEmul, &QAction::triggered, this, [this](bool checked) { set_emulation(checked); });
-  FullScreen = settings->addAction(QStringLiteral("Развернуть на весь экран (Ctrl+Alt+Enter)"), this,
-                                   [this] { set_full_screen(true); });
+  FullScreen = settings->addAction(QStringLiteral("Развернуть на весь экран (Ctrl+Alt+Enter)"),
+                                   this, [this] { set_full_screen(true); });
   settings->addSeparator();
   Exit = settings->addAction(QStringLiteral("Выход"), this, [this] { close(); });
 
   QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
-  PjList = service->addAction(QStringLiteral("Список проектов"), this, [this] { input_.pj_list(); });
+  PjList =
+      service->addAction(QStringLiteral("Список проектов"), this, [this] { input_.pj_list(); });
   PjList->setEnabled(false);
   service->addSeparator();
   CopyBuf = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"), this,
@@ -182,6 +184,7 @@ void TFConsol::create_menu() {
 
 void TFConsol::prepare(const StartOptions& options) {
   options_ = options;
+  prepared_ = true;
   if (options.restorePos) {
     platform::RegIni ini(store_, print::style::SettingsKey(print::style::kGuiVersion));
     const WindowSettings s = read_window_settings(ini, placement());
@@ -238,7 +241,8 @@ void TFConsol::show_banner(const std::string& server_text) {
     centred(8, kBannerMaker);
     centred(11, kBannerYears);
     const std::string connecting = "Connecting to " + server_text + "...";
-    screen_.put_string(0, std::max(0, rows - 2), reinterpret_cast<const std::uint8_t*>(connecting.data()),
+    screen_.put_string(0, std::max(0, rows - 2),
+                       reinterpret_cast<const std::uint8_t*>(connecting.data()),
                        static_cast<int>(connecting.size()), 7);
     screen_.invalidate_rect(0, 0, cols - 1, rows - 1);
   }
@@ -322,7 +326,8 @@ void TFConsol::ChangeFontClick() {
   // name, miss it and take the first style of the list (bold italic).
   current.setStyleName(drawn.styleName());
   bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
+  const QFont font =
+      QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
   if (ok) set_screen_font(font);
 }
 
@@ -396,7 +401,9 @@ void TFConsol::closeEvent(QCloseEvent* event) {
 
 void TFConsol::FormClose() {
   session_->window_closing();
-  if (!options_.savePos) return;
+  // A start that failed before Morva.ini was read leaves the stored window
+  // as it was: its defaults are no one's choice.
+  if (!prepared_ || !options_.savePos) return;
   platform::RegIni ini(store_, print::style::SettingsKey(print::style::kGuiVersion));
   WindowSettings s;
   s.fontName = ch_font_.family().toStdString();

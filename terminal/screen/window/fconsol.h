@@ -197,6 +197,7 @@ class TFConsol : public QMainWindow, private InputWindow {
   bool first_show_done_ = false;
   int close_mark_ = 0;
   StartOptions options_;
+  bool prepared_ = false;  // start-up has read Morva.ini and the stored window
   std::function<void()> first_show_;
   std::function<bool(const QString&, const QString&)> ask_;
 };
