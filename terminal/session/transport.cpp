@@ -22,8 +22,9 @@ std::string ServerMessage(const std::string& bytes) {
 
 Transport::Transport(SessionSettings& settings, FrontEnd& frontEnd, TrafficLog& log,
                      SocketApi& sockets)
-    : settings_(settings), frontEnd_(frontEnd), log_(log), sockets_(sockets),
-      sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+    : settings_(settings), frontEnd_(frontEnd), log_(log), sockets_(sockets), sleep_([](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      }) {}
 
 Transport::~Transport() { CloseConnection(); }
 
@@ -112,8 +113,8 @@ int Transport::ConnectSession() {
     return fd;
   }
   sockets_.Close(fd);
-  if (reply) frontEnd_.ShowMessage(ServerMessage(reply->size() > 7 ? reply->substr(7) : ""),
-                                   errorCaption_);
+  if (reply)
+    frontEnd_.ShowMessage(ServerMessage(reply->size() > 7 ? reply->substr(7) : ""), errorCaption_);
   return -1;
 }
 
@@ -124,8 +125,8 @@ int Transport::ReconnectSession() {
   std::optional<std::string> reply;
   if (SendRaw(fd, request, request)) reply = ReceiveReply(fd);
   if (reply && reply->compare(0, 2, "ok") == 0) return fd;
-  if (reply) frontEnd_.ShowMessage(ServerMessage(reply->size() > 7 ? reply->substr(7) : ""),
-                                   errorCaption_);
+  if (reply)
+    frontEnd_.ShowMessage(ServerMessage(reply->size() > 7 ? reply->substr(7) : ""), errorCaption_);
   sockets_.Close(fd);
   return -1;
 }
@@ -175,9 +176,8 @@ int Transport::DorneLogin() {
 
     // Any other reply starts with the decimal session port.
     long sessionPort = 0;
-    for (std::size_t i = 0; i < reply.size() && reply[i] >= '0' && reply[i] <= '9' &&
-                            sessionPort <= 65535;
-         ++i)
+    for (std::size_t i = 0;
+         i < reply.size() && reply[i] >= '0' && reply[i] <= '9' && sessionPort <= 65535; ++i)
       sessionPort = sessionPort * 10 + (reply[i] - '0');
     const int session = OpenSocket();
     if (session < 0) return -1;
@@ -186,7 +186,11 @@ int Transport::DorneLogin() {
       return -1;
     }
     port_ = static_cast<int>(sessionPort);
-    std::string start = "\x01" "0" "d " + d.startProgram + " w $C(0,57,49,0) h";
+    std::string start =
+        "\x01"
+        "0"
+        "d " +
+        d.startProgram + " w $C(0,57,49,0) h";
     start.push_back('\0');
     if (!SendRaw(session, start, start)) {
       sockets_.Close(session);
@@ -255,6 +259,7 @@ int Transport::RunReconnectDialog() {
       },
       [this](int ms) { Sleep(ms); });
   frontEnd_.ShowReconnectDialog(dialog);
+  if (dialog.abandonedSocket() >= 0) sockets_.Close(dialog.abandonedSocket());
   const int fd = dialog.socket();
   if (fd < 0) return -1;
   socket_.store(fd);
