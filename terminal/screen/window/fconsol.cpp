@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDialog>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +16,7 @@
 #include <mutex>
 
 #include "platform/settings_store.h"
+#include "qtsupport/font_dialog.h"
 #include "terminal/screen/window/screen_view.h"
 
 namespace terminal::screen {
@@ -315,19 +315,9 @@ void TFConsol::set_screen_font(const QFont& font) {
 }
 
 void TFConsol::ChangeFontClick() {
-  // The dialog lists the families that exist; a stored face such as
-  // "Courier New" is an alias that fontconfig resolves, so the dialog is
-  // opened on the family actually drawn, or it would preselect another.
   // Only fixed-pitch families are offered: the cell grid needs them.
-  const QFontInfo drawn(ch_font_);
-  QFont current = ch_font_;
-  current.setFamily(drawn.family());
-  // The style by its own name: the dialog would look it up by a translated
-  // name, miss it and take the first style of the list (bold italic).
-  current.setStyleName(drawn.styleName());
   bool ok = false;
-  const QFont font =
-      QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
+  const QFont font = qtsupport::ChooseFont(&ok, ch_font_, this, QFontDialog::MonospacedFonts);
   if (ok) set_screen_font(font);
 }
 
