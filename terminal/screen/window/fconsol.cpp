@@ -157,12 +157,8 @@ void TFConsol::create_menu() {
   CopyBuf = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"), this,
                                [this] { input_.copy_buf(); });
   CopyBuf->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-  PasteBuf = service->addAction(QStringLiteral("Вставить строку из буфера"), this, [this] {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty()) return;
-    const QVector<uint> units = text.toUcs4();
-    input_.paste_buf(std::u32string(units.begin(), units.end()));
-  });
+  PasteBuf = service->addAction(QStringLiteral("Вставить строку из буфера"), this,
+                                [this] { paste_from(PasteSource::Clipboard); });
   PasteBuf->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
   // The shortcuts work while the menu is hidden (full screen) as well.
   for (QAction* a : {CopyBuf, PasteBuf}) {
@@ -433,8 +429,18 @@ void TFConsol::repaint_mark() {
 void TFConsol::set_paste_enabled(bool enabled) { PasteBuf->setEnabled(enabled); }
 
 void TFConsol::set_clipboard_text(const std::u32string& text) {
-  QGuiApplication::clipboard()->setText(
-      QString::fromUcs4(text.data(), static_cast<int>(text.size())));
+  const QString copied = QString::fromUcs4(text.data(), static_cast<int>(text.size()));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(copied);
+  if (clipboard->supportsSelection()) clipboard->setText(copied, QClipboard::Selection);
+}
+
+void TFConsol::paste_from(PasteSource source) {
+  const QString text = QGuiApplication::clipboard()->text(
+      source == PasteSource::Selection ? QClipboard::Selection : QClipboard::Clipboard);
+  if (text.isEmpty()) return;
+  const QVector<uint> units = text.toUcs4();
+  input_.paste_buf(std::u32string(units.begin(), units.end()));
 }
 
 }  // namespace terminal::screen

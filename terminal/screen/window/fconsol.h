@@ -176,6 +176,7 @@ class TFConsol : public QMainWindow, private InputWindow {
   void restart_hint_timer() override { hint_timer_.start(); }
   void stop_hint_timer() override { hint_timer_.stop(); }
   void set_clipboard_text(const std::u32string& text) override;
+  void paste_from(PasteSource source) override;
 
   platform::SettingsStore& store_;
   NullSession null_session_;
