@@ -76,7 +76,7 @@ TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget*
   hint_timer_.setSingleShot(false);
   connect(&hint_timer_, &QTimer::timeout, this, [this] { input_.hint_timer(); });
 
-  renderer_.on_changed([this](const QRect& r) { view_->update(r); });
+  renderer_.on_changed([this](const QRect& r) { view_->cells_changed(r); });
   renderer_.set_surface_source([this] { return lent_surface(); });
   screen_.set_renderer(&renderer_);
   ask_ = [this](const QString& text, const QString& caption) {

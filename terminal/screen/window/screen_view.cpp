@@ -37,12 +37,7 @@ void ScreenView::paintEvent(QPaintEvent* event) {
   const bool into_store = renderer.on_loan() && store && p.paintEngine() &&
                           p.paintEngine()->paintDevice() == store->paintDevice();
   if (!into_store) p.drawImage(exposed.topLeft(), back, exposed);
-  // Beyond the screen's cells: the window's own colour.
-  const QColor face(212, 208, 200);
-  if (exposed.right() >= back.width())
-    p.fillRect(QRect(back.width(), exposed.top(), exposed.right() - back.width() + 1, exposed.height()), face);
-  if (exposed.bottom() >= back.height())
-    p.fillRect(QRect(exposed.left(), back.height(), exposed.width(), exposed.bottom() - back.height() + 1), face);
+  paint_margins(p, exposed, back.size());
 
   TerminalInput& input = window_.input_;
   if (input.mark_mode()) {
@@ -50,7 +45,8 @@ void ScreenView::paintEvent(QPaintEvent* event) {
     if (m.left >= 0 && m.top >= 0) {
       const CellGeometry& g = window_.renderer_.geometry();
       QRect r(QPoint(std::min(m.left, m.right) * g.width, std::min(m.top, m.bottom) * g.height),
-              QPoint(std::max(m.left, m.right) * g.width - 1, std::max(m.top, m.bottom) * g.height - 1));
+              QPoint(std::max(m.left, m.right) * g.width - 1,
+                     std::max(m.top, m.bottom) * g.height - 1));
       if (r.width() < 1) r.setWidth(1);
       if (r.height() < 1) r.setHeight(1);
       p.setBrush(Qt::NoBrush);
@@ -60,6 +56,28 @@ void ScreenView::paintEvent(QPaintEvent* event) {
       p.drawRect(r.adjusted(1, 1, -2, -2));
     }
   }
+}
+
+void ScreenView::cells_changed(const QRect& cells) {
+  update(cells);
+  // A cleared screen has a new background: the margins show it too.
+  const CellGeometry& g = window_.renderer_.geometry();
+  const QSize grid(window_.renderer_.cols() * g.width, window_.renderer_.rows() * g.height);
+  if (cells.contains(QRect(QPoint(0, 0), grid))) update();
+}
+
+void ScreenView::paint_margins(QPainter& p, const QRect& exposed, const QSize& cells) {
+  if (exposed.right() < cells.width() && exposed.bottom() < cells.height()) return;
+  const Rgb c = attr_color(attr_background(window_.screen_.screen_background()));
+  const QColor background(int(rgb_red(c)), int(rgb_green(c)), int(rgb_blue(c)));
+  if (exposed.right() >= cells.width())
+    p.fillRect(
+        QRect(cells.width(), exposed.top(), exposed.right() - cells.width() + 1, exposed.height()),
+        background);
+  if (exposed.bottom() >= cells.height())
+    p.fillRect(QRect(exposed.left(), cells.height(), exposed.width(),
+                     exposed.bottom() - cells.height() + 1),
+               background);
 }
 
 void ScreenView::keyPressEvent(QKeyEvent* event) {

@@ -14,6 +14,10 @@ class ScreenView : public QWidget {
  public:
   explicit ScreenView(TFConsol& window);
 
+  // The cells of `cells` (pixels) changed: they are shown again, and the
+  // margins beyond the cells too when the whole screen changed.
+  void cells_changed(const QRect& cells);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -27,6 +31,10 @@ class ScreenView : public QWidget {
   bool focusNextPrevChild(bool) override { return false; }
 
  private:
+  // Beyond the cells (a window larger than the grid): the screen's
+  // background colour. Under screen_lock.
+  void paint_margins(QPainter& p, const QRect& exposed, const QSize& cells);
+
   TFConsol& window_;
   int wheel_units_ = 0;
 };
