@@ -39,7 +39,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 // Waits on the window thread (its events keep running) until `done`.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -66,6 +65,7 @@ class MorvexAppTest : public ::testing::Test {
     QObject::connect(&boxes, &QTimer::timeout, [this] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         shown.push_back(box->windowTitle() + ": " + box->text());
+        icons.push_back(box->icon());
         box->done(QMessageBox::Yes);
       }
     });
@@ -104,9 +104,7 @@ class MorvexAppTest : public ::testing::Test {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(app->window().view(), &press);
   }
-  std::string Row(int y, int n) {
-    return app->window().screen().row_text(y, 0, n);
-  }
+  std::string Row(int y, int n) { return app->window().screen().row_text(y, 0, n); }
 
   std::atomic<testhost::Peer*> peer_{nullptr};
   std::atomic<bool> done_{false};
@@ -117,6 +115,7 @@ class MorvexAppTest : public ::testing::Test {
   std::unique_ptr<MorvexApp> app;
   QTimer boxes;
   std::vector<QString> shown;
+  std::vector<QMessageBox::Icon> icons;
   std::size_t seen_ = 0;
 };
 
@@ -127,6 +126,8 @@ TEST_F(MorvexAppTest, AMissingIniClosesTheWindowAfterItsMessage) {
   EXPECT_EQ(shown, (std::vector<QString>{"Morvex Error: Не найден INI файл!\n" +
                                          QString::fromStdString(dir.File("Morva.ini"))}));
   EXPECT_EQ(app->window().close_mark(), 777);
+  // An error, and shown as one.
+  EXPECT_EQ(icons, (std::vector<QMessageBox::Icon>{QMessageBox::Critical}));
 }
 
 TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {
@@ -141,7 +142,10 @@ TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {
   EXPECT_TRUE(HostGets("a"));
   // Extended mode from the host, then the key messages; utf8_mode on: the
   // pasted CR goes out as CR NUL, as SendToHost escapes it.
-  peer().Send(std::string("\0\x01\0\x6A" "1", 5));
+  peer().Send(
+      std::string("\0\x01\0\x6A"
+                  "1",
+                  5));
   ASSERT_TRUE(WaitFor([this] { return app->state().extended_mode && app->state().utf8_mode; }));
   Key(Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier, "");
   EXPECT_TRUE(HostGets("108\x1b"));
@@ -149,7 +153,10 @@ TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {
   EXPECT_TRUE(HostGets("+\xD1\x8F\x1b"));
   QApplication::clipboard()->setText(QStringLiteral("a\rb"));
   app->window().PasteBuf->trigger();
-  EXPECT_TRUE(HostGets(std::string("+a\x1b+\r\0\x1b" "13\x1b+b\x1b", 13)))
+  EXPECT_TRUE(
+      HostGets(std::string("+a\x1b+\r\0\x1b"
+                           "13\x1b+b\x1b",
+                           13)))
       << ::testing::PrintToString(peer().received());
 }
 
@@ -193,12 +200,28 @@ TEST_F(MorvexAppTest, TheHostWritesAndReadsALocalFile) {
   env.Set("TMPDIR", dir.path());
   StartConnected();
   peer().Send(std::string("\0\x01", 2));
-  peer().Send(std::string("\0\x29" "WHOST.TXT\0", 12));  // open for writing
+  peer().Send(
+      std::string("\0\x29"
+                  "WHOST.TXT\0",
+                  12));  // open for writing
   EXPECT_TRUE(HostGets("1\x1b"));
-  peer().Send(std::string("\0\x2b" "line\0" "\0\x2a\x01\x01" "\0\x2c", 13));
-  peer().Send(std::string("\0\x28" "HOST.TXT\0", 11));  // probe
+  peer().Send(
+      std::string("\0\x2b"
+                  "line\0"
+                  "\0\x2a\x01\x01"
+                  "\0\x2c",
+                  13));
+  peer().Send(
+      std::string("\0\x28"
+                  "HOST.TXT\0",
+                  11));  // probe
   EXPECT_TRUE(HostGets("2\x1b"));
-  peer().Send(std::string("\0\x29" "RHOST.TXT\0" "\0\x2d" "80\0", 17));
+  peer().Send(
+      std::string("\0\x29"
+                  "RHOST.TXT\0"
+                  "\0\x2d"
+                  "80\0",
+                  17));
   EXPECT_TRUE(HostGets("1line\x1b"));
   std::ifstream in(dir.File("HOST.TXT"), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\r\n");
@@ -213,7 +236,8 @@ TEST_F(MorvexAppTest, LocalFileDataArrivesAsTheCommandDefinesIt) {
     std::string written;
   };
   const Case cases[] = {
-      {"59 with the data escape", std::string("\x3b\x01\x65\x01\x64!\0", 7), std::string("\x01\0!", 3)},
+      {"59 with the data escape", std::string("\x3b\x01\x65\x01\x64!\0", 7),
+       std::string("\x01\0!", 3)},
       {"59 escaping 0xFF", std::string("\x3b\x01\x63\x01\x09\0", 6), std::string("\xff\xa5", 2)},
       {"43 without it", std::string("\x2b\x01\x65!\0", 5), std::string("\x01\x65!", 3)},
   };
@@ -240,11 +264,16 @@ class MorvexPrintTest : public MorvexAppTest {
   void OpenJob(const char* printTtFont) {
     namespace st = terminal::print::style;
     terminal::print::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
-                                         {{st::kPrintTtFont, printTtFont}});
+                                                {{st::kPrintTtFont, printTtFont}});
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion))
         .WriteInteger(st::kAlwaysShowMenu, "", 0);
     StartConnected();
-    peer().Send(std::string("\0\x01" "\0\x0c" "Job\x1b" "COPIES=1\0", 17));
+    peer().Send(
+        std::string("\0\x01"
+                    "\0\x0c"
+                    "Job\x1b"
+                    "COPIES=1\0",
+                    17));
     EXPECT_TRUE(HostGets("1FONT_NAME="));
     EXPECT_TRUE(HostGets("\x1b"));
   }
@@ -263,7 +292,12 @@ class MorvexPrintTest : public MorvexAppTest {
 TEST_F(MorvexPrintTest, ARawJobHoldsTheHostsBytes) {
   OpenJob("0");
   // Data with 0x00 escaped, a page eject, the close (CR and Telnet's NUL).
-  peer().Send(std::string("\0\x20" "abc\x01\x64\xff\xff\0" "\0\x37" "\0\x0d\0", 15));
+  peer().Send(
+      std::string("\0\x20"
+                  "abc\x01\x64\xff\xff\0"
+                  "\0\x37"
+                  "\0\x0d\0",
+                  15));
   const std::vector<std::string> jobs = Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0], std::string("abc\0\xff\x0c", 6));
@@ -271,7 +305,11 @@ TEST_F(MorvexPrintTest, ARawJobHoldsTheHostsBytes) {
 
 TEST_F(MorvexPrintTest, FontPrintingDrawsOnTheReaderThread) {
   OpenJob("1");
-  peer().Send(std::string("\0\x20" "Total\r\n12\0" "\0\x0d\0", 15));
+  peer().Send(
+      std::string("\0\x20"
+                  "Total\r\n12\0"
+                  "\0\x0d\0",
+                  15));
   const std::vector<std::string> jobs = Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-") << "Qt's document on the style's queue";
@@ -311,7 +349,8 @@ TEST_P(MorvexOpenJobTest, TheSessionsEndClosesTheJob) {
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion)).WriteInteger(st::kOutputDev, "", 1);
   OpenJob(sink == Sink::Raw ? "0" : "1");
   std::string text;
-  for (int i = 0; i < 200; ++i) text += std::string("\0\x20", 2) + "line\r\n" + std::string(1, '\0');
+  for (int i = 0; i < 200; ++i)
+    text += std::string("\0\x20", 2) + "line\r\n" + std::string(1, '\0');
   ASSERT_TRUE(peer().Send(text));
   if (sink == Sink::Preview) {
     ASSERT_TRUE(WaitFor([this] { return PreviewFiles().size() == 1; }));
@@ -349,11 +388,11 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Sink, Ending>>& i
          (std::get<1>(info.param) == Ending::HostCloses ? "HostCloses" : "UserCloses");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SinksAndEndings, MorvexOpenJobTest,
-    ::testing::Combine(::testing::Values(Sink::Font, Sink::Raw, Sink::Preview),
-                       ::testing::Values(Ending::HostCloses, Ending::UserCloses)),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(SinksAndEndings, MorvexOpenJobTest,
+                         ::testing::Combine(::testing::Values(Sink::Font, Sink::Raw, Sink::Preview),
+                                            ::testing::Values(Ending::HostCloses,
+                                                              Ending::UserCloses)),
+                         CaseName);
 
 // A host application's long output: lines of text that wrap and scroll,
 // colour changes, cursor moves and shapes, region scrolls both ways, clears
@@ -378,9 +417,9 @@ std::string LongStream(int cols, int rows, std::size_t size) {
     } else if (kind == 17) {
       // Scrolls of one region come in runs.
       const int y1 = 1 + pick(rows), y2 = y1 + pick(rows - y1 + 1);
-      const std::string scroll = std::string("\0", 1) + char(pick(2) ? 28 : 29) +
-                                 char(1 + pick(cols / 2)) + char(y1) + char(cols / 2 + 1 + pick(cols / 2)) +
-                                 char(y2) + char(1 + pick(254)) + char(1 + pick(3));
+      const std::string scroll =
+          std::string("\0", 1) + char(pick(2) ? 28 : 29) + char(1 + pick(cols / 2)) + char(y1) +
+          char(cols / 2 + 1 + pick(cols / 2)) + char(y2) + char(1 + pick(254)) + char(1 + pick(3));
       for (int n = 1 + pick(4); n > 0; --n) s += scroll;
     } else if (kind == 18) {
       s += std::string("\0\x03", 2);
@@ -443,10 +482,16 @@ TEST_F(MorvexAppTest, NothingIsDrawnWhileTheHostFreezesTheDisplay) {
     std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
     return m.dirty_rect_clean();
   };
-  peer().Send(std::string("\0\x01\0\x07\x01\x01" "before\0\x38", 14));
+  peer().Send(
+      std::string("\0\x01\0\x07\x01\x01"
+                  "before\0\x38",
+                  14));
   ASSERT_TRUE(HostGets("998\x1b"));
   ASSERT_TRUE(WaitFor(drawn));
-  peer().Send(std::string("\0\x67" "while frozen\0\x38", 16));
+  peer().Send(
+      std::string("\0\x67"
+                  "while frozen\0\x38",
+                  16));
   ASSERT_TRUE(HostGets("998\x1b"));
   QTest::qWait(200);  // a dozen frames
   EXPECT_FALSE(drawn());
@@ -458,7 +503,10 @@ TEST_F(MorvexAppTest, NothingIsDrawnWhileTheHostFreezesTheDisplay) {
 
 TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
   StartConnected();
-  peer().Send(std::string("\0\x39" "1", 3));
+  peer().Send(
+      std::string("\0\x39"
+                  "1",
+                  3));
   EXPECT_TRUE(WaitFor([this] { return !app->window().isVisible(); }));
   EXPECT_EQ(app->window().close_mark(), 777);
   EXPECT_TRUE(shown.empty());
@@ -466,7 +514,8 @@ TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
 
 // A picture file of one colour, as Qt writes it.
 std::string PictureFile(QRgb colour, int w, int h, const char* format) {
-  const auto bytes = terminal::screen::samples::file_of(terminal::screen::samples::solid(w, h, colour), format);
+  const auto bytes =
+      terminal::screen::samples::file_of(terminal::screen::samples::solid(w, h, colour), format);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -482,12 +531,21 @@ TEST_F(MorvexAppTest, PicturesFromTheHostShowInTheWindow) {
   peer().Send(Code(1) + Code(102) + "wall\x01" + std::to_string(wall.size()) + "#BMP#" + wall +
               Code(101) + std::to_string(logo.size()) + "#JPG#logo#0#" + logo);
   std::string cells = Code(100) + "1#1#2#1#";
-  for (int i = 0; i < 2; ++i) cells += std::string("\x01wall\x02" "2\x02" "16\x02" "0\0", 13);
+  for (int i = 0; i < 2; ++i)
+    cells += std::string(
+        "\x01wall\x02"
+        "2\x02"
+        "16\x02"
+        "0\0",
+        13);
   cells += Code(100) + "1#3#4#4#";
   for (int r = 1; r <= 2; ++r)
     for (int c = 1; c <= 4; ++c)
       cells += std::string("\x01\x01\x01", 3) + "4#2\x02" + std::to_string(c) + "#" +
-               std::to_string(r) + "\x02" "0\x02logo" + std::string(1, '\0');
+               std::to_string(r) +
+               "\x02"
+               "0\x02logo" +
+               std::string(1, '\0');
   peer().Send(cells + "\r\n\r\n\r\n\r\nready");
   ASSERT_TRUE(WaitFor([this] { return Row(4, 5) == "ready"; }));
   // Drawn at the display's pace once the reader has taken it all.
@@ -503,7 +561,8 @@ TEST_F(MorvexAppTest, PicturesFromTheHostShowInTheWindow) {
   const QImage pixels = app->window().view()->grab().toImage();
   auto near = [](QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-               std::abs(qBlue(a) - qBlue(b)) < 30;
+               std::abs(qBlue(a) - qBlue(b)) <
+           30;
   };
   EXPECT_TRUE(near(pixels.pixel(g.width + 1, 1), qRgb(200, 30, 30)));
   EXPECT_TRUE(near(pixels.pixel(2 * g.width + 2, 2 * g.height + 2), qRgb(30, 30, 200)));

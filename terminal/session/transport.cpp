@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -16,6 +17,19 @@ std::string ServerMessage(const std::string& bytes) {
   std::string text = bytes.substr(0, bytes.find('\0'));
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
   return platform::ToUtf8(platform::CodePage::Cp1251, text);
+}
+
+// Why a connect failed, for the second line of the connect failure.
+std::string ConnectFailureReason(int error, int port) {
+  const std::string at = "Порт " + std::to_string(port) + ": ";
+  switch (error) {
+    case ECONNREFUSED: return at + "в подключении отказано";
+    case ETIMEDOUT: return at + "сервер не ответил";
+    case EHOSTUNREACH: return at + "нет маршрута к серверу";
+    case ENETUNREACH: return at + "сеть недоступна";
+    case EINVAL: return at + "неверный номер порта";
+    default: return at + std::strerror(error);
+  }
 }
 
 }  // namespace
@@ -46,8 +60,13 @@ int Transport::OpenSocket() {
 }
 
 bool Transport::ConnectSocket(int fd, int port) {
-  if (!address_) return false;  // an address that does not parse reaches nothing
-  return sockets_.Connect(fd, *address_, port) == 0;
+  if (!address_) {  // an address that does not parse reaches nothing
+    connectFailure_ = "Адрес сервера должен быть записан четырьмя числами через точку";
+    return false;
+  }
+  if (sockets_.Connect(fd, *address_, port) == 0) return true;
+  connectFailure_ = ConnectFailureReason(errno, port);
+  return false;
 }
 
 bool Transport::SendRaw(int fd, const std::string& data, const std::string& logged) {
@@ -58,6 +77,7 @@ bool Transport::SendRaw(int fd, const std::string& data, const std::string& logg
 }
 
 bool Transport::Connect() {
+  connectFailure_.clear();
   int fd;
   switch (settings_.serverType) {
     case kServerDorne: fd = DorneLogin(); break;
@@ -275,9 +295,13 @@ void Transport::CloseConnection() {
 
 std::string Transport::SocketErrorText(int code) const {
   switch (code) {
-    case kErrorConnect:
+    case kErrorConnect: {
+      // The reason on a second line: what plink said when the SSH tunnel
+      // did not open, else why the connect failed.
+      const std::string& reason = connectDetail_.empty() ? connectFailure_ : connectDetail_;
       return "Ошибка при попытке подключения к серверу " + ServerText() + " !" +
-             (connectDetail_.empty() ? "" : "\n" + connectDetail_);
+             (reason.empty() ? "" : "\n" + reason);
+    }
     case kErrorSilent: return "";
     case kErrorRead: return "Ошибка при чтении из сокета";
     case kErrorWrite: return "Ошибка при попытке записать в сокет";

@@ -15,9 +15,14 @@ namespace terminal::screen {
 QtFrontEnd::QtFrontEnd(TFConsol& window) : window_(window) {}
 
 void QtFrontEnd::ShowMessage(const std::string& text, const std::string& caption) {
+  // The session's failures (their captions say so) carry the error icon.
+  const bool error = caption == terminal::session::kCaptionMorvexError ||
+                     caption == terminal::session::kCaptionMorvaError;
   RunOnWindowThread([&] {
-    QMessageBox::information(window_.isVisible() ? &window_ : nullptr,
-                             QString::fromStdString(caption), QString::fromStdString(text));
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
+                    QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                    window_.isVisible() ? &window_ : nullptr);
+    box.exec();
   });
 }
 
@@ -34,7 +39,8 @@ bool QtFrontEnd::AskYesNo(const std::string& text, const std::string& caption) {
 bool QtFrontEnd::ShowConnectDialog(terminal::session::ConnectDialog& dialog) {
   bool ok = false;
   RunOnWindowThread([&] {
-    session::TConnectForm form(dialog, [this](const std::string& t, const std::string& c) { ShowMessage(t, c); });
+    session::TConnectForm form(
+        dialog, [this](const std::string& t, const std::string& c) { ShowMessage(t, c); });
     ok = form.exec() == QDialog::Accepted;
   });
   return ok;
