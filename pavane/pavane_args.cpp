@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
 namespace pavane {
 
@@ -12,8 +12,8 @@ std::optional<PavaneArgs> ParsePavaneArgs(const std::vector<std::string>& args) 
   PavaneArgs a;
   if (args[0] != kNoSinhro) a.mutexName = args[0];
   a.versionText = args[1];
-  a.settingsKey = terminal::print::style::SettingsKeyFromArgument(args[2]);
-  if (args.size() > 3) a.caption = terminal::print::style::TildesToBlanks(args[3]);
+  a.settingsKey = print::style::SettingsKeyFromArgument(args[2]);
+  if (args.size() > 3) a.caption = print::style::TildesToBlanks(args[3]);
   a.printMode = args.size() > 4 && args[4] == "2";
   a.fiveDevices = args.size() > 5 && args[5] == "2";
   return a;

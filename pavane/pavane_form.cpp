@@ -282,7 +282,7 @@ void TPForm::FormActivate() {
   // The printers and the one the style names (any case), else the first.
   ComboBox1->clear();
   for (const std::string& name : printer_.PrinterNames()) ComboBox1->addItem(Text(name));
-  terminal::print::PrinterFont font = printer_.Font();
+  print::PrinterFont font = printer_.Font();
   const PavaneStyle s = LoadPavaneStyle(ini_, font.size);
   int index = ComboBox1->findText(Text(s.printer), Qt::MatchFixedString);
   if (index < 0 && ComboBox1->count() > 0) index = 0;
@@ -325,7 +325,7 @@ int TPForm::CurrentDevice() const {
 }
 
 void TPForm::ShowCanvasFont() {
-  const terminal::print::PrinterFont font = printer_.Font();
+  const print::PrinterFont font = printer_.Font();
   Label1->setText(args_.printMode ? Text(font.face) + QStringLiteral(" (размер: ") +
                                         QString::number(font.size) + QStringLiteral(")")
                                   : QString());
@@ -336,7 +336,7 @@ void TPForm::ShowCanvasFont() {
 }
 
 void TPForm::ApplyFontSize(int size) {
-  terminal::print::PrinterFont font = printer_.Font();
+  print::PrinterFont font = printer_.Font();
   font.size = size;
   printer_.SetFont(font);
   ShowCanvasFont();
@@ -368,7 +368,7 @@ void TPForm::Button4Click() {
   QFont chosen = printer_.CanvasFont();
   if (dialogs_.ChooseFont(this, chosen)) {
     // The dialog edits face, size and style; colour and charset stay.
-    terminal::print::PrinterFont font = printer_.Font();
+    print::PrinterFont font = printer_.Font();
     font.face = chosen.family().toStdString();
     if (chosen.pointSize() > 0) font.size = chosen.pointSize();
     font.bold = chosen.bold();
@@ -461,7 +461,7 @@ void TPForm::StepField(Field field, int delta) {
 
 PavaneStyle TPForm::CollectStyle() {
   auto number = [&](Field field) { return ParseInteger(fields_[field]->text()).value_or(0); };
-  const terminal::print::PrinterFont font = printer_.Font();
+  const print::PrinterFont font = printer_.Font();
   PavaneStyle s;
   s.fontName = font.face;
   s.printer = ComboBox1->currentText().toStdString();

@@ -15,7 +15,7 @@
 #include "pavane/pavane_args.h"
 #include "platform/named_mutex.h"
 #include "platform/settings_store.h"
-#include "terminal/print/qt/qt_printer_device.h"
+#include "print/qt/qt_printer_device.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -86,7 +86,7 @@ class TPForm : public QDialog {
   platform::RegIni& ini_;
   std::unique_ptr<platform::NamedMutex> watched_;
   PavaneDialogs& dialogs_;
-  terminal::print::QtPrinterDevice printer_;
+  print::QtPrinterDevice printer_;
   bool loaded_ = false;
   bool ending_ = false;
   int enteredField_ = -1;

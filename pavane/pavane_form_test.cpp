@@ -32,14 +32,14 @@
 #include "pavane/pavane_dialogs.h"
 #include "pavane/pavane_start.h"
 #include "platform/process.h"
+#include "print/style/style_layout.h"
 #include "qtsupport/qt_translations.h"
-#include "terminal/print/style/style_layout.h"
 #include "tests/cups/cups_server.h"
 
 namespace pavane {
 namespace {
 
-namespace st = terminal::print::style;
+namespace st = print::style;
 using tests::CupsServer;
 
 const char* const kKey = "Software\\Vestrel\\Morva\\ver_5.4\\";
@@ -230,7 +230,7 @@ TEST_F(PavaneFormTest, EmptyStoreLoadsDefaultsAndTheFirstPrinter) {
   Open();
   EXPECT_EQ(form->windowTitle(), "Печать отчёта");
   EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentText(), CupsServer::kPdfQueue);
-  EXPECT_EQ(Text("Edit1"), QString::number(terminal::print::PrinterFont{}.size));
+  EXPECT_EQ(Text("Edit1"), QString::number(print::PrinterFont{}.size));
   EXPECT_EQ(Text("Edit6"), "1");
   EXPECT_EQ(Text("Edit4"), "10");
   EXPECT_EQ(Text("Edit3"), "10");
@@ -600,8 +600,7 @@ TEST_F(PavaneFormTest, TheFontDialogOpensOnThePrinterFontsStyle) {
 TEST_F(PavaneFormTest, UnknownFontFaceKeepsTheCurrentFace) {
   Put(Style(st::kFontName), "No Such Face 123");
   Open();
-  EXPECT_EQ(form->canvasFont().family(),
-            QString::fromStdString(terminal::print::PrinterFont{}.face));
+  EXPECT_EQ(form->canvasFont().family(), QString::fromStdString(print::PrinterFont{}.face));
 }
 
 TEST_F(PavaneFormTest, FileButtonPutsTheChosenNameAndKeepsTheFieldAfterCancel) {

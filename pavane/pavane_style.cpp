@@ -1,11 +1,11 @@
 #include "pavane/pavane_style.h"
 
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
 namespace pavane {
 namespace {
 
-namespace st = terminal::print::style;
+namespace st = print::style;
 constexpr const st::StyleDefaults& kDefaults = st::kSelectDefaults;
 
 std::string Style(const char* value) { return st::StyleSection(st::kDefaultDocument, value); }

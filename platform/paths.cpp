@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "ini_file.h"
 
@@ -53,21 +54,38 @@ std::string HostPathMapper::DefaultDriveRoot(char letter) {
          static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) + "/";
 }
 
-std::string HostPathMapper::Map(std::string_view hostName) const {
+HostPlace HostPathMapper::Place(std::string_view hostName) const {
   if (hostName.find_first_of("\\/") == std::string_view::npos)
-    return TempDir() + std::string(hostName);
+    return {"", TempDir() + std::string(hostName)};
   std::string name(hostName);
   for (char& c : name)
     if (c == '\\') c = '/';
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    auto it = drives_.find(letter);
-    const std::string root = it != drives_.end() ? it->second : DefaultDriveRoot(letter);
-    std::string rest = name.substr(2);
-    while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-    return root + rest;
+  if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0])))
+    return {"", name};
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  auto it = drives_.find(letter);
+  HostPlace place{it != drives_.end() ? it->second : DefaultDriveRoot(letter), ""};
+  // The components after "X:", each '.' dropped and each '..' taking back the
+  // one before it, never more than the drive's root.
+  std::vector<std::string_view> parts;
+  const std::string_view rest = std::string_view(name).substr(2);
+  for (std::size_t start = 0; start <= rest.size();) {
+    std::size_t end = rest.find('/', start);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
   }
-  return name;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) place.inDrive.push_back('/');
+    place.inDrive.append(parts[i]);
+  }
+  return place;
 }
 
 }  // namespace platform

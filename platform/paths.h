@@ -13,11 +13,25 @@ std::string TempDir();
 // The current working directory (no trailing '/').
 std::string WorkingDir();
 
+// Where a host name lands. A drive name is a path inside its drive's folder:
+// `root` is that folder (with trailing '/') and `inDrive` the rest, with '.'
+// and '..' resolved as the drive's own file system would ('..' at the root
+// stays there), so it never starts with '/' or holds a '..'. Any other name
+// has an empty `root` and its whole local path in `inDrive`.
+struct HostPlace {
+  std::string root;
+  std::string inDrive;
+
+  bool InDrive() const { return !root.empty(); }
+  std::string Path() const { return root + inDrive; }
+};
+
 // Maps host-supplied Windows-style names to local paths.
 //  - a name with neither '\' nor '/' goes into TempDir();
 //  - '\' becomes '/';
 //  - a drive prefix "X:" maps through the drive table (letter, any case ->
-//    local folder); a letter without an entry maps to DefaultDriveRoot(X).
+//    local folder) and stays inside that folder; a letter without an entry
+//    maps to DefaultDriveRoot(X).
 class HostPathMapper {
  public:
   HostPathMapper() = default;
@@ -26,7 +40,8 @@ class HostPathMapper {
   // Reads the `DRIVES` section of a Morva.ini (key = letter, value = folder).
   static HostPathMapper FromIni(const std::string& iniPath);
 
-  std::string Map(std::string_view hostName) const;
+  HostPlace Place(std::string_view hostName) const;
+  std::string Map(std::string_view hostName) const { return Place(hostName).Path(); }
 
   // $XDG_DATA_HOME (default ~/.local/share) + "/vestrel/drives/" + lower-case
   // letter + "/".

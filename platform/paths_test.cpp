@@ -46,6 +46,35 @@ TEST_F(PathsTest, HostNamesMapToLocalPaths) {
   for (const Case& c : cases) EXPECT_EQ(mapper.Map(c.host), c.local) << c.host;
 }
 
+// A drive letter stands for a drive: '.' and '..' resolve inside it, and
+// '..' at its root stays at the root. Names without a drive keep theirs.
+TEST_F(PathsTest, DriveNamesStayInsideTheirDrive) {
+  HostPathMapper mapper({{'Q', "/srv/q"}});
+  struct Case {
+    const char* host;
+    const char* root;
+    const char* inDrive;
+  } cases[] = {
+      {"Q:\\..\\x", "/srv/q/", "x"},
+      {"Q:\\a\\..\\..\\x", "/srv/q/", "x"},
+      {"Q:\\.\\x", "/srv/q/", "x"},
+      {"q:\\sub\\..\\x", "/srv/q/", "x"},
+      {"Q:..\\..\\x", "/srv/q/", "x"},
+      {"Q:\\a\\.\\b\\\\c\\", "/srv/q/", "a/b/c"},
+      {"Q:\\..", "/srv/q/", ""},
+      {"Q:/a/../../etc/passwd", "/srv/q/", "etc/passwd"},
+      {"Q:\\..x\\x..", "/srv/q/", "..x/x.."},
+      {"..\\x", "", "../x"},
+      {"sub\\..\\x", "", "sub/../x"},
+  };
+  for (const Case& c : cases) {
+    const HostPlace place = mapper.Place(c.host);
+    EXPECT_EQ(place.root, c.root) << c.host;
+    EXPECT_EQ(place.inDrive, c.inDrive) << c.host;
+    EXPECT_EQ(mapper.Map(c.host), std::string(c.root) + c.inDrive) << c.host;
+  }
+}
+
 TEST_F(PathsTest, DrivesSectionOfIni) {
   // One name per process: test runs side by side never share the file.
   const std::string ini = "/tmp/halden-paths-test-" + std::to_string(getpid()) + ".ini";

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host_place_files.h"
 #include "paths.h"
 
 extern char** environ;
@@ -103,8 +104,7 @@ void ReapInBackground(pid_t pid) {
 
 std::string StartFailure(const std::string& path, const LaunchOptions& opts, int error) {
   struct stat st {};
-  if (!opts.workingDir.empty() &&
-      (stat(opts.workingDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+  if (!opts.workingDir.empty() && (stat(opts.workingDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
     return "cannot enter the folder " + opts.workingDir + ": " + std::strerror(error);
   return "cannot start " + path + ": " + std::strerror(error);
 }
@@ -125,6 +125,15 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
     i = ReadArgument(commandLine, i, words.back());
   }
   return words;
+}
+
+void SetDefaultSignalsOnSpawn(posix_spawnattr_t& attr) {
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
 std::string ExecutableDir() {
@@ -170,6 +179,18 @@ std::string ResolveProgram(std::string_view word) {
     if (program == lower) break;
   }
   return "";
+}
+
+std::string ResolveHostProgram(std::string_view word, const HostPathMapper& drives) {
+  const HostPlace place = drives.Place(word);
+  if (!place.InDrive()) return ResolveProgram(word);
+  const std::string found = ExistingHostPlace(place);
+  if (!IsExecutableFile(found) && EndsWithExe(place.inDrive)) {
+    const std::string bare =
+        ExistingHostPlace({place.root, place.inDrive.substr(0, place.inDrive.size() - 4)});
+    if (IsExecutableFile(bare)) return bare;
+  }
+  return found;
 }
 
 Process::~Process() {
@@ -227,12 +248,7 @@ Process Process::Start(const std::vector<std::string>& argv, const LaunchOptions
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  SetDefaultSignalsOnSpawn(attr);
 
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), environ);
@@ -287,9 +303,20 @@ void Process::Terminate(int graceMs) {
   }
 }
 
-LaunchResult Launch(std::string_view commandLine, const LaunchOptions& opts) {
+LaunchResult Launch(std::string_view commandLine, const LaunchOptions& opts,
+                    const HostPathMapper* drives) {
   LaunchResult result;
-  Process::Start(SplitCommandLine(commandLine), opts, result);
+  std::vector<std::string> argv = SplitCommandLine(commandLine);
+  if (drives && !argv.empty() && !argv[0].empty()) {
+    std::string program = ResolveHostProgram(argv[0], *drives);
+    if (program.empty()) {
+      result.error = ENOENT;
+      result.message = "program not found: " + argv[0];
+      return result;
+    }
+    argv[0] = std::move(program);
+  }
+  Process::Start(argv, opts, result);
   return result;
 }
 

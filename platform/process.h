@@ -1,11 +1,14 @@
 // Starting programs without a shell, from Windows-style command lines.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -28,8 +31,18 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // found.
 std::string ResolveProgram(std::string_view word);
 
+// ResolveProgram for a program word the host sent: a drive name
+// ("Q:\TOOLS\X.EXE") is looked for inside its drive through `drives`, as a
+// path ("x.exe" also finds "x"), and is "" when it is not there or a link
+// leads out of the drive; any other word goes to ResolveProgram.
+std::string ResolveHostProgram(std::string_view word, const HostPathMapper& drives);
+
 // Folder of the running executable, with trailing '/'.
 std::string ExecutableDir();
+
+// Sets up `attr` (initialised) so that the child starts with an empty signal
+// mask and default signal dispositions, whatever the calling thread blocks.
+void SetDefaultSignalsOnSpawn(posix_spawnattr_t& attr);
 
 // The child gets the caller's environment and stdout/stderr, no other open
 // descriptor, an empty signal mask and default signal dispositions.
@@ -44,7 +57,7 @@ struct LaunchResult {
   int error = 0;        // errno of the failure to start (ENOENT, ENOEXEC, EACCES, ...)
   std::string message;  // readable reason when !started
   pid_t pid = -1;
-  int exitCode = -1;    // with wait: exit status, or 128 + signal
+  int exitCode = -1;  // with wait: exit status, or 128 + signal
 };
 
 // A started child that can be waited for or ended later.
@@ -78,7 +91,9 @@ class Process {
 };
 
 // Start from a Windows command line. Without wait the child is detached
-// (reaped automatically).
-LaunchResult Launch(std::string_view commandLine, const LaunchOptions& opts = {});
+// (reaped automatically). With `drives` the program word is a host's name
+// (ResolveHostProgram).
+LaunchResult Launch(std::string_view commandLine, const LaunchOptions& opts = {},
+                    const HostPathMapper* drives = nullptr);
 
 }  // namespace platform

@@ -14,28 +14,30 @@ import sys
 # Folder -> the folders it builds on directly.
 BUILDS_ON = {
     "platform": [],
+    "print": ["platform"],
+    "print/style": ["print"],
+    "print/qt": ["print/style"],
     "terminal/screen": ["platform"],
     "terminal/screen/input": ["terminal/screen"],
     "terminal/session": ["terminal/screen"],
     "terminal/session/reader": ["terminal/session", "terminal/screen"],
-    "terminal/print/style": ["platform"],
-    "terminal/print": ["terminal/print/style", "terminal/session/reader"],
-    "terminal/print/qt": ["terminal/print"],
-    "terminal/session/qt": ["terminal/session"],
+    "terminal/print": ["print/style", "terminal/session/reader"],
     "terminal/screen/render": ["terminal/screen"],
     "terminal/screen/pictures": ["terminal/screen/render"],
-    "terminal/screen/window": ["terminal/screen/render", "terminal/screen/input",
-                               "terminal/session/qt", "terminal/print/style", "qtsupport"],
+    "terminal/gui/session": ["terminal/session"],
+    "terminal/gui": ["terminal/screen/render", "terminal/screen/input", "terminal/gui/session",
+                     "print/style", "qtsupport"],
     "terminal/core": ["terminal/session/reader"],
     "terminal/console": ["terminal/core", "terminal/print", "terminal/screen/input"],
+    "terminal/web": ["terminal/core", "terminal/print", "terminal/screen/input"],
     "glimmer": ["platform"],
-    "terminal/morvex": ["terminal/core", "terminal/screen/window", "terminal/screen/pictures",
-                        "terminal/print/qt", "qtsupport"],
+    "terminal/morvex": ["terminal/core", "terminal/gui", "terminal/screen/pictures",
+                        "terminal/print", "print/qt", "qtsupport"],
     "qtsupport": [],
-    "pavane": ["terminal/print/qt", "qtsupport"],
+    "pavane": ["print/qt", "qtsupport"],
     "pavane/sabline": [],
-    "vidette": ["terminal/print/qt", "qtsupport"],
-    "quillon/common": ["terminal/print"],
+    "vidette": ["print/qt", "qtsupport"],
+    "quillon/common": ["print"],
     "quillon/client": ["quillon/common"],
     "quillon/designer": ["quillon/common"],
     "quillon/server": ["quillon/common"],
@@ -47,7 +49,9 @@ BUILDS_ON = {
     "bench": ["terminal/morvex", "terminal/console", "terminal/session/testing", "quillon/common"],
     # Test doubles and shared fixtures.
     "terminal/session/testing": ["terminal/core"],
-    "terminal/print/testing": ["terminal/print", "terminal/session/testing"],
+    "print/testing": ["print/style"],
+    "terminal/print/testing": ["terminal/print", "print/testing", "terminal/session/testing"],
+    "terminal/web/testing": ["terminal/web"],
     "tests": ["platform", "tools/testhost"],
     "tests/cups": ["tests"],
     "tests/xvfb": ["tests"],
@@ -56,15 +60,15 @@ BUILDS_ON = {
 }
 
 # What tests may use besides their folder's layers.
-TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/pty", "tools/testhost",
-                "terminal/session/testing", "terminal/print/testing"]
+TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/pty", "tools/testhost", "print/testing"]
+# The terminal's own test doubles, for the tests of the terminal's folders.
+TERMINAL_TEST_SUPPORT = ["terminal/session/testing", "terminal/print/testing",
+                         "terminal/web/testing"]
 # A test of a composed program may drive it together with the layers that
 # test it from outside.
 TEST_EXTRA = {
-    "tools/demo-host": ["terminal/core", "terminal/print"],
-    "vidette": ["terminal/print"],
-    "pavane": [],
-    "terminal/print/qt": [],
+    "tools/demo-host": ["terminal/core", "terminal/print"] + TERMINAL_TEST_SUPPORT,
+    "terminal/print": ["print/qt", "vidette"],
 }
 
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc)$")
@@ -115,7 +119,10 @@ def main():
                 continue
             allowed = closure(folder) | {folder}
             if is_test(rel):
-                for extra in TEST_SUPPORT + TEST_EXTRA.get(folder, []):
+                extras = TEST_SUPPORT + TEST_EXTRA.get(folder, [])
+                if folder.startswith("terminal/"):
+                    extras += TERMINAL_TEST_SUPPORT
+                for extra in extras:
                     allowed |= closure(extra) | {extra}
             with open(os.path.join(root, name), encoding="utf-8", errors="replace") as f:
                 text = f.read()

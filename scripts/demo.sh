@@ -30,11 +30,19 @@ bin="$top/build/bin"
 work=$(mktemp -d "${TMPDIR:-/tmp}/halden-demo.XXXXXX")
 host_pid=
 cups_pid=
+# Each step is an if or ends in "|| true": under set -e a failing last
+# command of the EXIT trap would become the script's status.
+stop() {
+  if [ -n "$1" ]; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}
 cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null && wait "$host_pid" 2>/dev/null
+  stop "$host_pid"
   # The private CUPS server ends when its input closes (fd 3), or here.
-  exec 3>&- 2>/dev/null || true
-  [ -n "$cups_pid" ] && kill "$cups_pid" 2>/dev/null && wait "$cups_pid" 2>/dev/null
+  exec 3>&-
+  stop "$cups_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,7 +67,8 @@ if [ "$system_cups" -eq 0 ]; then
     cat "$work/cups.out" >&2
     exit 1
   fi
-  export CUPS_SERVER=$(sed -n 's/^CUPS_SERVER=//p' "$work/cups.out")
+  CUPS_SERVER=$(sed -n 's/^CUPS_SERVER=//p' "$work/cups.out")
+  export CUPS_SERVER
   echo "Printing goes to the PDF queue $(sed -n 's/^PRINTER=//p' "$work/cups.out") of a private CUPS server;"
   echo "the PDFs land in $pdf_dir"
   # Each finished PDF is named as it arrives (not over the console
@@ -77,7 +86,7 @@ cat "$work/host.out"
 
 if [ -n "$console" ]; then
   (cd "$work" && "$bin/morva" "$work/Morva.ini") || true
-  [ -n "$cups_pid" ] && tail -n +3 "$work/cups.out"
+  if [ -n "$cups_pid" ]; then tail -n +3 "$work/cups.out"; fi
 elif [ -x "$bin/morvex" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   (cd "$work" && "$bin/morvex" "$work/Morva.ini")
 else

@@ -9,6 +9,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build-package"
 src="$out/src"
 mkdir -p "$src"
+# One run at a time in a tree (all of them write build-package/): a second
+# one waits for the first.
+exec 9>"$out/lock"
+if ! flock -n 9; then
+  echo "package: waiting for the other run in this tree" >&2
+  flock 9
+fi
 (cd "$top" && git ls-files -co --exclude-standard) |
   grep -v -e '^build' -e '^debian/tmp/' | tar -C "$top" -cf - -T - | tar -C "$src" -xf -
 rm -f "$out"/*.deb
@@ -56,7 +63,8 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man page ${page##*/}: $warnings"
 done
-export LD_LIBRARY_PATH="$(dirname "$(find "$root/usr/lib" -name libsabline.so | head -n 1)")"
+LD_LIBRARY_PATH="$(dirname "$(find "$root/usr/lib" -name libsabline.so | head -n 1)")"
+export LD_LIBRARY_PATH
 store="$root/registry.sqlite"
 "$root/usr/bin/vestrel-reg" --store "$store" set 'Software\Check' Name value >/dev/null ||
   fail "installed vestrel-reg cannot write a store"

@@ -13,6 +13,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 bench=0
 [ "${1:-}" = "--bench" ] && bench=1
 
+# The browser tests' npm packages (puppeteer-core, which drives Debian's
+# chromium), pinned by tests/browser/package-lock.json. Debian's npm comes
+# with Debian's nodejs; a nodejs that brings its own npm is kept.
+browser_test_modules() {
+  if ! command -v npm >/dev/null; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
+  fi
+  (cd "$here/../tests/browser" && npm ci --no-audit --no-fund --loglevel=error)
+}
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
 # A line tagged "#bench" names a package for the benchmarks only.
 mapfile -t packages < <(
   if [ "$bench" -eq 1 ]; then cat "$here/debian-packages.txt"; else grep -v '#bench' "$here/debian-packages.txt"; fi |
@@ -24,17 +36,17 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all ${#packages[@]} packages present"
+  browser_test_modules
   exit 0
 fi
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "setup: adding ${#missing[@]} packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 
 # No service starts during the install: a policy-rc.d that refuses every
 # start, present for the install only (one the system has already stays).
-policy=/usr/sbin/policy-rc.d
+# HALDEN_POLICY_RC_D points elsewhere for the script's own test.
+policy=${HALDEN_POLICY_RC_D:-/usr/sbin/policy-rc.d}
 own_policy=0
 if [ ! -e "$policy" ]; then
   printf '#!/bin/sh\n# Placed by the setup script for the length of one install.\nexit 101\n' |
@@ -42,7 +54,13 @@ if [ ! -e "$policy" ]; then
   "${sudo[@]}" chmod 755 "$policy"
   own_policy=1
 fi
-remove_policy() { [ "$own_policy" -eq 1 ] && "${sudo[@]}" rm -f "$policy"; }
+# An EXIT trap's failing last command would become the script's status
+# (set -e): the removal is an if, so the trap keeps the status it found.
+remove_policy() {
+  if [ "$own_policy" -eq 1 ]; then
+    "${sudo[@]}" rm -f "$policy"
+  fi
+}
 trap remove_policy EXIT
 
 "${sudo[@]}" apt-get update -q
@@ -61,3 +79,5 @@ if [ ${#units[@]} -gt 0 ] && command -v systemctl >/dev/null; then
   for u in "${units[@]}"; do "${sudo[@]}" systemctl disable --quiet "$u" 2>/dev/null || true; done
   echo "setup: not enabled at boot: ${units[*]}"
 fi
+
+browser_test_modules

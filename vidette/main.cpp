@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
 
   try {
     platform::SettingsStore store;
-    terminal::print::QtPrinterDevice printer;
+    print::QtPrinterDevice printer;
     if (settings->silent) return vidette::RunSilentPrint(*settings, store, printer);
 
     vidette::TPreviewForm window;

@@ -13,7 +13,7 @@
 namespace vidette {
 
 void WriteOdt(const TextPages& text, const QString& path) {
-  const terminal::print::PrinterFont& f = text.layout().font;
+  const print::PrinterFont& f = text.layout().font;
   QTextCharFormat chars;
   chars.setFontFamily(QString::fromStdString(f.face));
   if (f.size > 0) chars.setFontPointSize(static_cast<double>(f.size));

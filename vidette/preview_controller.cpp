@@ -12,7 +12,7 @@
 #include "platform/document_association.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 #include "vidette/dialix.h"
 #include "vidette/messages.h"
 #include "vidette/odt_export.h"
@@ -27,7 +27,7 @@ bool LoadPrintFile(const StartSettings& settings, TextLines& lines) {
 }
 
 TfmPreview::TfmPreview(const StartSettings& settings, TextLines lines, TPreviewForm& window,
-                       platform::SettingsStore& store, terminal::print::QtPrinterDevice& printer)
+                       platform::SettingsStore& store, print::QtPrinterDevice& printer)
     : settings_(settings),
       window_(window),
       store_(store),
@@ -106,7 +106,7 @@ std::vector<std::string> TfmPreview::StylesArguments() const {
   return {pavaneProgram,
           "NOSINHRO",
           settings_.protocolVersion,
-          terminal::print::style::BlanksToTildes(settings_.styleKey),
+          print::style::BlanksToTildes(settings_.styleKey),
           "Параметры печати",
           "2"};
 }

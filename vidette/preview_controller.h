@@ -12,7 +12,7 @@
 
 #include "platform/named_mutex.h"
 #include "platform/settings_store.h"
-#include "terminal/print/qt/qt_printer_device.h"
+#include "print/qt/qt_printer_device.h"
 #include "vidette/preview_form.h"
 #include "vidette/print_service.h"
 #include "vidette/start_settings.h"
@@ -36,7 +36,7 @@ class TfmPreview : public QObject {
   // The window exists already and becomes the service's; lines are the
   // loaded text.
   TfmPreview(const StartSettings& settings, TextLines lines, TPreviewForm& window,
-             platform::SettingsStore& store, terminal::print::QtPrinterDevice& printer);
+             platform::SettingsStore& store, print::QtPrinterDevice& printer);
   ~TfmPreview() override;
 
   TPrintService& PrintService() { return *service_; }
@@ -79,7 +79,7 @@ class TfmPreview : public QObject {
   StartSettings settings_;
   TPreviewForm& window_;
   platform::SettingsStore& store_;
-  terminal::print::QtPrinterDevice& printer_;
+  print::QtPrinterDevice& printer_;
   TextPages text_;
   bool metricsStale_ = true;
   std::unique_ptr<TPrintService> service_;

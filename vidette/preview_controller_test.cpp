@@ -18,7 +18,7 @@
 
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 #include "vidette/messages.h"
 #include "vidette/print_test_support.h"
 #include "vidette/qt_test_support.h"
@@ -104,7 +104,7 @@ class ControllerTest : public testing::PrintTest {
     return opened;
   }
 
-  terminal::print::QtPrinterDevice device_;
+  print::QtPrinterDevice device_;
   std::unique_ptr<TPreviewForm> window_;
   std::unique_ptr<TfmPreview> controller_;
   QStringList messages_;

@@ -33,7 +33,7 @@ class PrintJobsTest : public testing::PrintTest {
 };
 
 TEST_F(PrintJobsTest, PaginateWithMetricsOfTheCupsQueue) {
-  terminal::print::QtPrinterDevice device;
+  print::QtPrinterDevice device;
   PrintLayout layout;
   layout.printer = "halden_pdf";  // names compare without regard to case
   ApplyPrintLayout(device, layout);
@@ -88,7 +88,7 @@ TEST_F(PrintJobsTest, PaginateWithMetricsOfTheCupsQueue) {
 
 TEST_F(PrintJobsTest, PrintAllFromThePreview) {
   WriteStyle({{"Printer_Font\\Font_Name", "Liberation Mono"}});
-  terminal::print::QtPrinterDevice device;
+  print::QtPrinterDevice device;
   TPreviewForm window;
   TfmPreview controller(Settings(dir_ + "none.txt"), testing::FourPageText(), window, *store_, device);
   window.show();
@@ -113,7 +113,7 @@ TEST_F(PrintJobsTest, PrintAllFromThePreview) {
 
 TEST_F(PrintJobsTest, PrintDialogRangeTwoToThree) {
   WriteStyle();
-  terminal::print::QtPrinterDevice device;
+  print::QtPrinterDevice device;
   TPreviewForm window;
   TfmPreview controller(Settings(dir_ + "none.txt"), testing::FourPageText(), window, *store_, device);
   window.show();
@@ -148,7 +148,7 @@ TEST_F(PrintJobsTest, PrintDialogRangeTwoToThree) {
 
 TEST_F(PrintJobsTest, PrintDialogCancelPrintsNothing) {
   WriteStyle();
-  terminal::print::QtPrinterDevice device;
+  print::QtPrinterDevice device;
   TPreviewForm window;
   TfmPreview controller(Settings(dir_ + "none.txt"), testing::FourPageText(), window, *store_, device);
   testing::WhenModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
@@ -163,7 +163,7 @@ TEST_F(PrintJobsTest, SilentPrintDeletesOrKeepsTheFile) {
     StartSettings s = Settings(WriteFile("prev.txt", testing::FourPageText()));
     s.silent = true;
     s.keepFile = keep;
-    terminal::print::QtPrinterDevice device;
+    print::QtPrinterDevice device;
     EXPECT_EQ(RunSilentPrint(s, *store_, device), 0);
     EXPECT_EQ(std::filesystem::exists(s.textFile), keep);
     const std::string pdf = NextPdf();
@@ -177,7 +177,7 @@ TEST_F(PrintJobsTest, SilentPrintOfAFormFeedFile) {
   StartSettings s = Settings(WriteFile("prev.txt", testing::Cp1251({"один", "\f", "два"})));
   s.silent = true;
   s.pageBreak = '\f';
-  terminal::print::QtPrinterDevice device;
+  print::QtPrinterDevice device;
   EXPECT_EQ(RunSilentPrint(s, *store_, device), 0);
   const std::string pdf = NextPdf();
   EXPECT_EQ(testing::PdfPageCount(pdf), 2);

@@ -2,7 +2,7 @@
 
 namespace vidette {
 
-std::string StyleWord(const terminal::print::PrinterFont& s) {
+std::string StyleWord(const print::PrinterFont& s) {
   const bool others = s.underline || s.strikeOut;
   if (s.bold && s.italic) return "Полужирный курсив";
   if (!s.bold && !s.italic && !s.underline && !s.strikeOut) return "Обычный";

@@ -5,13 +5,13 @@
 #include <array>
 #include <string>
 
-#include "terminal/print/style/printer_device.h"
+#include "print/printer_device.h"
 #include "vidette/printer_metrics.h"
 
 namespace vidette {
 
 struct PrintLayout {
-  terminal::print::PrinterFont font;  // face, points, colour, charset, style set
+  print::PrinterFont font;  // face, points, colour, charset, style set
   MarginsMm margins{10, 10, 10};
   std::string styleName;  // the current style's name
   std::string printer;    // Select_Printer, may be empty or not installed
@@ -20,7 +20,7 @@ struct PrintLayout {
 };
 
 // The word the status bar shows for a font style set.
-std::string StyleWord(const terminal::print::PrinterFont& font);
+std::string StyleWord(const print::PrinterFont& font);
 
 // Status bar panels 1 to 5: margins, font and style name.
 std::array<std::string, 5> StatusPanelTexts(const PrintLayout& layout);

@@ -21,7 +21,7 @@ TEST(StyleWord, EveryStyleSet) {
       {{false, false, true, true}, ""},
   };
   for (const auto& c : cases) {
-    terminal::print::PrinterFont f;
+    print::PrinterFont f;
     f.bold = c.style.bold;
     f.italic = c.style.italic;
     f.underline = c.style.underline;

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/codepage.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/style/style_layout.h"
+#include "print/testing/style_test_support.h"
 
 namespace vidette::testing {
 namespace {
@@ -19,7 +19,7 @@ tests::CupsServer* g_cups = nullptr;
 tests::CupsServer& Cups() { return *g_cups; }
 void SetCups(tests::CupsServer* server) { g_cups = server; }
 
-std::string StyleKey() { return terminal::print::style::SettingsKey(terminal::print::style::kGuiVersion); }
+std::string StyleKey() { return print::style::SettingsKey(print::style::kGuiVersion); }
 
 TextLines Cp1251(const std::vector<std::string>& utf8Lines) {
   TextLines lines;
@@ -62,7 +62,7 @@ PrintTest::~PrintTest() {
 }
 
 void PrintTest::WriteStyle(std::initializer_list<std::pair<const char*, const char*>> values) {
-  terminal::print::testing::WriteCurrentStyle(*store_, tests::CupsServer::kPdfQueue, values);
+  print::testing::WriteCurrentStyle(*store_, tests::CupsServer::kPdfQueue, values);
 }
 
 std::string PrintTest::WriteFile(const std::string& name, const TextLines& lines) {

@@ -20,7 +20,7 @@ void TQuietPrint::PrintServiceDraw(TPrintService* sender, QPainter& canvas, int 
 }
 
 int RunSilentPrint(const StartSettings& settings, platform::SettingsStore& store,
-                   terminal::print::QtPrinterDevice& printer) {
+                   print::QtPrinterDevice& printer) {
   try {
     TextLines lines;
     if (!LoadPrintFile(settings, lines))

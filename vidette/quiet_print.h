@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/settings_store.h"
-#include "terminal/print/qt/qt_printer_device.h"
+#include "print/qt/qt_printer_device.h"
 #include "vidette/print_service.h"
 #include "vidette/start_settings.h"
 #include "vidette/text_pages.h"
@@ -14,18 +14,18 @@ namespace vidette {
 // paginated again, then drawn.
 class TQuietPrint {
  public:
-  TQuietPrint(TextPages& text, terminal::print::QtPrinterDevice& printer) : text_(text), printer_(printer) {}
+  TQuietPrint(TextPages& text, print::QtPrinterDevice& printer) : text_(text), printer_(printer) {}
   void PrintServiceDraw(TPrintService* sender, QPainter& canvas, int pageNumber, TDrawTarget target);
 
  private:
   TextPages& text_;
-  terminal::print::QtPrinterDevice& printer_;
+  print::QtPrinterDevice& printer_;
 };
 
 // Loads the file (deleting it unless kept), reads the style with the silent
 // print's defaults and prints every page. Returns the exit code: 0, or 1
 // after an error, which is shown and written to standard error.
 int RunSilentPrint(const StartSettings& settings, platform::SettingsStore& store,
-                   terminal::print::QtPrinterDevice& printer);
+                   print::QtPrinterDevice& printer);
 
 }  // namespace vidette

@@ -1,10 +1,10 @@
 #include "vidette/read_print_style.h"
 
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
 namespace vidette {
 
-namespace style = terminal::print::style;
+namespace style = print::style;
 
 PrintLayout ReadPrintStyle(const platform::RegIni& ini, bool silent) {
   PrintLayout l;
@@ -13,7 +13,7 @@ PrintLayout ReadPrintStyle(const platform::RegIni& ini, bool silent) {
     return ini.ReadInteger(style::StyleSection(l.styleName, value), "", def, true);
   };
   auto flag = [&](const char* value) { return number(value, 0) == 1; };
-  terminal::print::PrinterFont& f = l.font;
+  print::PrinterFont& f = l.font;
   f.charset = number(style::kFontCharset, 1);
   f.color = number(style::kFontColor, silent ? 10 : 0);
   f.face = ini.ReadString(style::StyleSection(l.styleName, style::kFontName), "", "Courier New");

@@ -4,15 +4,15 @@
 
 #include <cctype>
 
-#include "terminal/print/program_starts.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/companion_programs.h"
+#include "print/style/style_layout.h"
 
 namespace vidette {
 
 std::string StyleKeyFromArgument(const std::string& arg) {
-  const std::string key = terminal::print::style::TildesToBlanks(arg);
+  const std::string key = print::style::TildesToBlanks(arg);
   if (key.empty() || key == " ") return {};
-  return terminal::print::style::SettingsKeyFromArgument(arg);
+  return print::style::SettingsKeyFromArgument(arg);
 }
 
 namespace {
@@ -38,7 +38,7 @@ std::optional<StartSettings> ParseStartArguments(const std::vector<std::string>&
   s.styleKey = StyleKeyFromArgument(arg(1));
   s.protocolVersion = arg(2);
   const std::string watch = arg(3);
-  if (watch != terminal::print::kNoWatchMutex) s.watchMutex = watch;
+  if (watch != print::kNoWatchMutex) s.watchMutex = watch;
   s.title = arg(4);
   s.silent = arg(5) == "1";
   s.keepFile = arg(6) == "0";

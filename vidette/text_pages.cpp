@@ -4,12 +4,12 @@
 #include <QPainter>
 #include <QPrinter>
 
-#include "terminal/print/style/charset_text.h"
+#include "print/charset_text.h"
 #include "vidette/print_service.h"
 
 namespace vidette {
 
-void ApplyPrintLayout(terminal::print::QtPrinterDevice& device, const PrintLayout& layout) {
+void ApplyPrintLayout(print::QtPrinterDevice& device, const PrintLayout& layout) {
   if (!layout.printer.empty()) {
     const QString wanted = QString::fromStdString(layout.printer);
     for (const std::string& name : device.PrinterNames())
@@ -20,15 +20,15 @@ void ApplyPrintLayout(terminal::print::QtPrinterDevice& device, const PrintLayou
   }
   device.SetFont(layout.font);
   device.SetCopies(layout.copies);
-  device.SetOrientation(layout.orientation == 1 ? terminal::print::PageOrientation::Landscape
-                                                : terminal::print::PageOrientation::Portrait);
+  device.SetOrientation(layout.orientation == 1 ? print::PageOrientation::Landscape
+                                                : print::PageOrientation::Portrait);
 }
 
 TextPages::TextPages(TextLines lines, char pageBreak)
     : lines_(std::move(lines)), pageBreak_(pageBreak) {}
 
 QFont TextPages::CanvasFont(int logPixelsY) const {
-  const terminal::print::PrinterFont& f = layout_.font;
+  const print::PrinterFont& f = layout_.font;
   QFont font(QString::fromStdString(f.face));
   font.setPixelSize(PointsToPixels(f.size > 0 ? static_cast<double>(f.size) : 10.0, logPixelsY));
   font.setBold(f.bold);
@@ -62,7 +62,7 @@ int TextPages::Paginate(QPrinter& printer) {
 
 QString TextPages::Decode(const std::string& bytes) const {
   return QString::fromStdString(
-      terminal::print::CharsetBytesToUtf8(static_cast<int>(layout_.font.charset), bytes));
+      print::CharsetBytesToUtf8(static_cast<int>(layout_.font.charset), bytes));
 }
 
 void TextPages::DrawPage(QPainter& canvas, int pageNumber, int logPixelsY) const {

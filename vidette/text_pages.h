@@ -5,7 +5,7 @@
 
 #include <QFont>
 
-#include "terminal/print/qt/qt_printer_device.h"
+#include "print/qt/qt_printer_device.h"
 #include "vidette/pagination.h"
 #include "vidette/print_layout.h"
 #include "vidette/printer_metrics.h"
@@ -16,7 +16,7 @@ namespace vidette {
 
 // Makes the style's printer (when it is installed; names compared without
 // regard to case), orientation, copies and font the printer's.
-void ApplyPrintLayout(terminal::print::QtPrinterDevice& device, const PrintLayout& layout);
+void ApplyPrintLayout(print::QtPrinterDevice& device, const PrintLayout& layout);
 
 class TextPages {
  public:

@@ -58,7 +58,7 @@ class ReportSource : public PreviewSource {
     if (dialog.exec() != QDialog::Accepted) return false;
     if (job_.dotMatrix()) {
       std::string message;
-      const bool ok = PrintDotMatrix(PagesOf(*run->document(), RenderDpi()), printer.printerName().toStdString(),
+      const bool ok = PrintDotMatrix(PagesOf(*run, RenderDpi()), printer.printerName().toStdString(),
                                      title_.toStdString(), printer.copyCount(), message);
       error = QString::fromStdString(message);
       return ok;
@@ -83,7 +83,7 @@ class ReportSource : public PreviewSource {
   bool Pages(PageDocument& pages, QString& error) override {
     auto run = Run(error);
     if (!run) return false;
-    pages = PagesOf(*run->document(), RenderDpi());
+    pages = PagesOf(*run, RenderDpi());
     return true;
   }
 

@@ -1,14 +1,14 @@
 #include "quillon/common/dot_matrix_job.h"
 
 #include "quillon/common/dot_matrix.h"
-#include "terminal/print/raw_printer.h"
+#include "print/raw_printer.h"
 
 namespace quillon {
 
 bool PrintDotMatrix(const PageDocument& doc, const std::string& printer, const std::string& title,
                     int copies, std::string& error) {
   const std::string bytes = DotMatrixBytes(doc);
-  auto raw = terminal::print::MakeCupsRawPrinter();
+  auto raw = print::MakeCupsRawPrinter();
   if (!raw->Open(printer)) {
     error = "Нет принтера \"" + printer + "\"";
     return false;

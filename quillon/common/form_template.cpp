@@ -18,8 +18,10 @@ const char kEmptyContent[] =
     "<report:title>Quillon</report:title>"
     "<report:grid report:grid-divisions=\"4\" report:grid-snap=\"1\" report:page-unit=\"mm\" "
     "report:grid-visible=\"1\"/>"
-    "<report:page-style report:print-orientation=\"portrait\" fo:margin-bottom=\"10mm\" fo:margin-top=\"10mm\" "
-    "fo:margin-left=\"10mm\" fo:margin-right=\"10mm\" report:page-size=\"A4\">predefined</report:page-style>"
+    "<report:page-style report:print-orientation=\"portrait\" fo:margin-bottom=\"10mm\" "
+    "fo:margin-top=\"10mm\" "
+    "fo:margin-left=\"10mm\" fo:margin-right=\"10mm\" "
+    "report:page-size=\"A4\">predefined</report:page-style>"
     "<report:body><report:detail/></report:body></report:content>";
 
 }  // namespace
@@ -33,24 +35,29 @@ bool LoadFormTemplate(const QString& path, FormTemplate& form, QString& error) {
   const QByteArray bytes = file.readAll();
   QString parseError;
   int line = 0;
-  if (!form.document.setContent(bytes, false, &parseError, &line)) {
-    error = QStringLiteral("Шаблон \"%1\" не читается: это не шаблон Quillon для Linux "
-                           "(шаблоны для Windows не поддерживаются)")
-                .arg(path);
+  int column = 0;
+  if (!form.document.setContent(bytes, false, &parseError, &line, &column)) {
+    error = QStringLiteral("Шаблон \"%1\" повреждён: строка %2, столбец %3: %4")
+                .arg(path)
+                .arg(line)
+                .arg(column)
+                .arg(parseError);
     return false;
   }
   const QDomElement root = form.document.documentElement();
   const QDomElement content = root.firstChildElement(kContent);
   if (root.tagName() != kRoot || content.isNull()) {
-    error = QStringLiteral("Шаблон \"%1\" не читается: корневой элемент <%2> вместо <%3> "
-                           "(шаблоны для Windows не поддерживаются)")
+    error = QStringLiteral(
+                "Шаблон \"%1\" не читается: корневой элемент <%2> вместо <%3> "
+                "(шаблоны для Windows не поддерживаются)")
                 .arg(path, root.tagName(), kRoot);
     return false;
   }
   form.content = content;
   form.mainTable = root.attribute(kMainTable);
   form.moreParts.clear();
-  for (QDomElement part = root.firstChildElement(kPart); !part.isNull(); part = part.nextSiblingElement(kPart)) {
+  for (QDomElement part = root.firstChildElement(kPart); !part.isNull();
+       part = part.nextSiblingElement(kPart)) {
     const QDomElement partContent = part.firstChildElement(kContent);
     if (partContent.isNull()) {
       error = QStringLiteral("Шаблон \"%1\": часть без отчёта").arg(path);

@@ -10,7 +10,8 @@ double RenderDpi() {
   return screen ? screen->logicalDotsPerInchX() : 96.0;
 }
 
-PageDocument PagesOf(const ORODocument& document, double dpi) {
+PageDocument PagesOf(const RenderedReport& run, double dpi) {
+  const ORODocument& document = *run.document();
   PageDocument out;
   out.dpi = dpi;
   const QRectF full = document.pageLayout().fullRectPixels(static_cast<int>(dpi));
@@ -28,8 +29,9 @@ PageDocument PagesOf(const ORODocument& document, double dpi) {
       t.width = box->size().width();
       t.height = box->size().height();
       t.text = box->text().toStdString();
+      t.number = run.IsNumber(box);
       const int flags = box->flags();
-      t.align = (flags & Qt::AlignRight) ? TextAlign::Right
+      t.align = (flags & Qt::AlignRight)     ? TextAlign::Right
                 : (flags & Qt::AlignHCenter) ? TextAlign::Center
                                              : TextAlign::Left;
       const QFont font = box->textStyle().font;

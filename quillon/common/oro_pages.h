@@ -1,14 +1,14 @@
-// The pages of a report run as a page document for the exporters.
+// The pages of a report run as a page document for the exporters: what
+// preview, print and every export of the run share.
 #pragma once
 
-#include <KReportRenderObjects>
-
 #include "quillon/common/page_document.h"
+#include "quillon/common/report_job.h"
 
 namespace quillon {
 
 // `dpi`: the resolution of the run (the screen's logical resolution).
-PageDocument PagesOf(const ORODocument& document, double dpi);
+PageDocument PagesOf(const RenderedReport& run, double dpi);
 // The resolution the engine lays pages out at.
 double RenderDpi();
 

@@ -11,7 +11,8 @@ enum class TextAlign { Left, Center, Right };
 
 struct PageText {
   double x = 0, y = 0, width = 0, height = 0;
-  std::string text;  // UTF-8; lines separated by '\n'
+  std::string text;     // UTF-8; lines separated by '\n'
+  bool number = false;  // a number column's value as it is
   TextAlign align = TextAlign::Left;
   double fontPoints = 10;
   bool bold = false;

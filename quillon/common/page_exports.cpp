@@ -70,16 +70,20 @@ std::string HtmlOfPages(const PageDocument& doc, const std::string& title) {
   std::string out =
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
       "</title>\n<style>.page{position:relative;border:1px solid #ccc;margin:8pt 0;background:#fff}"
-      ".t{position:absolute;white-space:pre;overflow:hidden;font-family:sans-serif}</style></head><body>\n";
+      ".t{position:absolute;white-space:pre;overflow:hidden;font-family:sans-serif}</style></"
+      "head><body>\n";
   for (const Page& page : doc.pages) {
-    out += "<div class=\"page\" style=\"width:" + Num(doc.Points(page.width)) + "pt;height:" +
-           Num(doc.Points(page.height)) + "pt\">\n";
+    out += "<div class=\"page\" style=\"width:" + Num(doc.Points(page.width)) +
+           "pt;height:" + Num(doc.Points(page.height)) + "pt\">\n";
     for (const PageText* t : ReadingOrder(page)) {
-      const char* align = t->align == TextAlign::Right ? "right" : t->align == TextAlign::Center ? "center" : "left";
-      out += "<div class=\"t\" style=\"left:" + Num(doc.Points(t->x)) + "pt;top:" + Num(doc.Points(t->y)) +
-             "pt;width:" + Num(doc.Points(t->width)) + "pt;height:" + Num(doc.Points(t->height)) +
-             "pt;font-size:" + Num(t->fontPoints) + "pt;text-align:" + align + (t->bold ? ";font-weight:bold" : "") +
-             "\">" + HtmlEscape(t->text) + "</div>\n";
+      const char* align = t->align == TextAlign::Right    ? "right"
+                          : t->align == TextAlign::Center ? "center"
+                                                          : "left";
+      out += "<div class=\"t\" style=\"left:" + Num(doc.Points(t->x)) +
+             "pt;top:" + Num(doc.Points(t->y)) + "pt;width:" + Num(doc.Points(t->width)) +
+             "pt;height:" + Num(doc.Points(t->height)) + "pt;font-size:" + Num(t->fontPoints) +
+             "pt;text-align:" + align + (t->bold ? ";font-weight:bold" : "") + "\">" +
+             HtmlEscape(t->text) + "</div>\n";
     }
     out += "</div>\n";
   }
@@ -96,12 +100,16 @@ std::string RtfOfPages(const PageDocument& doc) {
            std::to_string(Twips(doc, page.height)) + "\n";
     for (const auto& line : TextLines(page)) {
       out += "\\trowd";
-      for (const PageText* t : line) out += "\\cellx" + std::to_string(std::max(1L, Twips(doc, t->x + t->width)));
+      for (const PageText* t : line)
+        out += "\\cellx" + std::to_string(std::max(1L, Twips(doc, t->x + t->width)));
       out += "\n";
       for (const PageText* t : line) {
-        const char* align = t->align == TextAlign::Right ? "\\qr" : t->align == TextAlign::Center ? "\\qc" : "\\ql";
-        out += "\\pard\\intbl" + std::string(align) + "\\fs" + std::to_string(std::lround(t->fontPoints * 2)) +
-               (t->bold ? "\\b " : " ") + RtfEscape(t->text) + (t->bold ? "\\b0" : "") + "\\cell\n";
+        const char* align = t->align == TextAlign::Right    ? "\\qr"
+                            : t->align == TextAlign::Center ? "\\qc"
+                                                            : "\\ql";
+        out += "\\pard\\intbl" + std::string(align) + "\\fs" +
+               std::to_string(std::lround(t->fontPoints * 2)) + (t->bold ? "\\b " : " ") +
+               RtfEscape(t->text) + (t->bold ? "\\b0" : "") + "\\cell\n";
       }
       out += "\\row\n";
     }
@@ -145,7 +153,8 @@ bool WriteXlsx(const PageDocument& doc, const std::string& path, char decimal, s
     for (const auto& line : TextLines(page)) {
       for (const PageText* t : line) {
         const lxw_col_t col = static_cast<lxw_col_t>(columnOf[std::lround(doc.Points(t->x))]);
-        if (const auto number = ParseLocaleNumber(t->text, decimal))
+        const auto number = t->number ? ParseLocaleNumber(t->text, decimal) : std::nullopt;
+        if (number && std::isfinite(*number))
           worksheet_write_number(sheet, row, col, *number, nullptr);
         else
           worksheet_write_string(sheet, row, col, t->text.c_str(), nullptr);
@@ -158,6 +167,15 @@ bool WriteXlsx(const PageDocument& doc, const std::string& path, char decimal, s
     return false;
   }
   return true;
+}
+
+bool WritePagesAs(std::string_view format, const PageDocument& doc, const std::string& path,
+                  const std::string& title, char decimal, std::string& error) {
+  if (format == "html") return WriteTextFile(path, HtmlOfPages(doc, title), error);
+  if (format == "rtf") return WriteTextFile(path, RtfOfPages(doc), error);
+  if (format == "xlsx") return WriteXlsx(doc, path, decimal, error);
+  error = "Неизвестный формат " + std::string(format);
+  return false;
 }
 
 }  // namespace quillon

@@ -18,12 +18,16 @@ TableRows* ReportData::MainTable(const QString& name) const {
 PrintDataSource::PrintDataSource(const ReportData& data, const QString& mainTable)
     : data_(data), main_(data.MainTable(mainTable)) {
   const std::vector<TableInfo> infos = data.TableInfos();
-  for (const ReportField& f : ReportFields(infos, MainTableIndex(infos, mainTable.toStdString()), data.variables)) {
+  for (const ReportField& f :
+       ReportFields(infos, MainTableIndex(infos, mainTable.toStdString()), data.variables)) {
     const QString name = QString::fromStdString(f.name);
     byName_.insert(name, fields_.size());
     byName_.insert(name.toCaseFolded(), fields_.size());
-    fields_.push_back({QString::fromStdString(f.name), f.table < 0 ? nullptr : data.tables.tables[f.table].get(),
-                       f.column, QString::fromStdString(f.value)});
+    TableRows* table = f.table < 0 ? nullptr : data.tables.tables[f.table].get();
+    const bool number =
+        table && f.column >= 0 && table->columns()[f.column].kind == ValueKind::Number;
+    fields_.push_back(
+        {QString::fromStdString(f.name), table, f.column, number, QString::fromStdString(f.value)});
   }
   values_.resize(fields_.size());
   known_.fill(false, fields_.size());
@@ -44,12 +48,14 @@ bool PrintDataSource::open() {
 
 bool PrintDataSource::close() { return true; }
 bool PrintDataSource::moveNext() {
+  if (numbers_) numbers_->Settle();
   if (!main_ || !main_->Next()) return false;
   Moved();
   if (hook_ && main_->RowNo() % hookRows_ == 0) hook_();
   return true;
 }
 bool PrintDataSource::movePrevious() {
+  if (numbers_) numbers_->Settle();
   if (!main_ || !main_->Prior()) return false;
   Moved();
   return true;
@@ -84,8 +90,15 @@ QStringList PrintDataSource::fieldNames() const {
 }
 
 QVariant PrintDataSource::value(int pos) const {
+  if (numbers_) numbers_->Settle();
   if (pos < 0 || pos >= fields_.size()) return {};
-  if (known_[pos]) return values_[pos];
+  const Field& f = fields_[pos];
+  if (!known_[pos]) Read(pos);
+  if (numbers_ && f.number) numbers_->Asked(values_[pos].toString());
+  return values_[pos];
+}
+
+void PrintDataSource::Read(int pos) const {
   const Field& f = fields_[pos];
   QVariant v;
   if (!f.table) {
@@ -94,12 +107,12 @@ QVariant PrintDataSource::value(int pos) const {
     v = QVariant::fromValue<qlonglong>(f.table->RowCount());
   } else {
     const FieldValue& field = f.table->Value(f.column);
-    v = f.table->IsBlob(f.column) ? QVariant(QByteArray(field.bytes.data(), static_cast<int>(field.bytes.size())))
-                                  : QVariant(QString::fromStdString(field.text));
+    v = f.table->IsBlob(f.column)
+            ? QVariant(QByteArray(field.bytes.data(), static_cast<int>(field.bytes.size())))
+            : QVariant(QString::fromStdString(field.text));
   }
   values_[pos] = v;
   known_[pos] = true;
-  return v;
 }
 
 QVariant PrintDataSource::value(const QString& field) const { return value(fieldNumber(field)); }

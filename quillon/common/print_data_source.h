@@ -10,6 +10,7 @@
 #include <QVector>
 #include <functional>
 
+#include "quillon/common/number_boxes.h"
 #include "quillon/common/print_data_description.h"
 #include "quillon/common/report_fields.h"
 #include "quillon/common/table_rows.h"
@@ -38,6 +39,9 @@ class PrintDataSource : public KReportDataSource {
     hook_ = std::move(hook);
   }
 
+  // Told of every value of a number column asked for (null: nobody).
+  void setNumberTracker(NumberBoxTracker* tracker) { numbers_ = tracker; }
+
   bool open() override;
   bool close() override;
   bool moveNext() override;
@@ -58,15 +62,18 @@ class PrintDataSource : public KReportDataSource {
     QString name;
     TableRows* table = nullptr;  // null: a variable
     int column = -1;             // -1 with a table: its row count
+    bool number = false;         // a number column
     QString variable;
   };
 
   // The values of the current row, made once per row (the engine asks for
   // each several times).
   void Moved();
+  void Read(int pos) const;
   mutable QVector<QVariant> values_;
   mutable QVector<bool> known_;
 
+  NumberBoxTracker* numbers_ = nullptr;
   int hookRows_ = 0;
   std::function<void()> hook_;
   const ReportData& data_;

@@ -29,7 +29,7 @@ class ReportExports : public ::testing::Test {
     QStringList errors;
     auto run = job_->Render(errors);
     ASSERT_TRUE(run) << errors.join("\n").toStdString();
-    pages_ = PagesOf(*run->document(), RenderDpi());
+    pages_ = PagesOf(*run, RenderDpi());
     ASSERT_EQ(pages_.pages.size(), 2u);
   }
   tests::TempDir dir_;

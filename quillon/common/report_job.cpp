@@ -28,8 +28,10 @@ class ModalBoxGuard {
   void CloseModal() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return;
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) texts_ << box->text();
-    else texts_ << modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+      texts_ << box->text();
+    else
+      texts_ << modal->windowTitle();
     qWarning("quillon: closed a message box of the report engine: %s", qPrintable(texts_.last()));
     modal->close();
   }
@@ -41,15 +43,17 @@ class ModalBoxGuard {
 // Items the engine draws while the run goes on (no item drawn later, which
 // would still refer to its section).
 bool OnlyImmediateItems(const QDomElement& content) {
-  static const QStringList immediate = {"report:label", "report:field", "report:text", "report:line",
-                                        "report:check", "report:image"};
+  static const QStringList immediate = {"report:label", "report:field", "report:text",
+                                        "report:line",  "report:check", "report:image"};
   QList<QDomElement> pending{content.firstChildElement("report:body")};
   while (!pending.isEmpty()) {
     const QDomElement e = pending.takeFirst();
     for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
       const QString tag = c.tagName();
-      if (tag == "report:section" || tag == "report:detail" || tag == "report:group") pending << c;
-      else if (!immediate.contains(tag) && tag.startsWith("report:")) return false;
+      if (tag == "report:section" || tag == "report:detail" || tag == "report:group")
+        pending << c;
+      else if (!immediate.contains(tag) && tag.startsWith("report:"))
+        return false;
     }
   }
   return true;
@@ -64,7 +68,8 @@ class RunPruner {
   void operator()() {
     ORODocument* doc = renderer_.document();
     if (!doc) return;
-    while (doc->sectionCount() > 0) delete doc->section(0);  // the section leaves the document itself
+    while (doc->sectionCount() > 0)
+      delete doc->section(0);  // the section leaves the document itself
     for (int p = std::max(0, scanned_); p < doc->pageCount(); ++p) {
       OROPage* page = doc->page(p);
       for (int i = page->primitiveCount() - 1; i >= 0; --i) {
@@ -94,8 +99,11 @@ void ConfigureReportScripts() {
 
 RenderedReport::RenderedReport() : document_(std::make_unique<ORODocument>()) {}
 
-RenderedReport::RenderedReport(std::vector<std::unique_ptr<KReportPreRenderer>> runs)
-    : runs_(std::move(runs)), document_(std::make_unique<ORODocument>()) {
+RenderedReport::RenderedReport(std::vector<std::unique_ptr<KReportPreRenderer>> runs,
+                               NumberBoxes numberBoxes)
+    : runs_(std::move(runs)),
+      document_(std::make_unique<ORODocument>()),
+      numberBoxes_(std::move(numberBoxes)) {
   // The pages of every part move into one document of ours, in order.
   for (const auto& run : runs_) {
     ORODocument* part = run->document();
@@ -137,12 +145,13 @@ void ReplacePageTokens(ORODocument& document) {
 
 ReportJob::~ReportJob() = default;
 
-std::unique_ptr<ReportJob> ReportJob::Prepare(const PrintDataFiles& files, const QString& templatePath) {
+std::unique_ptr<ReportJob> ReportJob::Prepare(const PrintDataFiles& files,
+                                              const QString& templatePath) {
   std::unique_ptr<ReportJob> job(new ReportJob);
   ExtractDescription(files.dataFolder, files.dataFile, files.descriptionFile);
   job->dotMatrix_ = ReadDotMatrixFlag(files.dataFolder, files.descriptionFile);
-  job->data_.tables = LoadReportTables(files.dataFolder, files.rowFolder, files.dataFile, files.descriptionFile, "",
-                                       SystemDecimalSeparator());
+  job->data_.tables = LoadReportTables(files.dataFolder, files.rowFolder, files.dataFile,
+                                       files.descriptionFile, "", SystemDecimalSeparator());
   if (QFileInfo::exists(templatePath)) {
     QString error;
     if (!LoadFormTemplate(templatePath, job->form_, error)) throw TemplateError(error);
@@ -160,7 +169,8 @@ bool ReportJob::CheckExpressions(QStringList& errors) const {
   for (const FormPart& part : form_.Parts()) pending << part.content;
   while (!pending.isEmpty()) {
     const QDomElement e = pending.takeFirst();
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) pending << c;
+    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+      pending << c;
     const QString source = e.attribute("report:item-data-source");
     if (!source.startsWith('=')) continue;
     const QJSValue result = engine.evaluate("(function(){ return (" + source.mid(1) + "); })");
@@ -171,7 +181,9 @@ bool ReportJob::CheckExpressions(QStringList& errors) const {
   return errors.isEmpty();
 }
 
-std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part, QStringList& errors) const {
+std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part,
+                                                          NumberBoxes& numbers,
+                                                          QStringList& errors) const {
   auto renderer = std::make_unique<KReportPreRenderer>(part.content);
   if (!renderer->isValid()) {
     errors << QStringLiteral("Шаблон не является отчётом");
@@ -179,6 +191,9 @@ std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part, 
   }
   renderer->setName("Quillon");
   auto* source = new PrintDataSource(data_, part.mainTable);
+  // The tracker outlives the source, which the engine deletes when the run ends.
+  NumberBoxTracker tracker(*renderer, numbers);
+  source->setNumberTracker(&tracker);
   RunPruner prune(*renderer);
   const bool pruning = OnlyImmediateItems(part.content);
   if (pruning) source->setRowHook(kPruneRows, [&prune] { prune(); });
@@ -192,6 +207,7 @@ std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part, 
     errors << QString::fromStdString(e.what());
     return nullptr;
   }
+  tracker.Settle();
   if (pruning && generated) prune();
   errors << boxes;
   if (!generated || !renderer->document() || renderer->document()->pageCount() == 0) {
@@ -206,12 +222,13 @@ std::unique_ptr<RenderedReport> ReportJob::Render(QStringList& errors) const {
   if (!hasTemplate_) return std::make_unique<RenderedReport>();
   if (!CheckExpressions(errors)) return nullptr;
   std::vector<std::unique_ptr<KReportPreRenderer>> runs;
+  NumberBoxes numbers;
   for (const FormPart& part : form_.Parts()) {
-    auto run = RenderPart(part, errors);
+    auto run = RenderPart(part, numbers, errors);
     if (!run) return nullptr;
     runs.push_back(std::move(run));
   }
-  return std::make_unique<RenderedReport>(std::move(runs));
+  return std::make_unique<RenderedReport>(std::move(runs), std::move(numbers));
 }
 
 }  // namespace quillon

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quillon/common/form_template.h"
+#include "quillon/common/number_boxes.h"
 #include "quillon/common/print_data_source.h"
 
 class KReportPreRenderer;
@@ -29,14 +30,17 @@ void ReplacePageTokens(ORODocument& document);
 class RenderedReport {
  public:
   RenderedReport();
-  explicit RenderedReport(std::vector<std::unique_ptr<KReportPreRenderer>> runs);
+  RenderedReport(std::vector<std::unique_ptr<KReportPreRenderer>> runs, NumberBoxes numberBoxes);
   ~RenderedReport();
   ORODocument* document() const;
   int pageCount() const;
+  // Whether the text box shows a number column's value as it is.
+  bool IsNumber(const OROPrimitive* box) const { return numberBoxes_.count(box) > 0; }
 
  private:
   std::vector<std::unique_ptr<KReportPreRenderer>> runs_;
   std::unique_ptr<ORODocument> document_;
+  NumberBoxes numberBoxes_;
 };
 
 struct PrintDataFiles {
@@ -52,7 +56,8 @@ class ReportJob {
   // rowFolder) and the template when it exists (none: the empty report).
   // Throws PrintDataError for the data; a template that cannot be read
   // throws TemplateError.
-  static std::unique_ptr<ReportJob> Prepare(const PrintDataFiles& files, const QString& templatePath);
+  static std::unique_ptr<ReportJob> Prepare(const PrintDataFiles& files,
+                                            const QString& templatePath);
   ~ReportJob();
 
   bool dotMatrix() const { return dotMatrix_; }
@@ -68,7 +73,8 @@ class ReportJob {
  private:
   ReportJob() = default;
   bool CheckExpressions(QStringList& errors) const;
-  std::unique_ptr<KReportPreRenderer> RenderPart(const FormPart& part, QStringList& errors) const;
+  std::unique_ptr<KReportPreRenderer> RenderPart(const FormPart& part, NumberBoxes& numbers,
+                                                 QStringList& errors) const;
 
   ReportData data_;
   FormTemplate form_;

@@ -74,13 +74,13 @@ TEST_F(ReportRun, EachOutputRunsTheReportAnew) {
   auto second = job->Render(errors);
   ASSERT_TRUE(first && second);
   PdfText(*first->document());  // the print renderer scales the pages it draws
-  const PageDocument a = PagesOf(*first->document(), RenderDpi());
-  const PageDocument b = PagesOf(*second->document(), RenderDpi());
+  const PageDocument a = PagesOf(*first, RenderDpi());
+  const PageDocument b = PagesOf(*second, RenderDpi());
   ASSERT_EQ(b.pages.size(), 1u);
   EXPECT_GT(b.pages[0].texts.size(), 10u);
   EXPECT_NE(a.pages[0].texts[1].x, b.pages[0].texts[1].x);
   auto third = job->Render(errors);
-  EXPECT_EQ(PagesOf(*third->document(), RenderDpi()).pages[0].texts[1].x, b.pages[0].texts[1].x);
+  EXPECT_EQ(PagesOf(*third, RenderDpi()).pages[0].texts[1].x, b.pages[0].texts[1].x);
 }
 
 TEST_F(ReportRun, PartsOverOtherTablesFollowInOneDocumentWithOurPageTokens) {

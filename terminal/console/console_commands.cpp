@@ -1,7 +1,7 @@
 #include "terminal/console/console_commands.h"
 
 #include "terminal/console/event_lock.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 #include "terminal/session/reader/command_table.h"
 #include "terminal/session/reader/host_command.h"
 #include "terminal/session/reader/session_state.h"
@@ -17,7 +17,7 @@ void RegisterConsoleCommands(terminal::session::CommandTable& table, EventLock& 
   for (int code = 99; code <= 106; ++code) table.Unregister(std::uint8_t(code));
 
   table.Register(62, CommandMode::ExtendedOnly,
-                 [](HostCommand& t) { t.Reply(print::style::kConsoleVersion); },
+                 [](HostCommand& t) { t.Reply(::print::style::kConsoleVersion); },
                  terminal::session::CommandLocking::KeepScreen);
 
   // The busy pair keeps its replies and HostBusy, and also holds the input.

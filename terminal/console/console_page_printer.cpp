@@ -7,7 +7,7 @@
 
 #include "platform/paths.h"
 #include "terminal/console/splash.h"
-#include "terminal/print/style/charset_text.h"
+#include "print/charset_text.h"
 
 namespace terminal::console {
 
@@ -39,7 +39,7 @@ bool ConsolePagePrinter::BeginDocument(const std::string& title, std::string& er
   return true;
 }
 
-print::PageMetrics ConsolePagePrinter::Metrics() {
+::print::PageMetrics ConsolePagePrinter::Metrics() {
   // 1 000 000 000 pixels over 297 mm: no page ends before the host says so.
   return {300, 2480000, 1000000000, 210, 297};
 }
@@ -54,7 +54,7 @@ void ConsolePagePrinter::DrawText(int, int y, const std::string& text) {
   }
   lastY_ = y;
   // The file holds the bytes as the host sent them, in the font's code page.
-  const std::string bytes = print::Utf8ToCharsetBytes(documentCharset_, text);
+  const std::string bytes = ::print::Utf8ToCharsetBytes(documentCharset_, text);
   std::fwrite(bytes.data(), 1, bytes.size(), file_);
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/print/style/page_printer.h"
+#include "print/page_printer.h"
 
 namespace terminal::console {
 
@@ -20,7 +20,7 @@ inline constexpr char kNoFontPrinting[] =
     "Печать шрифтом принтера из консольного терминала возможна только при графическом "
     "дисплее (DISPLAY). Выберите в стиле печати прямую печать на принтер.";
 
-class ConsolePagePrinter final : public print::PagePrinter {
+class ConsolePagePrinter final : public ::print::PagePrinter {
  public:
   // Starts the silent print of a finished file (the file is the program's
   // to delete); false when it could not start.
@@ -35,7 +35,7 @@ class ConsolePagePrinter final : public print::PagePrinter {
   bool Printing() const override { return file_ != nullptr; }
   // A page as tall as the preview program's pages can be: the program
   // breaks the pages itself, the host's page ejects come through.
-  print::PageMetrics Metrics() override;
+  ::print::PageMetrics Metrics() override;
   int FontCharset() override { return charset_(); }
   int TextHeight(const std::string&) override { return kLineHeight; }
   void DrawText(int x, int y, const std::string& text) override;

@@ -15,12 +15,12 @@
 #include "terminal/console/console_page_printer.h"
 #include "terminal/console/splash.h"
 #include "terminal/console/tty_window_placement.h"
-#include "terminal/print/cups_printer_device.h"
+#include "print/cups_printer_device.h"
 #include "terminal/print/front_end_style_ui.h"
 #include "terminal/print/host_outputs.h"
 #include "terminal/print/program_starts.h"
 #include "terminal/print/status_line_message.h"
-#include "terminal/print/style/print_styles.h"
+#include "print/style/print_styles.h"
 
 namespace terminal::console {
 
@@ -41,7 +41,7 @@ constexpr int kBannerRows[] = {5, 8, 11};
 terminal::session::ProgramIdentity ConsoleIdentity() {
   terminal::session::ProgramIdentity id;
   id.name = kProgram;
-  id.version = std::string(print::style::kConsoleVersion);
+  id.version = std::string(::print::style::kConsoleVersion);
   id.errorCaption = terminal::session::kCaptionMorvaError;
   id.sshTunnel = false;
   id.sessionServer = false;
@@ -79,11 +79,10 @@ MorvaApp::MorvaApp(platform::SettingsStore& store, std::vector<std::string> args
   RegisterConsoleCommands(core_.commands(), events_);
   core_.screen().set_failure_reporter(
       [this](const std::string& caption, const std::string& text) { ShowMessage(text, caption); });
-  printer_ = std::make_unique<print::CupsPrinterDevice>();
-  style_ui_ = std::make_unique<print::FrontEndStyleUi>(
-      static_cast<terminal::session::FrontEnd&>(*this), kProgram);
-  styles_ = std::make_unique<print::PrintStyles>(store_, *printer_, *style_ui_,
-                                                 print::TerminalVariant::Console());
+  printer_ = std::make_unique<::print::CupsPrinterDevice>();
+  style_ui_ = std::make_unique<print::FrontEndStyleUi>(static_cast<terminal::session::FrontEnd&>(*this), kProgram);
+  styles_ =
+      std::make_unique<::print::PrintStyles>(store_, *printer_, *style_ui_, ::print::TerminalVariant::Console());
   starts_ = std::make_unique<print::ProgramStarts>(store_, *styles_, *style_ui_);
   pages_ = std::make_unique<ConsolePagePrinter>(
       [this](const std::string& path, const std::string& title) {
@@ -213,7 +212,7 @@ void MorvaApp::MakeOutputs() {
 // The preview program's silent print of a font job's file: no watch, the
 // job's title, "1" for silent; it deletes the file once it has read it.
 bool MorvaApp::PrintSilently(const std::string& path, const std::string& title) {
-  std::vector<std::string> argv = starts_->PreviewArguments(path, print::kNoWatchMutex);
+  std::vector<std::string> argv = starts_->PreviewArguments(path, ::print::kNoWatchMutex);
   argv.insert(argv.begin(), starts_->previewProgram());
   argv.push_back(title);
   argv.push_back("1");
@@ -244,10 +243,10 @@ void MorvaApp::PrepareWindow(const terminal::session::SessionSettings& s) {
   orders += window_stay_order(s.startWindowStay);
   if (s.restorePos) {
     platform::RegIni ini(store_, styles_->settingsKey());
-    if (ini.ValueExists(print::style::kMorvaWindow, print::style::kShowCmd)) {
+    if (ini.ValueExists(::print::style::kMorvaWindow, ::print::style::kShowCmd)) {
       WindowPlacement p;
-      for (const print::style::PlacementValue& v : print::style::kPlacementValues)
-        p.*v.field = int(ini.ReadInteger(print::style::kMorvaWindow, v.ident, 0));
+      for (const ::print::style::PlacementValue& v : ::print::style::kPlacementValues)
+        p.*v.field = int(ini.ReadInteger(::print::style::kMorvaWindow, v.ident, 0));
       orders += placement_orders(p);
     }
   }
@@ -260,7 +259,7 @@ bool MorvaApp::ShowSplash(const terminal::session::SessionSettings& s) {
   runMutex_ = std::make_unique<platform::NamedMutex>("Morva:" + std::to_string(s.processId));
   runMutex_->Wait(0);
   if (!s.showPicture || !display_available()) return false;
-  return run_splash(runMutex_->name(), std::string(print::style::kConsoleVersion),
+  return run_splash(runMutex_->name(), std::string(::print::style::kConsoleVersion),
                     [this](int ms) { WaitUnlessEnding(ms); });
 }
 
@@ -464,8 +463,8 @@ void MorvaApp::SavePlacement() {
     if (reply.size() > 4096) return;
   }
   platform::RegIni ini(store_, styles_->settingsKey());
-  for (const print::style::PlacementValue& v : print::style::kPlacementValues)
-    ini.WriteInteger(print::style::kMorvaWindow, v.ident, p.*v.field);
+  for (const ::print::style::PlacementValue& v : ::print::style::kPlacementValues)
+    ini.WriteInteger(::print::style::kMorvaWindow, v.ident, p.*v.field);
 }
 
 }  // namespace terminal::console

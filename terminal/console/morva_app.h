@@ -26,10 +26,13 @@ class NamedMutex;
 class SettingsStore;
 }  // namespace platform
 
-namespace terminal::print {
+namespace print {
 class CupsPrinterDevice;
-class FrontEndStyleUi;
 class PrintStyles;
+}  // namespace print
+
+namespace terminal::print {
+class FrontEndStyleUi;
 class ProgramStarts;
 class ScreenOutputError;
 class HostOutputs;
@@ -100,7 +103,7 @@ class MorvaApp final : private terminal::session::FrontEnd,
   platform::SettingsStore& store_;
   const int in_fd_, out_fd_;
   terminal::core::TerminalCore core_;
-  terminal::session::Session session_;
+  terminal::session::SessionStartUp session_;
   EventLock events_;
   std::mutex send_lock_;
   std::unique_ptr<TtyMode> mode_;
@@ -112,9 +115,9 @@ class MorvaApp final : private terminal::session::FrontEnd,
   std::recursive_mutex dialog_mutex_;
   std::unique_ptr<platform::NamedMutex> runMutex_;  // "Morva:" + pid
 
-  std::unique_ptr<print::CupsPrinterDevice> printer_;
+  std::unique_ptr<::print::CupsPrinterDevice> printer_;
   std::unique_ptr<print::FrontEndStyleUi> style_ui_;
-  std::unique_ptr<print::PrintStyles> styles_;
+  std::unique_ptr<::print::PrintStyles> styles_;
   std::unique_ptr<print::ProgramStarts> starts_;
   std::unique_ptr<ConsolePagePrinter> pages_;
   std::unique_ptr<print::ScreenOutputError> flash_;

@@ -3,14 +3,14 @@
 // print, the printer selection and the splash picture, which need a
 // display, and what happens without one.
 #include "terminal/console/morva_terminal_fixture.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/testing/style_test_support.h"
 #include "tests/cups/cups_server.h"
 #include "tests/xvfb/xvfb_server.h"
 
 namespace {
 
 using namespace morva_testing;
-namespace st = terminal::print::style;
+namespace st = ::print::style;
 
 class MorvaPrograms : public MorvaTerminal {
  protected:
@@ -23,7 +23,7 @@ class MorvaPrograms : public MorvaTerminal {
   // The printer font reads the host's code page 866 (charset 255, OEM).
   void WriteStyle(const char* printTtFont, const char* queue = tests::CupsServer::kRawQueue) {
     platform::SettingsStore store(dir_.File("registry.sqlite"));
-    terminal::print::testing::WriteCurrentStyle(
+    ::print::testing::WriteCurrentStyle(
         store, queue, {{st::kPrintTtFont, printTtFont}, {st::kFontCharset, "255"}},
         st::kConsoleVersion);
     platform::RegIni(store, st::SettingsKey(st::kConsoleVersion))

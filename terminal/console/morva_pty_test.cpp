@@ -138,14 +138,9 @@ TEST_F(MorvaTerminal, HoldsItsMutexForTheWholeRun) {
 TEST_F(MorvaTerminal, RestoresTheStoredWindowPlacement) {
   {
     platform::SettingsStore store(dir_.File("registry.sqlite"));
-    platform::RegIni ini(
-        store, terminal::print::style::SettingsKey(terminal::print::style::kConsoleVersion));
-    for (auto [ident, value] : {std::pair{"Left", 10},
-                                {"Top", 20},
-                                {"Right", 650},
-                                {"Bottom", 420},
-                                {"showCmd", 1},
-                                {"flags", 0}})
+    platform::RegIni ini(store, ::print::style::SettingsKey(::print::style::kConsoleVersion));
+    for (auto [ident, value] : {std::pair{"Left", 10}, {"Top", 20}, {"Right", 650}, {"Bottom", 420},
+                                {"showCmd", 1}, {"flags", 0}})
       ini.WriteInteger("MorvaWindow", ident, value);
   }
   Start();
@@ -342,7 +337,7 @@ TEST_F(MorvaTerminal, TerminalIsRestoredWhenTheHostDropsTheLine) {
 // with a failure status.
 TEST_F(MorvaTerminal, AMissingIniIsShownInABox) {
   const std::string key =
-      terminal::print::style::SettingsKey(terminal::print::style::kConsoleVersion);
+      ::print::style::SettingsKey(::print::style::kConsoleVersion);
   {
     platform::SettingsStore store(dir_.File("registry.sqlite"));
     platform::RegIni ini(store, key);

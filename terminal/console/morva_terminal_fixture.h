@@ -19,7 +19,7 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 #include "tests/pty/pty_terminal.h"
 #include "terminal/console/morva_run_fixture.h"
 #include "tests/sanitizer_log.h"

@@ -61,7 +61,7 @@ bool parse_placement_reply(std::string_view reply, WindowPlacement& placement) {
   placement.top = int(y);
   placement.right = int(x + width);
   placement.bottom = int(y + height);
-  placement.showCmd = print::style::kShowNormal;
+  placement.showCmd = ::print::style::kShowNormal;
   return true;
 }
 
@@ -70,8 +70,8 @@ std::string placement_orders(const WindowPlacement& p) {
   const long width = long(p.right) - p.left, height = long(p.bottom) - p.top;
   out += Order({3, p.left, p.top});
   if (width > 0 && height > 0) out += Order({4, height, width});
-  if (p.showCmd == print::style::kShowMaximized) out += Order({9, 1});
-  if (p.showCmd == print::style::kShowMinimized) out += Order({2});
+  if (p.showCmd == ::print::style::kShowMaximized) out += Order({9, 1});
+  if (p.showCmd == ::print::style::kShowMinimized) out += Order({2});
   return out;
 }
 

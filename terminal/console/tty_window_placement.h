@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
 namespace terminal::console {
 
-using print::style::WindowPlacement;
+using ::print::style::WindowPlacement;
 
 // The questions for the window's position and size.
 std::string placement_query();

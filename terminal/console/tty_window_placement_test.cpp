@@ -28,19 +28,19 @@ TEST(TtyWindowPlacement, ReadsBothAnswersWhereverTheyStand) {
     EXPECT_EQ(p.top, c.top);
     EXPECT_EQ(p.right, c.right);
     EXPECT_EQ(p.bottom, c.bottom);
-    EXPECT_EQ(p.showCmd, print::style::kShowNormal);
+    EXPECT_EQ(p.showCmd, ::print::style::kShowNormal);
   }
 }
 
 TEST(TtyWindowPlacement, OrdersMoveSizeAndShowTheWindow) {
   WindowPlacement p;
   p.left = 10, p.top = 20, p.right = 650, p.bottom = 420;
-  p.showCmd = print::style::kShowNormal;
+  p.showCmd = ::print::style::kShowNormal;
   EXPECT_EQ(placement_orders(p), "\x1b[3;10;20t\x1b[4;400;640t");
-  p.showCmd = print::style::kShowMaximized;
+  p.showCmd = ::print::style::kShowMaximized;
   EXPECT_EQ(placement_orders(p), "\x1b[3;10;20t\x1b[4;400;640t\x1b[9;1t");
   p.right = p.left;  // no size stored: only the move
-  p.showCmd = print::style::kShowMinimized;
+  p.showCmd = ::print::style::kShowMinimized;
   EXPECT_EQ(placement_orders(p), "\x1b[3;10;20t\x1b[2t");
   EXPECT_EQ(window_stay_order(2), "\x1b[9;1t");
   EXPECT_EQ(window_stay_order(3), "\x1b[2t");

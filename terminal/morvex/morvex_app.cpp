@@ -8,11 +8,11 @@
 #include "terminal/print/host_outputs.h"
 #include "terminal/print/print_file_commands.h"
 #include "terminal/print/program_starts.h"
-#include "terminal/print/qt/qt_page_printer.h"
-#include "terminal/print/qt/qt_printer_device.h"
+#include "print/qt/qt_page_printer.h"
+#include "print/qt/qt_printer_device.h"
 #include "terminal/print/status_line_message.h"
-#include "terminal/print/style/print_styles.h"
-#include "terminal/screen/window/sound_driver.h"
+#include "print/style/print_styles.h"
+#include "terminal/gui/sound_driver.h"
 
 namespace morvex {
 
@@ -31,7 +31,7 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
   qtsupport::InstallQtTranslations();
   window_.set_session(this);
   terminal::session::RegisterPictureCommands(core_.commands(), pictures_);
-  printer_ = std::make_unique<terminal::print::QtPrinterDevice>();
+  printer_ = std::make_unique<::print::QtPrinterDevice>();
   style_ui_ = std::make_unique<terminal::print::FrontEndStyleUi>(front_, "Morvex");
   // A copy of an older version's settings brings its screen font and
   // window placement along.
@@ -39,10 +39,10 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
     window_.set_screen_font(QFont(QString::fromStdString(face), size > 0 ? int(size) : 10));
   };
   style_ui_->placement = [this] { return window_.placement(); };
-  style_ui_->applyPlacement = [this](const terminal::print::style::WindowPlacement& p) {
+  style_ui_->applyPlacement = [this](const ::print::style::WindowPlacement& p) {
     window_.apply_placement(p);
   };
-  styles_ = std::make_unique<terminal::print::PrintStyles>(store_, *printer_, *style_ui_);
+  styles_ = std::make_unique<::print::PrintStyles>(store_, *printer_, *style_ui_);
   starts_ = std::make_unique<terminal::print::ProgramStarts>(store_, *styles_, *style_ui_);
   front_.set_apply_print_style([this] { styles_->ApplyCurrentStyle(true); });
   // After a reconnect the host is no longer busy and every output closes.
@@ -91,7 +91,7 @@ void MorvexApp::StartUp() {
 
 void MorvexApp::MakeOutputs() {
   const terminal::session::SessionSettings& s = session_.settings();
-  pages_ = std::make_unique<terminal::print::QtPagePrinter>(*printer_, *styles_);
+  pages_ = std::make_unique<::print::QtPagePrinter>(*printer_, *styles_);
   // Out-of-order commands flash on the bottom row; the reader draws it.
   flash_ = std::make_unique<terminal::print::ScreenOutputError>(core_.screen(), [this] {
     if (core_.reader()) core_.reader()->FlushScreen();

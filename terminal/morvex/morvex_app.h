@@ -11,9 +11,9 @@
 
 #include "terminal/core/terminal_core.h"
 #include "terminal/morvex/window_pictures.h"
-#include "terminal/screen/window/fconsol.h"
-#include "terminal/screen/window/qt_front_end.h"
-#include "terminal/screen/window/system_sound.h"
+#include "terminal/gui/fconsol.h"
+#include "terminal/gui/qt_front_end.h"
+#include "terminal/gui/system_sound.h"
 #include "terminal/session/reader/session_ui.h"
 #include "terminal/session/start_up.h"
 
@@ -21,11 +21,14 @@ namespace platform {
 class SettingsStore;
 }
 
-namespace terminal::print {
+namespace print {
 class PrintStyles;
-class ProgramStarts;
 class QtPagePrinter;
 class QtPrinterDevice;
+}  // namespace print
+
+namespace terminal::print {
+class ProgramStarts;
 class FrontEndStyleUi;
 class ScreenOutputError;
 class HostOutputs;
@@ -48,7 +51,7 @@ class MorvexApp : private terminal::screen::WindowSession, private terminal::ses
 
   terminal::screen::TFConsol& window() { return window_; }
   terminal::screen::PictureStores& pictures() { return pictures_.stores(); }
-  terminal::session::Session& session() { return session_; }
+  terminal::session::SessionStartUp& session() { return session_; }
   terminal::session::SessionState& state() { return core_.state(); }
   terminal::session::TImpThread* reader() { return core_.reader(); }
 
@@ -89,12 +92,12 @@ class MorvexApp : private terminal::screen::WindowSession, private terminal::ses
   WindowPictures pictures_;
   terminal::screen::QtFrontEnd front_;
   terminal::screen::SystemSounds sounds_;
-  terminal::session::Session session_;
-  std::unique_ptr<terminal::print::QtPrinterDevice> printer_;
+  terminal::session::SessionStartUp session_;
+  std::unique_ptr<::print::QtPrinterDevice> printer_;
   std::unique_ptr<terminal::print::FrontEndStyleUi> style_ui_;
-  std::unique_ptr<terminal::print::PrintStyles> styles_;
+  std::unique_ptr<::print::PrintStyles> styles_;
   std::unique_ptr<terminal::print::ProgramStarts> starts_;
-  std::unique_ptr<terminal::print::QtPagePrinter> pages_;
+  std::unique_ptr<::print::QtPagePrinter> pages_;
   std::unique_ptr<terminal::print::ScreenOutputError> flash_;
   std::unique_ptr<terminal::print::HostOutputs> outputs_;
   std::atomic<bool> ending_{false};

@@ -22,11 +22,11 @@
 #include <thread>
 
 #include "platform/settings_store.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/style/style_layout.h"
+#include "print/testing/style_test_support.h"
 #include "terminal/screen/pictures/picture_samples.h"
 #include "terminal/screen/render/cell_renderer.h"
-#include "terminal/screen/window/screen_view.h"
+#include "terminal/gui/screen_view.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/cups/cups_server.h"
 #include "tests/qt_app.h"
@@ -152,7 +152,7 @@ TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {
   Key(0x42F, Qt::NoModifier, QStringLiteral("я"));
   EXPECT_TRUE(HostGets("+\xD1\x8F\x1b"));
   QApplication::clipboard()->setText(QStringLiteral("a\rb"));
-  app->window().PasteBuf->trigger();
+  app->window().actions().paste_line->trigger();
   EXPECT_TRUE(
       HostGets(std::string("+a\x1b+\r\0\x1b"
                            "13\x1b+b\x1b",
@@ -187,7 +187,7 @@ TEST_F(MorvexAppTest, TheRebuildReportsMinus9InExtendedMode) {
   StartConnected();
   peer().Send(std::string("\0\x01", 2));
   ASSERT_TRUE(WaitFor([this] { return app->state().extended_mode.load(); }));
-  app->window().MorvaEmul->trigger();
+  app->window().actions().emulation->trigger();
   EXPECT_TRUE(HostGets("-9\x1b"));
   // The host asks for the new size.
   peer().Send(std::string("\0\x3D", 2));
@@ -227,6 +227,47 @@ TEST_F(MorvexAppTest, TheHostWritesAndReadsALocalFile) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\r\n");
 }
 
+// A drive of the configuration file is a drive to the host: '..' stays at
+// its root, a link out of it leads nowhere, for files and programs alike.
+TEST_F(MorvexAppTest, TheHostsDriveNamesStayInsideTheDrive) {
+  namespace fs = std::filesystem;
+  const std::string drive = dir.File("drive");
+  fs::create_directories(drive);
+  fs::create_directory_symlink("..", drive + "/up");
+  std::ofstream(drive + "/tool") << "#!/bin/sh\necho \"$1\" > \"" << drive << "/ran.tmp\"\nmv \""
+                                 << drive << "/ran.tmp\" \"" << drive << "/ran\"\n";
+  fs::permissions(drive + "/tool", fs::perms::owner_all);
+  Start("[main]\nSERVER=127.0.0.1\nNO_DALAY=1\nPORT=" + std::to_string(host.port()) +
+        "\n[DRIVES]\nQ=" + drive + "\n");
+  ASSERT_TRUE(WaitFor([this] { return peer_.load() != nullptr; }));
+  ASSERT_TRUE(WaitFor([this] { return app->reader() && app->state().session_started; }));
+  peer().Send(std::string("\0\x01", 2));
+  peer().Send(
+      std::string("\0\x29"
+                  "WQ:\\..\\OUT.TXT\0",
+                  17));
+  EXPECT_TRUE(HostGets("1\x1b"));
+  peer().Send(
+      std::string("\0\x2b"
+                  "line\0"
+                  "\0\x2c",
+                  9));
+  peer().Send(
+      std::string("\0\x28"
+                  "Q:\\up\\OUT.TXT\0",
+                  16));  // probe through the link
+  EXPECT_TRUE(HostGets("0\x1b"));
+  peer().Send(
+      std::string("\0\x35"
+                  "q:\\..\\..\\tool\x1b"
+                  "from host\0",
+                  26));
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(drive + "/ran"); }));
+  EXPECT_EQ(tests::ReadFile(drive + "/ran"), "from~host\n");
+  EXPECT_EQ(tests::ReadFile(drive + "/OUT.TXT"), "line");
+  EXPECT_FALSE(fs::exists(dir.File("OUT.TXT"))) << "nothing in the drive's parent";
+}
+
 // The commands that take data up to NUL, through the whole terminal: the
 // bytes that reach the local file.
 TEST_F(MorvexAppTest, LocalFileDataArrivesAsTheCommandDefinesIt) {
@@ -262,9 +303,9 @@ class MorvexPrintTest : public MorvexAppTest {
  protected:
   // The style on the raw queue, no selection program; the job's reply read.
   void OpenJob(const char* printTtFont) {
-    namespace st = terminal::print::style;
-    terminal::print::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
-                                                {{st::kPrintTtFont, printTtFont}});
+    namespace st = ::print::style;
+    ::print::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
+                                         {{st::kPrintTtFont, printTtFont}});
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion))
         .WriteInteger(st::kAlwaysShowMenu, "", 0);
     StartConnected();
@@ -344,7 +385,7 @@ class MorvexOpenJobTest : public MorvexPrintTest,
 
 TEST_P(MorvexOpenJobTest, TheSessionsEndClosesTheJob) {
   const auto [sink, ending] = GetParam();
-  namespace st = terminal::print::style;
+  namespace st = ::print::style;
   if (sink == Sink::Preview)
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion)).WriteInteger(st::kOutputDev, "", 1);
   OpenJob(sink == Sink::Raw ? "0" : "1");
@@ -567,9 +608,9 @@ TEST_F(MorvexAppTest, PicturesFromTheHostShowInTheWindow) {
   EXPECT_TRUE(near(pixels.pixel(g.width + 1, 1), qRgb(200, 30, 30)));
   EXPECT_TRUE(near(pixels.pixel(2 * g.width + 2, 2 * g.height + 2), qRgb(30, 30, 200)));
   EXPECT_TRUE(near(pixels.pixel(4 * g.width - 2, 3 * g.height), qRgb(30, 30, 200)));
-  EXPECT_FALSE(app->window().PjList->isEnabled());
+  EXPECT_FALSE(app->window().actions().project_list->isEnabled());
   peer().Send(Code(99) + std::string("5#7\0", 4));
-  EXPECT_TRUE(WaitFor([this] { return app->window().PjList->isEnabled(); }));
+  EXPECT_TRUE(WaitFor([this] { return app->window().actions().project_list->isEnabled(); }));
   EXPECT_EQ(app->pictures().limit(1), 7);
 }
 

@@ -16,9 +16,10 @@
 
 #include "platform/process.h"
 #include "platform/settings_store.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/screen/window/fconsol.h"
-#include "terminal/screen/window/screen_view.h"
+#include "print/style/style_layout.h"
+#include "terminal/gui/fconsol.h"
+#include "terminal/gui/screen_view.h"
+#include "terminal/session/close_mark.h"
 #include "tests/temp_dir.h"
 #include "tests/xvfb/xvfb_server.h"
 #include "tools/testhost/test_host.h"
@@ -224,7 +225,7 @@ TEST_F(MorvexX11Test, ADamagedSettingsStoreIsShownInAMessageBox) {
 // A start that fails on a missing Morva.ini leaves the stored window
 // settings as they were and ends with a failure status.
 TEST_F(MorvexX11Test, AMissingIniKeepsTheStoredWindowAndEndsWithAFailure) {
-  const std::string key = terminal::print::style::SettingsKey(terminal::print::style::kGuiVersion);
+  const std::string key = print::style::SettingsKey(print::style::kGuiVersion);
   {
     platform::SettingsStore store(dir.File("registry.sqlite"));
     platform::RegIni ini(store, key);

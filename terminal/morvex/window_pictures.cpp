@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-#include "terminal/screen/window/fconsol.h"
+#include "terminal/gui/fconsol.h"
 
 namespace morvex {
 

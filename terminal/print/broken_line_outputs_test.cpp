@@ -16,8 +16,8 @@
 #include "platform/settings_store.h"
 #include "terminal/print/host_outputs.h"
 #include "terminal/print/print_file_commands.h"
-#include "terminal/print/testing/recording_outputs.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/testing/recording_outputs.h"
+#include "print/testing/style_test_support.h"
 #include "terminal/screen/screen_model.h"
 #include "terminal/session/reader/imp_thread.h"
 #include "terminal/session/reader/transport_link.h"
@@ -33,7 +33,7 @@ namespace terminal::print {
 namespace {
 
 namespace fs = std::filesystem;
-namespace st = style;
+namespace st = ::print::style;
 using Z = std::string;
 
 enum class Fault {
@@ -62,7 +62,7 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
     env_.Set("TMPDIR", tmp_.path());
     fs::create_directories(previewDir());
     // A preview is made of a job printed with the font.
-    testing::WriteCurrentStyle(store_, "Halden_Raw",
+    ::print::testing::WriteCurrentStyle(store_, "Halden_Raw",
                                {{st::kPrintTtFont, GetParam().preview ? "1" : "0"}});
     platform::RegIni ini(store_, st::SettingsKey(st::kGuiVersion));
     ini.WriteInteger(st::kAlwaysShowMenu, "", 0);
@@ -149,11 +149,11 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
     ASSERT_TRUE(transport.Connect());
     terminal::session::TransportLink link(transport);
 
-    RecordingPrinterDevice printer;
-    testing::RecordingUi ui;
-    PrintStyles styles(store_, printer, ui);
-    RecordingPages pages;
-    auto raw = std::make_unique<RecordingRaw>();
+    ::print::RecordingPrinterDevice printer;
+    ::print::testing::RecordingUi ui;
+    ::print::PrintStyles styles(store_, printer, ui);
+    ::print::RecordingPages pages;
+    auto raw = std::make_unique<::print::RecordingRaw>();
     raw_ = raw.get();
     HostOutputsSetup setup{styles, store_, pages, {}, {}, {}, {}, {}, {}, nullptr, std::move(raw)};
     setup.config.previewDir = previewDir();
@@ -188,7 +188,7 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
   terminal::session::SessionState state_;
   screen::ScreenModel screen_;
   std::unique_ptr<testhost::TcpProxy> proxy_;
-  RecordingRaw* raw_ = nullptr;
+  ::print::RecordingRaw* raw_ = nullptr;
   std::atomic<int> attempts_{0};
   int previewsShown_ = 0;
   bool localFileOpen_ = true;

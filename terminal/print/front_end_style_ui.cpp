@@ -1,5 +1,7 @@
 #include "terminal/print/front_end_style_ui.h"
 
+#include "terminal/session/front_end.h"
+
 namespace terminal::print {
 
 FrontEndStyleUi::FrontEndStyleUi(terminal::session::FrontEnd& frontEnd, std::string caption)
@@ -19,13 +21,13 @@ void FrontEndStyleUi::SetScreenFont(const std::string& face, long size, long cha
   if (screenFont) frontEnd_.RunOnWindowThread([&] { screenFont(face, size, charset); });
 }
 
-WindowPlacement FrontEndStyleUi::CurrentPlacement() {
-  WindowPlacement p;
+::print::WindowPlacement FrontEndStyleUi::CurrentPlacement() {
+  ::print::WindowPlacement p;
   if (placement) frontEnd_.RunOnWindowThread([&] { p = placement(); });
   return p;
 }
 
-void FrontEndStyleUi::ApplyPlacement(const WindowPlacement& p) {
+void FrontEndStyleUi::ApplyPlacement(const ::print::WindowPlacement& p) {
   if (applyPlacement) frontEnd_.RunOnWindowThread([&] { applyPlacement(p); });
 }
 

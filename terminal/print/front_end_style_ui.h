@@ -6,12 +6,15 @@
 #include <functional>
 #include <string>
 
-#include "terminal/print/style/print_styles.h"
-#include "terminal/session/front_end.h"
+#include "print/style/print_styles.h"
+
+namespace terminal::session {
+class FrontEnd;
+}
 
 namespace terminal::print {
 
-class FrontEndStyleUi : public StyleUi {
+class FrontEndStyleUi : public ::print::StyleUi {
  public:
   // `caption` titles the messages: "Morvex" in the GUI terminal, "Morva" in
   // the console terminal.
@@ -24,12 +27,12 @@ class FrontEndStyleUi : public StyleUi {
   // older version sets; they run on the window thread. Unset: nothing
   // happens (the console terminal).
   void SetScreenFont(const std::string& face, long size, long charset) override;
-  WindowPlacement CurrentPlacement() override;
-  void ApplyPlacement(const WindowPlacement& placement) override;
+  ::print::WindowPlacement CurrentPlacement() override;
+  void ApplyPlacement(const ::print::WindowPlacement& placement) override;
 
   std::function<void(const std::string& face, long size, long charset)> screenFont;
-  std::function<WindowPlacement()> placement;
-  std::function<void(const WindowPlacement&)> applyPlacement;
+  std::function<::print::WindowPlacement()> placement;
+  std::function<void(const ::print::WindowPlacement&)> applyPlacement;
 
  private:
   terminal::session::FrontEnd& frontEnd_;

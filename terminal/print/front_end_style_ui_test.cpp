@@ -10,13 +10,13 @@
 #include <atomic>
 #include <filesystem>
 
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 #include "terminal/session/testing/headless_front_end.h"
 
 namespace terminal::print {
 namespace {
 
-namespace st = style;
+namespace st = ::print::style;
 
 // A front end whose window thread is a thread of its own, so that a hand-over
 // really crosses threads; it notes where the boxes were shown.
@@ -78,7 +78,7 @@ class WindowThreadFrontEnd : public terminal::session::HeadlessFrontEnd {
   std::thread window_;
 };
 
-class NoPrinter : public PrinterDevice {
+class NoPrinter : public ::print::PrinterDevice {
  public:
   std::vector<std::string> names;
   std::vector<std::string> PrinterNames() override { return names; }
@@ -86,10 +86,10 @@ class NoPrinter : public PrinterDevice {
   bool SelectPrinter(const std::string&) override { return false; }
   std::string CurrentPrinter() override { return ""; }
   bool HasFont(const std::string&) override { return false; }
-  PrinterFont Font() override { return {}; }
-  void SetFont(const PrinterFont&) override {}
+  ::print::PrinterFont Font() override { return {}; }
+  void SetFont(const ::print::PrinterFont&) override {}
   bool SetCopies(int) override { return true; }
-  bool SetOrientation(PageOrientation) override { return true; }
+  bool SetOrientation(::print::PageOrientation) override { return true; }
 };
 
 using Message = terminal::session::HeadlessFrontEnd::Message;
@@ -119,11 +119,11 @@ TEST(FrontEndStyleUiTest, ReaderThreadsQuestionAndMessageGoToWindowThread) {
       fontSetOn = std::this_thread::get_id();
       fontSet = face;
     };
-    ui.placement = [] { return WindowPlacement{0, 1, 5, 6, 7, 8, 0, 0, 0, 0}; };
+    ui.placement = [] { return ::print::WindowPlacement{0, 1, 5, 6, 7, 8, 0, 0, 0, 0}; };
     std::thread::id placedOn;
-    ui.applyPlacement = [&](const WindowPlacement&) { placedOn = std::this_thread::get_id(); };
+    ui.applyPlacement = [&](const ::print::WindowPlacement&) { placedOn = std::this_thread::get_id(); };
 
-    PrintStyles styles(store, printer, ui);
+    ::print::PrintStyles styles(store, printer, ui);
     std::thread reader([&] { styles.ApplyCurrentStyle(false); });
     reader.join();
 

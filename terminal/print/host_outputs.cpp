@@ -25,14 +25,16 @@ void UseProgramStarts(HostOutputsSetup& setup, ProgramStarts& starts,
   setup.channelHooks.startPreview = [&starts](const std::string& name) {
     return starts.StartPreview(name);
   };
-  setup.runProgram = [](const std::string& commandLine) { return RunProgram(commandLine); };
+  setup.runProgram = [mapper = setup.mapper](const std::string& commandLine) {
+    return RunProgram(commandLine, &mapper);
+  };
   setup.openDocument = [mapper = setup.mapper](const std::string& commandLine) {
     return OpenDocument(commandLine, &mapper);
   };
 }
 
 HostOutputs::HostOutputs(HostOutputsSetup setup)
-    : raw_(setup.raw ? std::move(setup.raw) : MakeCupsRawPrinter()),
+    : raw_(setup.raw ? std::move(setup.raw) : ::print::MakeCupsRawPrinter()),
       host_(setup.styles, setup.store, std::move(setup.channelHooks)),
       localFile_(std::move(setup.mapper)),
       channel_(host_, setup.pages, *raw_, std::move(setup.config)),

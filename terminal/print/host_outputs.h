@@ -21,9 +21,9 @@ class NamedMutex;
 namespace terminal::print {
 
 struct HostOutputsSetup {
-  PrintStyles& styles;
+  ::print::PrintStyles& styles;
   platform::SettingsStore& store;
-  PagePrinter& pages;  // font printing on the printer object
+  ::print::PagePrinter& pages;  // font printing on the printer object
   PrintChannelConfig config;
   platform::HostPathMapper mapper;
   ChannelHooks channelHooks;
@@ -31,7 +31,7 @@ struct HostOutputsSetup {
   std::function<char(const std::string&)> openDocument;     // command 48
   std::function<void(const std::string&, const std::string&)> showMessage;
   platform::NamedMutex* sinhroMutex = nullptr;              // "MM_Sinhro:" + pid
-  std::unique_ptr<RawPrinter> raw;                          // null: raw jobs on CUPS
+  std::unique_ptr<::print::RawPrinter> raw;                          // null: raw jobs on CUPS
 };
 
 // The channel configuration from the configuration file's texts: END_PAGE_ESC,
@@ -63,7 +63,7 @@ class HostOutputs {
   void CloseAllOutputs(const std::function<void()>& clearHostBusy);
 
  private:
-  std::unique_ptr<RawPrinter> raw_;
+  std::unique_ptr<::print::RawPrinter> raw_;
   StyleChannelHost host_;
   LocalFile localFile_;
   PrintChannel channel_;

@@ -23,15 +23,15 @@
 #include "terminal/print/host_outputs.h"
 #include "terminal/print/print_file_commands.h"
 #include "terminal/print/status_line_message.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/recording_outputs.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/style/style_layout.h"
+#include "print/testing/recording_outputs.h"
+#include "print/testing/style_test_support.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace st = terminal::print::style;
+namespace st = ::print::style;
 
 struct Sandbox {
   std::string root;         // private folder: TMPDIR, drive roots, the store
@@ -127,14 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ini.WriteInteger(st::kOutputDev, "", outputDev);
 
   terminal::session::InterpreterFixture f(o);
-  terminal::print::RecordingPrinterDevice printer;
-  terminal::print::RecordingPages pages;
-  terminal::print::testing::RecordingUi ui;
-  terminal::print::PrintStyles styles(store, printer, ui);
+  ::print::RecordingPrinterDevice printer;
+  ::print::RecordingPages pages;
+  ::print::testing::RecordingUi ui;
+  ::print::PrintStyles styles(store, printer, ui);
   terminal::print::ScreenOutputError flash(f.screen, [&f] { f.thread->FlushScreen(); });
 
-  auto raw = std::make_unique<terminal::print::RecordingRaw>();
-  terminal::print::RecordingRaw& rawJob = *raw;
+  auto raw = std::make_unique<::print::RecordingRaw>();
+  ::print::RecordingRaw& rawJob = *raw;
   terminal::print::HostOutputsSetup setup{styles, store, pages, {}, {}, {}, {}, {}, {}, nullptr,
                                        std::move(raw)};
   setup.config.previewDir = box.previewDir;

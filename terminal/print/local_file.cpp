@@ -11,8 +11,9 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/host_place_files.h"
 #include "terminal/print/serial_params.h"
-#include "terminal/print/write_all.h"
+#include "platform/write_all.h"
 
 namespace terminal::print {
 namespace {
@@ -31,12 +32,18 @@ std::size_t CharacterCount(std::string_view utf8) {
 
 }  // namespace
 
-std::string HostFileName(const platform::HostPathMapper& mapper, std::string_view hostName) {
-  if (hostName.empty()) return {};
+std::optional<platform::HostPlace> HostFilePlace(const platform::HostPathMapper& mapper,
+                                                 std::string_view hostName) {
+  if (hostName.empty()) return std::nullopt;
   // Windows took the host's bytes in its ANSI code page.
-  std::string name = mapper.Map(platform::ToUtf8(platform::CodePage::Cp1251, hostName));
-  if (CharacterCount(name) > kMaxLocalName) return {};
-  return name;
+  platform::HostPlace place = mapper.Place(platform::ToUtf8(platform::CodePage::Cp1251, hostName));
+  if (CharacterCount(place.Path()) > kMaxLocalName) return std::nullopt;
+  return place;
+}
+
+std::string HostFileName(const platform::HostPathMapper& mapper, std::string_view hostName) {
+  const auto place = HostFilePlace(mapper, hostName);
+  return place ? place->Path() : std::string();
 }
 
 std::string SerialDeviceName(std::string_view portName) {
@@ -81,9 +88,9 @@ bool LocalFile::OpenLocalFile(std::string_view hostName, char mode) {
   localMode_ = mode;
   if (mode == 'C' || mode == 'c') return OpenSerialPort(hostName);
 
-  const std::string path = HostFileName(mapper_, hostName);
-  if (path.empty()) return false;
-  int flags = O_CLOEXEC;
+  const auto place = HostFilePlace(mapper_, hostName);
+  if (!place) return false;
+  int flags = 0;
   switch (mode) {
     case 'A':
     case 'a': flags |= O_WRONLY; break;
@@ -91,10 +98,10 @@ bool LocalFile::OpenLocalFile(std::string_view hostName, char mode) {
     case 'r': flags |= O_RDONLY; break;
     default: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
   }
-  const int fd = ::open(path.c_str(), flags, 0666);
+  const int fd = platform::OpenHostPlace(*place, flags, 0666);
   if (fd < 0) return false;
   localHandle_ = fd;
-  localName_ = path;
+  localName_ = place->Path();
   return true;
 }
 
@@ -126,7 +133,7 @@ bool LocalFile::SetSerialParams(std::string_view definition) {
 
 std::size_t LocalFile::WriteLocal(const unsigned char* bytes, std::size_t length) {
   if (!IsOpen()) return 0;
-  return WriteAll(localHandle_, bytes, length);
+  return platform::WriteAll(localHandle_, bytes, length);
 }
 
 std::size_t LocalFile::WriteLineBreak() {
@@ -172,8 +179,7 @@ int LocalFile::ReadOneByte() {
 }
 
 std::size_t LocalFile::ReadLocalLine(unsigned char* buffer, long maximum) {
-  const std::size_t limit =
-      std::clamp<long>(maximum, 1, static_cast<long>(kMaxLine));
+  const std::size_t limit = std::clamp<long>(maximum, 1, static_cast<long>(kMaxLine));
   std::size_t stored = 0;
   bool lineEnded = false;
   auto store = [&](unsigned char b) { buffer[1 + stored++] = b; };

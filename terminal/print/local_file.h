@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,13 @@ inline constexpr std::size_t kWorkBufferSize = 32096;
 // Longest local name kept (characters).
 inline constexpr std::size_t kMaxLocalName = 255;
 
-// The local path for a name the host sent (bytes as Windows took them, code
-// page 1251): a name without a folder goes into the temporary directory,
-// Windows names map through `mapper`. Empty when the result is longer than
-// kMaxLocalName characters.
+// Where a name the host sent lands (bytes as Windows took them, code page
+// 1251): a name without a folder goes into the temporary directory, Windows
+// names map through `mapper`, a drive name stays inside its drive. None for
+// an empty name or a local path longer than kMaxLocalName characters.
+std::optional<platform::HostPlace> HostFilePlace(const platform::HostPathMapper& mapper,
+                                                 std::string_view hostName);
+// HostFilePlace's local path; empty when there is none.
 std::string HostFileName(const platform::HostPathMapper& mapper, std::string_view hostName);
 
 // The device for a port name: "COMn" (any case, optionally "\\.\COMn" or

@@ -8,8 +8,8 @@
 #include "platform/write_failure.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/preview_file.h"
-#include "terminal/print/style/charset_text.h"
-#include "terminal/print/write_all.h"
+#include "print/charset_text.h"
+#include "platform/write_all.h"
 
 namespace terminal::print {
 namespace {
@@ -22,7 +22,7 @@ constexpr const char* kLineHeightSample = "АЙр^ъцЦ";
 
 }  // namespace
 
-PrintChannel::PrintChannel(PrintChannelHost& host, PagePrinter& pages, RawPrinter& raw,
+PrintChannel::PrintChannel(PrintChannelHost& host, ::print::PagePrinter& pages, ::print::RawPrinter& raw,
                            PrintChannelConfig config)
     : host_(host), pages_(pages), raw_(raw), config_(std::move(config)) {}
 
@@ -109,7 +109,7 @@ bool PrintChannel::OpenFontPrinting(const std::string& title) {
     host_.ShowMessage(error, "Morva Error");
     return false;
   }
-  const PageMetrics m = pages_.Metrics();
+  const ::print::PageMetrics m = pages_.Metrics();
   // Whole pixels per millimetre, as the printer's size in pixels and in
   // millimetres give them.
   const int perMmY = m.vertSizeMm > 0 ? m.vertRes / m.vertSizeMm : 0;
@@ -141,7 +141,7 @@ void PrintChannel::PrintText(unsigned char* bytes, std::size_t length) {
   switch (state_) {
     case State::PreviewFile:
       if (settings_.translate || config_.translatePreview) platform::DosToWin(bytes, length);
-      if (WriteAll(previewFd_, bytes, length) != length) WriteFailed("файл " + PreviewPath());
+      if (platform::WriteAll(previewFd_, bytes, length) != length) WriteFailed("файл " + PreviewPath());
       return;
     case State::RawPrinting:
       if (!raw_.Write(bytes, length)) WriteFailed("задание печати");
@@ -160,7 +160,7 @@ void PrintChannel::PrintText(unsigned char* bytes, std::size_t length) {
 
 void PrintChannel::Draw(const unsigned char* bytes, std::size_t length) {
   pages_.DrawText(curX_, curY_,
-                  CharsetBytesToUtf8(pages_.FontCharset(),
+                  ::print::CharsetBytesToUtf8(pages_.FontCharset(),
                                      std::string_view(reinterpret_cast<const char*>(bytes), length)));
 }
 
@@ -204,7 +204,7 @@ bool PrintChannel::EjectPage(bool immediate) {
 void PrintChannel::EjectPageCommand() {
   if (state_ == State::PreviewFile) {
     const unsigned char esc = kEsc;
-    if (WriteAll(previewFd_, &esc, 1) != 1) WriteFailed("файл " + PreviewPath());
+    if (platform::WriteAll(previewFd_, &esc, 1) != 1) WriteFailed("файл " + PreviewPath());
     return;
   }
   if (state_ == State::Closed || (state_ == State::FontPrinting && !pages_.Printing())) {

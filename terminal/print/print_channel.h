@@ -10,9 +10,9 @@
 #include <string>
 
 #include "terminal/print/eject_sequence.h"
-#include "terminal/print/raw_printer.h"
-#include "terminal/print/style/page_printer.h"
-#include "terminal/print/style/print_styles.h"
+#include "print/raw_printer.h"
+#include "print/page_printer.h"
+#include "print/style/print_styles.h"
 
 namespace terminal::print {
 
@@ -20,7 +20,7 @@ class LocalFile;
 
 // The print style as ApplyCurrentStyle left it, with the copies and the
 // orientation it gave the printer object.
-struct ChannelSettings : PrintSettings {
+struct ChannelSettings : ::print::PrintSettings {
   int copies = 1;
   bool landscape = false;
 };
@@ -65,7 +65,7 @@ class PrintChannel {
  public:
   enum class State { Closed, PreviewFile, FontPrinting, RawPrinting };
 
-  PrintChannel(PrintChannelHost& host, PagePrinter& pages, RawPrinter& raw,
+  PrintChannel(PrintChannelHost& host, ::print::PagePrinter& pages, ::print::RawPrinter& raw,
                PrintChannelConfig config);
   ~PrintChannel();
   PrintChannel(const PrintChannel&) = delete;
@@ -106,8 +106,8 @@ class PrintChannel {
   void WriteFailed(const std::string& what);
 
   PrintChannelHost& host_;
-  PagePrinter& pages_;
-  RawPrinter& raw_;
+  ::print::PagePrinter& pages_;
+  ::print::RawPrinter& raw_;
   PrintChannelConfig config_;
   ChannelSettings settings_;  // as the channel opened
   State state_ = State::Closed;

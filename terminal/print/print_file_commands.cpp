@@ -12,6 +12,8 @@
 #include "platform/paths.h"
 #include "platform/probe_local_file.h"
 #include "platform/write_failure.h"
+#include "terminal/session/reader/command_table.h"
+#include "terminal/session/reader/host_command.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
 
@@ -126,8 +128,8 @@ void OutputCommands::PrintData(terminal::session::HostCommand& io) {
 void OutputCommands::Probe(terminal::session::HostCommand& io) {
   std::string path;
   io.ReadText(kNulOnly, path, kPathLength);
-  const std::string local = HostFileName(parts_.localFile.mapper(), path);
-  const char result = local.empty() ? '0' : platform::ProbeLocalFile(local);
+  const auto place = HostFilePlace(parts_.localFile.mapper(), path);
+  const char result = place ? platform::ProbeLocalFile(*place) : '0';
   io.SendToHost(std::string{result, static_cast<char>(kEsc)});
 }
 
@@ -234,8 +236,8 @@ void OutputCommands::RegistryAccess(terminal::session::HostCommand& io) {
   std::string reply;
   {
     platform::NamedMutex* mutex = parts_.sinhroMutex;
-    const bool held = mutex && mutex->Wait(platform::NamedMutex::kInfinite) !=
-                                   platform::MutexWait::Failed;
+    const bool held =
+        mutex && mutex->Wait(platform::NamedMutex::kInfinite) != platform::MutexWait::Failed;
     if (parts_.hostRegistryAccess) reply = parts_.hostRegistryAccess(op, key, name, value);
     if (held) mutex->Release();
   }
@@ -269,7 +271,9 @@ void OutputCommands::SerialParams(terminal::session::HostCommand& io) {
 void RegisterOutputCommands(terminal::session::CommandTable& table, OutputCommands& commands) {
   for (const std::uint8_t code : OutputCommands::kCodes)
     table.Register(code, terminal::session::CommandMode::ExtendedOnly,
-                   [&commands, code](terminal::session::HostCommand& command) { commands.Run(code, command); });
+                   [&commands, code](terminal::session::HostCommand& command) {
+                     commands.Run(code, command);
+                   });
 }
 
 }  // namespace terminal::print

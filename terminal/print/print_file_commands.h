@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/session/reader/command_table.h"
-#include "terminal/session/reader/host_command.h"
-
 namespace platform {
 class NamedMutex;
 }
+
+namespace terminal::session {
+class CommandTable;
+class HostCommand;
+}  // namespace terminal::session
 
 namespace terminal::print {
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,10 +28,13 @@ class OutputCommandsTest : public testing::PrintCommandsTest {
   void SetUp() override {
     PrintCommandsTest::SetUp();
     channel_ = std::make_unique<PrintChannel>(host_, pages_, raw_, config_);
-    commands_ = std::make_unique<OutputCommands>(OutputCommandParts{
-        *channel_,
-        local_,
-        [] { return std::string("Печатник"); },
+    commands_ = MakeCommands(local_);
+  }
+  void TearDown() override { local_.CloseLocalFile(); }
+
+  std::unique_ptr<OutputCommands> MakeCommands(LocalFile& local) {
+    return std::make_unique<OutputCommands>(OutputCommandParts{
+        *channel_, local, [] { return std::string("Печатник"); },
         [this](char op, std::string_view key, std::string_view name, std::string_view value) {
           registry_.push_back(std::string(1, op) + "|" + std::string(key) + "|" +
                               std::string(name) + "|" + std::string(value));
@@ -45,11 +49,7 @@ class OutputCommandsTest : public testing::PrintCommandsTest {
         [this](const std::string& text, const std::string& caption) {
           messages_.push_back(caption + ": " + text);
         },
-        [this](int code) { errors_.push_back(code); },
-        &sinhro_});
-  }
-  void TearDown() override {
-    local_.CloseLocalFile();
+        [this](int code) { errors_.push_back(code); }, &sinhro_});
   }
 
   // Runs one command on `args`; returns what was sent. Every argument byte
@@ -95,12 +95,122 @@ TEST_F(OutputCommandsTest, ProbeAndOpen) {
   EXPECT_EQ(local_.localName(), "");
 }
 
+// `[DRIVES] Q=<dir>/drive`, beside it a folder `outside`; inside the drive
+// a folder `sub`, a link `inner` to it, links `link` and `abs` (relative
+// and absolute) to `outside`, and a file link `leaf` to a file outside.
+class DriveNamesTest : public OutputCommandsTest {
+ protected:
+  void SetUp() override {
+    OutputCommandsTest::SetUp();
+    namespace fs = std::filesystem;
+    fs::create_directories(dir_ + "/drive/sub");
+    fs::create_directories(dir_ + "/outside");
+    fs::create_directory_symlink("sub", dir_ + "/drive/inner");
+    fs::create_directory_symlink("../outside", dir_ + "/drive/link");
+    fs::create_directory_symlink(dir_ + "/outside", dir_ + "/drive/abs");
+    Put("outside/secret", "s");
+    fs::create_symlink(dir_ + "/outside/secret", dir_ + "/drive/leaf");
+    driveLocal_ = std::make_unique<LocalFile>(platform::HostPathMapper({{'Q', dir_ + "/drive"}}));
+    commands_ = MakeCommands(*driveLocal_);
+  }
+  void TearDown() override {
+    driveLocal_->CloseLocalFile();
+    OutputCommandsTest::TearDown();
+  }
+  // Every regular file under the test folder but the fixture's own one.
+  std::vector<std::string> Files() {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
+      if (e.is_regular_file() && !e.is_symlink() && e.path() != dir_ + "/outside/secret")
+        files.push_back(e.path().string().substr(dir_.size() + 1));
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  std::unique_ptr<LocalFile> driveLocal_;
+};
+
+TEST_F(DriveNamesTest, OpenForWritingLandsInsideTheDriveOrIsRefused) {
+  struct Case {
+    const char* host;
+    const char* lands;  // nullptr: refused
+  } cases[] = {
+      {"Q:\\..\\x", "drive/x"},
+      {"Q:\\a\\..\\..\\x", "drive/x"},
+      {"Q:\\.\\x", "drive/x"},
+      {"q:\\sub\\..\\x", "drive/x"},
+      {"Q:\\..\\..\\sub\\x", "drive/sub/x"},
+      {"Q:\\inner\\x", "drive/sub/x"},  // a link that stays inside is followed
+      {"Q:\\link\\x", nullptr},
+      {"Q:\\abs\\x", nullptr},
+      {"Q:\\sub\\..\\link\\x", nullptr},
+      {"Q:\\leaf", nullptr},
+  };
+  for (const char mode : {'W', 'A'}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(1, mode) + " " + c.host);
+      if (mode == 'A' && c.lands) Put(c.lands, "0123456789");
+      const std::string sent = Run(41, std::string(1, mode) + c.host + '\0');
+      EXPECT_EQ(sent, c.lands ? "1\x1b" : "2\x1b");
+      if (driveLocal_->IsOpen()) {
+        Run(43, Z("data\0", 5));
+        Run(44, "");
+      }
+      std::vector<std::string> expected;
+      if (c.lands) expected.push_back(c.lands);
+      EXPECT_EQ(Files(), expected);
+      if (c.lands) {
+        EXPECT_EQ(Get(c.lands), mode == 'W' ? "data" : "data456789");
+        std::filesystem::remove(dir_ + "/" + c.lands);
+      }
+      EXPECT_EQ(Get("outside/secret"), "s");
+    }
+  }
+}
+
+TEST_F(DriveNamesTest, OpenForReadingAndProbeStayInsideTheDrive) {
+  Put("drive/secret", "inside");
+  Put("drive/sub/secret", "below");
+  struct Case {
+    const char* host;
+    char probe;        // the reply to 40
+    const char* read;  // the first line read after 41 R, nullptr: refused
+  } cases[] = {
+      {"Q:\\..\\secret", '2', "inside"},
+      {"Q:\\..\\outside\\secret", '0', nullptr},  // no folder "outside" in the drive
+      {"Q:\\a\\..\\..\\secret", '2', "inside"},
+      {"q:\\.\\sub\\secret", '2', "below"},
+      {"Q:\\inner\\secret", '2', "below"},
+      {"Q:\\link\\secret", '0', nullptr},
+      {"Q:\\abs\\secret", '0', nullptr},
+      {"Q:\\leaf", '2', nullptr},  // there, but only a link out of the drive
+      {"Q:\\..\\new", '1', nullptr},
+      {"Q:\\link\\new", '0', nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    const std::string probed = Run(40, c.host + std::string(1, '\0'));
+    EXPECT_EQ(probed, std::string(1, c.probe) + "\x1b");
+    const std::string opened = Run(41, "R" + std::string(c.host) + '\0');
+    EXPECT_EQ(opened, c.read ? "1\x1b" : "2\x1b");
+    if (driveLocal_->IsOpen()) {
+      EXPECT_EQ(Run(45, Z("80\0", 3)), "1" + std::string(c.read) + "\x1b");
+      Run(44, "");
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"drive/secret", "drive/sub/secret"}))
+        << "the probe leaves nothing behind";
+  }
+}
+
 TEST_F(OutputCommandsTest, WritesAndReads) {
   ASSERT_EQ(Run(41, Z("wOUT.TXT\0", 9)), "1\x1b");
   EXPECT_EQ(Run(43, Z("abc\0", 4)), "");
   EXPECT_EQ(Run(42, "\x05\x09"), "") << "the two bytes change nothing";
   EXPECT_EQ(Run(59, Z("\x01\x64\x01\x65\x01\x77x\0", 8)), "");  // 0x00 0x01 0x13 'x'
-  EXPECT_EQ(Run(47, Z("\x06\x00\x05\x01\x02" "abc", 8)), "1\x1b");
+  EXPECT_EQ(Run(47, Z("\x06\x00\x05\x01\x02"
+                      "abc",
+                      8)),
+            "1\x1b");
   Run(44, "");
   EXPECT_EQ(Get("OUT.TXT"), Z("abc\r\n\x00\x01\x13x  abc", 14));
 
@@ -112,7 +222,10 @@ TEST_F(OutputCommandsTest, WritesAndReads) {
   EXPECT_EQ(Run(60, Z("10\0", 3)), "1\x01\x69\x41\x01\x97\x1b");
   EXPECT_EQ(Run(60, Z("10#5\0", 5)), "1\x1b") << "end of file";
   EXPECT_EQ(Run(45, Z("3\0", 2)), "0\x1b");
-  EXPECT_EQ(Run(47, Z("\x06\x00\x05\x01\x02" "abc", 8)), "2\x1b")
+  EXPECT_EQ(Run(47, Z("\x06\x00\x05\x01\x02"
+                      "abc",
+                      8)),
+            "2\x1b")
       << "no writing on a file opened for reading";
   EXPECT_EQ(Run(47, Z("\x00\x00", 2)), "1\x1b") << "a count of 0 reads nothing";
 }
@@ -165,7 +278,11 @@ TEST_F(OutputCommandsTest, FileCommandsWithoutAFile) {
       {44, "", 44},
       {45, Z("80\0", 3), 45},
       {60, Z("10#3\0", 5), 45},
-      {47, Z("\x06\x00\x05\x01\x02" "abc", 8), 47},
+      {47,
+       Z("\x06\x00\x05\x01\x02"
+         "abc",
+         8),
+       47},
   };
   for (const Case& c : cases) {
     errors_.clear();
@@ -187,7 +304,10 @@ TEST_F(OutputCommandsTest, LongTextsAreWrittenWhole) {
 }
 
 TEST_F(OutputCommandsTest, PrintJob) {
-  EXPECT_EQ(Run(12, Z("Doc\x1b" "COPIES=2\0", 13)), "1FONT_NAME=#FONT_SIZE=8\x1b");
+  EXPECT_EQ(Run(12, Z("Doc\x1b"
+                      "COPIES=2\0",
+                      13)),
+            "1FONT_NAME=#FONT_SIZE=8\x1b");
   EXPECT_EQ(host_.stored, std::vector<std::string>{"COPIES=2"});
   EXPECT_EQ(Run(12, Z("Again\x1b\0", 7)), "") << "nothing while a channel is open";
   EXPECT_EQ(host_.errors, std::vector<int>{12});
@@ -213,7 +333,9 @@ TEST_F(OutputCommandsTest, PrintDataLongerThanTheWorkBuffer) {
 }
 
 TEST_F(OutputCommandsTest, ProgramsDocumentsPrinterAndRegistry) {
-  Run(53, Z("calc.exe\x1b" "a b\0", 13));
+  Run(53, Z("calc.exe\x1b"
+            "a b\0",
+            13));
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_EQ(started_[0], "calc.exe a~b " + commands_->SinhroName());
   EXPECT_TRUE(messages_.empty());
@@ -226,7 +348,10 @@ TEST_F(OutputCommandsTest, ProgramsDocumentsPrinterAndRegistry) {
   EXPECT_EQ(Run(48, Z("none\0", 5)), "0\x1b");
   EXPECT_EQ(Run(52, ""), "\xCF\xE5\xF7\xE0\xF2\xED\xE8\xEA\x1b") << "the name in Windows letters";
 
-  EXPECT_EQ(Run(58, Z("2Software\\X\x1bName\x1b" "def\0", 21)), "v\x1b");
+  EXPECT_EQ(Run(58, Z("2Software\\X\x1bName\x1b"
+                      "def\0",
+                      21)),
+            "v\x1b");
   EXPECT_TRUE(heldDuringRegistry_) << "the exchange runs inside MM_Sinhro";
   EXPECT_FALSE(sinhro_.Owned());
   EXPECT_EQ(Run(58, Z("1K\x1bN\x1bV\0", 7)), "");

@@ -6,16 +6,18 @@
 #include <cerrno>
 
 #include "platform/document_association.h"
+#include "platform/host_place_files.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
 namespace terminal::print {
 namespace {
 
-namespace st = style;
+namespace st = ::print::style;
 
-constexpr const char* kNoPrinters = "Нет ни одного принтера! Для выполнения печати создайте принтер.";
+constexpr const char* kNoPrinters =
+    "Нет ни одного принтера! Для выполнения печати создайте принтер.";
 
 bool IsFile(const std::string& path) {
   struct stat s {};
@@ -32,16 +34,14 @@ bool NotAProgram(int error) {
     case EACCES:
     case ENOMEM:
     case E2BIG:
-    case EAGAIN:
-      return true;
-    default:
-      return false;
+    case EAGAIN: return true;
+    default: return false;
   }
 }
 
 }  // namespace
 
-ProgramStarts::ProgramStarts(platform::SettingsStore& store, PrintStyles& styles, StyleUi& ui)
+ProgramStarts::ProgramStarts(platform::SettingsStore& store, ::print::PrintStyles& styles, ::print::StyleUi& ui)
     : store_(store), styles_(styles), ui_(ui) {}
 
 void ProgramStarts::SetProgramWords(std::string selection, std::string preview) {
@@ -49,7 +49,8 @@ void ProgramStarts::SetProgramWords(std::string selection, std::string preview) 
   previewProgram_ = std::move(preview);
 }
 
-std::vector<std::string> ProgramStarts::SelectionArguments(int mode, const std::string& title) const {
+std::vector<std::string> ProgramStarts::SelectionArguments(int mode,
+                                                           const std::string& title) const {
   std::string caption;
   if (mode == 1) {
     caption = "Выбор~принтера";
@@ -57,13 +58,13 @@ std::vector<std::string> ProgramStarts::SelectionArguments(int mode, const std::
     caption = "Печать";
     if (!title.empty()) caption += "~:~" + st::BlanksToTildes(title);
   }
-  return {kSelectionMutex, kSelectionProtocolVersion, st::BlanksToTildes(styles_.settingsKey()),
+  return {::print::kSelectionMutex, ::print::kSelectionProtocolVersion, st::BlanksToTildes(styles_.settingsKey()),
           caption, mode == 1 ? "1" : "2"};
 }
 
 std::vector<std::string> ProgramStarts::PreviewArguments(const std::string& previewName,
                                                          const std::string& watchMutex) const {
-  std::vector<std::string> args = {previewName, styles_.settingsKey(), kSelectionProtocolVersion};
+  std::vector<std::string> args = {previewName, styles_.settingsKey(), ::print::kSelectionProtocolVersion};
   if (!watchMutex.empty()) args.push_back(watchMutex);
   return args;
 }
@@ -83,7 +84,7 @@ int ProgramStarts::RunPrinterSelection(int mode, std::string& title) {
   ini.EraseSection(st::kPavaneResult);
 
   // Another terminal's selection program is running: refuse at once.
-  platform::NamedMutex selectionLock(kSelectionMutex);
+  platform::NamedMutex selectionLock(::print::kSelectionMutex);
   const platform::MutexWait got = selectionLock.Wait(10);
   if (got != platform::MutexWait::Obtained && got != platform::MutexWait::Abandoned) return 0;
 
@@ -118,21 +119,23 @@ bool ProgramStarts::StartPreview(const std::string& previewName, const std::stri
   return started.started;
 }
 
-bool RunProgram(std::string_view commandLine) { return platform::Launch(commandLine).started; }
+bool RunProgram(std::string_view commandLine, const platform::HostPathMapper* mapper) {
+  return platform::Launch(commandLine, {}, mapper).started;
+}
 
 char OpenDocument(std::string_view commandLine, const platform::HostPathMapper* mapper) {
-  const platform::LaunchResult run = platform::Launch(commandLine);
+  const platform::LaunchResult run = platform::Launch(commandLine, {}, mapper);
   if (run.started) return '1';
   if (!NotAProgram(run.error)) return '0';
 
   // The whole command line names the document.
   std::string path(commandLine);
   if (path.empty()) return '0';
-  const bool hostName = path.find('\\') != std::string::npos ||
-                        (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-                         path[1] == ':');
+  const bool hostName =
+      path.find('\\') != std::string::npos ||
+      (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
   if (mapper && hostName) {
-    path = mapper->Map(path);
+    path = platform::ExistingHostPlace(mapper->Place(path));
   } else {
     for (char& c : path)
       if (c == '\\') c = '/';

@@ -8,24 +8,16 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "terminal/print/style/print_styles.h"
+#include "print/companion_programs.h"
+#include "print/style/print_styles.h"
 
 namespace terminal::print {
-
-// The selection lock: held while a selection program started by a terminal
-// runs, so one selection runs at a time on a desktop; the program watches it.
-inline constexpr const char* kSelectionMutex = "Print_Menu1";
-// The protocol version the terminals pass to the selection and preview
-// programs.
-inline constexpr const char* kSelectionProtocolVersion = "3.7";
-// The preview program's watch argument that names no mutex to watch.
-inline constexpr const char* kNoWatchMutex = "NoMorva";
 
 class ProgramStarts {
  public:
   // `styles` supplies the settings key, the printer list and the style
   // applied after a selection; `ui` shows the no-printer message.
-  ProgramStarts(platform::SettingsStore& store, PrintStyles& styles, StyleUi& ui);
+  ProgramStarts(platform::SettingsStore& store, ::print::PrintStyles& styles, ::print::StyleUi& ui);
 
   // The program words started ("Pavane.exe", "Vidette.exe"), resolved by
   // the platform launcher (beside the running executable, then PATH).
@@ -52,21 +44,23 @@ class ProgramStarts {
 
  private:
   platform::SettingsStore& store_;
-  PrintStyles& styles_;
-  StyleUi& ui_;
+  ::print::PrintStyles& styles_;
+  ::print::StyleUi& ui_;
   std::string selectionProgram_ = "Pavane.exe";
   std::string previewProgram_ = "Vidette.exe";
 };
 
 // Starts a Windows-style command line as a new process without waiting;
-// true when it started.
-bool RunProgram(std::string_view commandLine);
+// true when it started. A program named with a drive is looked for inside
+// that drive through `mapper` when given.
+bool RunProgram(std::string_view commandLine, const platform::HostPathMapper* mapper = nullptr);
 
-// Runs the command line as a program; when that fails because the program
-// is not found or not executable, opens it as a document with the desktop's
-// associated application (the XDG MIME database). A document named with a
-// drive or backslashes is mapped through `mapper` when given. '1' on
-// success, '0' on failure.
+// Runs the command line as a program (as RunProgram); when that fails
+// because the program is not found or not executable, opens it as a
+// document with the desktop's associated application (the XDG MIME
+// database). A document named with a drive or backslashes is mapped through
+// `mapper` when given, a drive name only inside its drive. '1' on success,
+// '0' on failure.
 char OpenDocument(std::string_view commandLine, const platform::HostPathMapper* mapper = nullptr);
 
 }  // namespace terminal::print

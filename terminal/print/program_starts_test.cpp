@@ -14,19 +14,19 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/test_support.h"
-#include "terminal/print/style/style_layout.h"
-#include "terminal/print/testing/style_test_support.h"
+#include "print/style/style_layout.h"
+#include "print/testing/style_test_support.h"
 
 namespace terminal::print {
 namespace {
 
-namespace st = style;
+namespace st = ::print::style;
 using platform::testing::ReadWhole;
 using platform::testing::WriteWhole;
 
 constexpr const char* kStandIn = "print-test-selection";
 
-class RecordingPrinter : public PrinterDevice {
+class RecordingPrinter : public ::print::PrinterDevice {
  public:
   std::vector<std::string> names = {"Halden_PDF", "Halden_Raw"};
   std::string selected;
@@ -38,13 +38,13 @@ class RecordingPrinter : public PrinterDevice {
   }
   std::string CurrentPrinter() override { return selected; }
   bool HasFont(const std::string&) override { return false; }
-  PrinterFont Font() override { return {}; }
-  void SetFont(const PrinterFont&) override {}
+  ::print::PrinterFont Font() override { return {}; }
+  void SetFont(const ::print::PrinterFont&) override {}
   bool SetCopies(int) override { return true; }
-  bool SetOrientation(PageOrientation) override { return true; }
+  bool SetOrientation(::print::PageOrientation) override { return true; }
 };
 
-using testing::RecordingUi;
+using ::print::testing::RecordingUi;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -74,7 +74,7 @@ class ProgramStartsTest : public platform::testing::PrivateFolderTest {
     unsetenv("HALDEN_TEST_ANSWER");
     unsetenv("HALDEN_TEST_GATE");
     store_ = std::make_unique<platform::SettingsStore>(Path("registry.sqlite"));
-    styles_ = std::make_unique<PrintStyles>(*store_, printer_, ui_);
+    styles_ = std::make_unique<::print::PrintStyles>(*store_, printer_, ui_);
     starts_ = std::make_unique<ProgramStarts>(*store_, *styles_, ui_);
     starts_->SetProgramWords(kStandIn, kStandIn);
   }
@@ -89,8 +89,8 @@ class ProgramStartsTest : public platform::testing::PrivateFolderTest {
 
   std::unique_ptr<platform::SettingsStore> store_;
   RecordingPrinter printer_;
-  RecordingUi ui_;
-  std::unique_ptr<PrintStyles> styles_;
+  ::print::testing::RecordingUi ui_;
+  std::unique_ptr<::print::PrintStyles> styles_;
   std::unique_ptr<ProgramStarts> starts_;
 };
 
@@ -102,8 +102,9 @@ TEST_F(ProgramStartsTest, SelectionCommandLinesOfBothModes) {
   };
   EXPECT_EQ(join(starts_->SelectionArguments(1, "")),
             "Pavane.exe Print_Menu1 3.7 Software\\Vestrel\\Morva\\ver_5.4\\ Выбор~принтера 1");
-  EXPECT_EQ(join(starts_->SelectionArguments(2, "Отчёт за год")),
-            "Pavane.exe Print_Menu1 3.7 Software\\Vestrel\\Morva\\ver_5.4\\ Печать~:~Отчёт~за~год 2");
+  EXPECT_EQ(
+      join(starts_->SelectionArguments(2, "Отчёт за год")),
+      "Pavane.exe Print_Menu1 3.7 Software\\Vestrel\\Morva\\ver_5.4\\ Печать~:~Отчёт~за~год 2");
   EXPECT_EQ(join(starts_->SelectionArguments(2, "")),
             "Pavane.exe Print_Menu1 3.7 Software\\Vestrel\\Morva\\ver_5.4\\ Печать 2");
   EXPECT_EQ(starts_->PreviewArguments("prev.txt", ""),
@@ -112,15 +113,16 @@ TEST_F(ProgramStartsTest, SelectionCommandLinesOfBothModes) {
 }
 
 TEST_F(ProgramStartsTest, PrinterChoiceReturnsDeviceAndAppliesStyle) {
-  testing::WriteCurrentStyle(*store_, "halden_raw");
+  ::print::testing::WriteCurrentStyle(*store_, "halden_raw");
   setenv("HALDEN_TEST_ANSWER", "ok:0", 1);
   std::string title;
   EXPECT_EQ(starts_->RunPrinterSelection(1, title), 1);
-  EXPECT_EQ(Args(), (std::vector<std::string>{"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
-                                              "Выбор~принтера", "1", "held=1"}));
+  EXPECT_EQ(Args(),
+            (std::vector<std::string>{"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
+                                      "Выбор~принтера", "1", "held=1"}));
   EXPECT_FALSE(Settings().SectionExists(st::kPavaneResult));
   EXPECT_EQ(printer_.selected, "Halden_Raw");  // the style applied afterwards
-  EXPECT_FALSE(platform::NamedMutex::IsHeld(kSelectionMutex));
+  EXPECT_FALSE(platform::NamedMutex::IsHeld(::print::kSelectionMutex));
 }
 
 TEST_F(ProgramStartsTest, PrintJobPassesTitleWithTildesAndGivesThemBackAsBlanks) {
@@ -134,8 +136,9 @@ TEST_F(ProgramStartsTest, PrintJobPassesTitleWithTildesAndGivesThemBackAsBlanks)
   // A quote in the title stays inside the caption: the mode still arrives.
   title = "Акт \"Север 2";
   EXPECT_EQ(starts_->RunPrinterSelection(2, title), 2);
-  EXPECT_EQ(Args(), (std::vector<std::string>{"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
-                                              "Печать~:~Акт~\"Север~2", "2", "held=1"}));
+  EXPECT_EQ(Args(),
+            (std::vector<std::string>{"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
+                                      "Печать~:~Акт~\"Север~2", "2", "held=1"}));
 }
 
 TEST_F(ProgramStartsTest, ResultsOfEachOutcome) {
@@ -146,8 +149,10 @@ TEST_F(ProgramStartsTest, ResultsOfEachOutcome) {
   for (const auto& c : cases) {
     // A result left from an earlier run must not count.
     Settings().WriteInteger(st::kPavaneResult, "", 1);
-    if (c.answer) setenv("HALDEN_TEST_ANSWER", c.answer, 1);
-    else unsetenv("HALDEN_TEST_ANSWER");
+    if (c.answer)
+      setenv("HALDEN_TEST_ANSWER", c.answer, 1);
+    else
+      unsetenv("HALDEN_TEST_ANSWER");
     std::string title = "t";
     EXPECT_EQ(starts_->RunPrinterSelection(2, title), c.expected) << (c.answer ? c.answer : "none");
     EXPECT_FALSE(Settings().SectionExists(st::kPavaneResult));
@@ -167,7 +172,7 @@ TEST_F(ProgramStartsTest, MissingProgramGivesNothingChosen) {
   starts_->SetProgramWords(Path("no-such-program"), Path("no-such-program"));
   std::string title;
   EXPECT_EQ(starts_->RunPrinterSelection(1, title), 0);
-  EXPECT_FALSE(platform::NamedMutex::IsHeld(kSelectionMutex));
+  EXPECT_FALSE(platform::NamedMutex::IsHeld(::print::kSelectionMutex));
   EXPECT_FALSE(starts_->StartPreview("prev.txt"));
 }
 
@@ -197,8 +202,8 @@ TEST_F(ProgramStartsTest, PreviewStartsWithoutWaiting) {
   setenv("HALDEN_TEST_GATE", Path("gate").c_str(), 1);
   EXPECT_TRUE(starts_->StartPreview("prev.txt"));  // returns while the program waits
   ASSERT_TRUE(WaitForFile(Path("args")));
-  EXPECT_EQ(Args(), (std::vector<std::string>{"prev.txt", "Software\\Vestrel\\Morva\\ver_5.4\\", "3.7",
-                                              "held=0"}));
+  EXPECT_EQ(Args(), (std::vector<std::string>{"prev.txt", "Software\\Vestrel\\Morva\\ver_5.4\\",
+                                              "3.7", "held=0"}));
   WriteWhole(Path("gate"), "");
 }
 
@@ -217,9 +222,9 @@ class DesktopTest : public ::testing::Test {
     dir_ = pattern;
     for (const char* d : {"/data", "/data/applications", "/config", "/work"})
       mkdir((dir_ + d).c_str(), 0700);
-    WriteWhole(dir_ + "/record.sh",
-               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir_ + "/opened.tmp\"\nmv \"" + dir_ +
-                   "/opened.tmp\" \"" + dir_ + "/opened\"\n");
+    WriteWhole(dir_ + "/record.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir_ +
+                                        "/opened.tmp\"\nmv \"" + dir_ + "/opened.tmp\" \"" + dir_ +
+                                        "/opened\"\n");
     chmod((dir_ + "/record.sh").c_str(), 0755);
     WriteWhole(dir_ + "/data/applications/halden-record.desktop",
                "[Desktop Entry]\nType=Application\nName=Record\nExec=" + dir_ +
@@ -261,6 +266,65 @@ TEST_F(DesktopTest, HostNameOfDocumentGoesThroughDriveMap) {
   platform::HostPathMapper mapper({{'D', dir_ + "/work"}});
   EXPECT_EQ(OpenDocument("d:\\Report 2.txt", &mapper), '1');
   EXPECT_EQ(Opened(), dir_ + "/work/Report 2.txt\n");
+}
+
+// Programs and documents named with a drive letter are looked for inside
+// the drive only: `[DRIVES] Q=<dir>/drive`, a program `tool` inside it and
+// one beside it, a link `link` out of the drive.
+TEST_F(DesktopTest, DriveNamesOfProgramsAndDocumentsStayInsideTheDrive) {
+  namespace fs = std::filesystem;
+  const std::string drive = dir_ + "/drive";
+  fs::create_directories(drive + "/sub");
+  for (const std::string& where : {drive, dir_}) {
+    WriteWhole(where + "/tool", "#!/bin/sh\necho " + where + " > \"" + dir_ +
+                                    "/opened.tmp\"\nmv \"" + dir_ + "/opened.tmp\" \"" + dir_ +
+                                    "/opened\"\n");
+    chmod((where + "/tool").c_str(), 0755);
+    WriteWhole(where + "/note.txt", "a note\n");
+  }
+  std::error_code ec;
+  fs::remove(drive + "/link", ec);
+  fs::create_directory_symlink("..", drive + "/link");
+  platform::HostPathMapper mapper({{'Q', drive}});
+
+  struct Case {
+    const char* program;
+    bool starts;  // the one inside the drive, or none
+  } programs[] = {
+      {"Q:\\..\\tool", true},
+      {"Q:\\a\\..\\..\\tool.exe", true},
+      {"Q:\\.\\tool", true},
+      {"q:\\sub\\..\\TOOL.exe", false},  // names keep their case
+      {"q:\\sub\\..\\tool", true},
+      {"Q:\\link\\tool", false},
+      {"Q:\\link\\drive\\tool", false},
+  };
+  for (const Case& c : programs) {
+    SCOPED_TRACE(c.program);
+    unlink((dir_ + "/opened").c_str());
+    EXPECT_EQ(RunProgram(std::string(c.program) + " arg", &mapper), c.starts);
+    if (c.starts) {
+      EXPECT_EQ(Opened(), drive + "\n");
+    }
+  }
+
+  struct DocCase {
+    const char* document;
+    const char* opens;  // the file opened, or nullptr
+  } documents[] = {
+      {"Q:\\..\\note.txt", "/drive/note.txt"},
+      {"q:\\sub\\..\\..\\note.txt", "/drive/note.txt"},
+      {"Q:\\link\\note.txt", nullptr},
+  };
+  for (const DocCase& c : documents) {
+    SCOPED_TRACE(c.document);
+    unlink((dir_ + "/opened").c_str());
+    EXPECT_EQ(OpenDocument(c.document, &mapper), c.opens ? '1' : '0');
+    if (c.opens) {
+      EXPECT_EQ(Opened(), dir_ + c.opens + "\n");
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/opened")) << "nothing outside the drive ran";
 }
 
 TEST_F(DesktopTest, NothingToOpenFails) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "terminal/screen/screen_model.h"
 
 namespace terminal::print {
 

@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "terminal/screen/screen_model.h"
+namespace terminal::screen {
+class ScreenModel;
+}
 
 namespace terminal::print {
 

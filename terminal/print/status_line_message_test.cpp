@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "terminal/screen/screen_model.h"
 
 namespace terminal::print {
 namespace {

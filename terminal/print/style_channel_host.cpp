@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "terminal/print/style/style_layout.h"
+#include "print/style/style_layout.h"
 
 namespace terminal::print {
 
-namespace st = style;
+namespace st = ::print::style;
 
-StyleChannelHost::StyleChannelHost(PrintStyles& styles, platform::SettingsStore& store,
+StyleChannelHost::StyleChannelHost(::print::PrintStyles& styles, platform::SettingsStore& store,
                                    ChannelHooks hooks)
     : styles_(styles), ini_(store, styles.settingsKey()), hooks_(std::move(hooks)) {}
 
@@ -53,7 +53,7 @@ void StyleChannelHost::BringToForeground() {
 ChannelSettings StyleChannelHost::ApplyCurrentStyle() {
   styles_.ApplyCurrentStyle(false);
   ChannelSettings out;
-  static_cast<PrintSettings&>(out) = styles_.printSettings();
+  static_cast<::print::PrintSettings&>(out) = styles_.printSettings();
   // Copies and orientation as the style gave them to the printer object.
   const std::string doc = ini_.ReadString(st::kCurrDoc, "", "");
   out.copies = static_cast<int>(

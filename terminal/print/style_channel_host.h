@@ -10,7 +10,7 @@
 #include "platform/settings_store.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/status_line_message.h"
-#include "terminal/print/style/print_styles.h"
+#include "print/style/print_styles.h"
 
 namespace terminal::print {
 
@@ -28,7 +28,7 @@ struct ChannelHooks {
 
 class StyleChannelHost final : public PrintChannelHost {
  public:
-  StyleChannelHost(PrintStyles& styles, platform::SettingsStore& store, ChannelHooks hooks);
+  StyleChannelHost(::print::PrintStyles& styles, platform::SettingsStore& store, ChannelHooks hooks);
 
   bool HasPrinters() override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -44,7 +44,7 @@ class StyleChannelHost final : public PrintChannelHost {
   void ShowOutputError(int code) override;
 
  private:
-  PrintStyles& styles_;
+  ::print::PrintStyles& styles_;
   platform::RegIni ini_;
   ChannelHooks hooks_;
 };

@@ -12,15 +12,13 @@
 #include <string>
 
 #include "terminal/screen/screen_model.h"
+#include "terminal/session/close_mark.h"
 
 namespace terminal::session {
 
 class ConnectDialog;
 class ReconnectDialog;
 struct SessionSettings;
-
-// Close mark of the main window that ends the program without asking.
-constexpr int kCloseWithoutAsking = 777;
 
 // Message box captions used by the session core.
 constexpr char kCaptionMorvexError[] = "Morvex Error";

@@ -162,7 +162,7 @@ TEST_F(SshPathTest, ReachesTheHostThroughPlinkWithoutShowingThePassword) {
   testhost::ScriptedHost host(testhost::Script().Send("login:").Expect("go").Send("done").WaitClosed());
   pid_t plinkPid = -1;
   {
-    Session s(frontEnd, {Ini(host.port(), password, sshd->fingerprint())});
+    SessionStartUp s(frontEnd, {Ini(host.port(), password, sshd->fingerprint())});
     ASSERT_TRUE(s.StartUp()) << FailureText() << "\n" << sshd->log();
     EXPECT_TRUE(frontEnd.messages().empty());
     EXPECT_EQ(frontEnd.connectDialogs(), 0);
@@ -206,7 +206,7 @@ TEST_F(SshPathTest, ReachesTheHostThroughPlinkWithoutShowingThePassword) {
 
 TEST_F(SshPathTest, TheConnectDialogSuppliesWhatIsMissing) {
   testhost::ScriptedHost host(testhost::Script().Send("hi").WaitClosed());
-  Session s(frontEnd, {Ini(host.port(), "", sshd->fingerprint(),
+  SessionStartUp s(frontEnd, {Ini(host.port(), "", sshd->fingerprint(),
                            "[PLINK_ACTION]\nACT_COUNT=1\nACTN1=Склад\nACT1=~wsklad`\nACT_DEF=1\n")});
   ConnectDialog::Fields fields{"127.0.0.1", tests::kTestAccount, password,
                                std::to_string(sshd->port()), std::to_string(host.port())};
@@ -225,7 +225,7 @@ TEST_F(SshPathTest, TheConnectDialogSuppliesWhatIsMissing) {
 
 TEST_F(SshPathTest, AWrongPasswordFailsWithPlinksReason) {
   testhost::ScriptedHost host(testhost::Script().WaitClosed());
-  Session s(frontEnd, {Ini(host.port(), "not-the-password", sshd->fingerprint())});
+  SessionStartUp s(frontEnd, {Ini(host.port(), "not-the-password", sshd->fingerprint())});
   EXPECT_FALSE(s.StartUp());
   const std::string text = FailureText();
   EXPECT_EQ(text.rfind("Ошибка при попытке подключения к серверу  !\n", 0), 0u) << text;
@@ -238,7 +238,7 @@ TEST_F(SshPathTest, AWrongPasswordFailsWithPlinksReason) {
 
 TEST_F(SshPathTest, AHostKeyThatDoesNotMatchIsRefused) {
   testhost::ScriptedHost host(testhost::Script().WaitClosed());
-  Session s(frontEnd, {Ini(host.port(), password,
+  SessionStartUp s(frontEnd, {Ini(host.port(), password,
                            "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")});
   EXPECT_FALSE(s.StartUp());
   EXPECT_NE(FailureText().find("Host key not in manually configured list"), std::string::npos)
@@ -248,7 +248,7 @@ TEST_F(SshPathTest, AHostKeyThatDoesNotMatchIsRefused) {
 
 TEST_F(SshPathTest, AnUnknownHostKeyIsNotAcceptedUnasked) {
   testhost::ScriptedHost host(testhost::Script().WaitClosed());
-  Session s(frontEnd, {Ini(host.port(), password, "")});
+  SessionStartUp s(frontEnd, {Ini(host.port(), password, "")});
   EXPECT_FALSE(s.StartUp());
   EXPECT_NE(FailureText().find("Cannot confirm a host key in batch mode"), std::string::npos)
       << FailureText();

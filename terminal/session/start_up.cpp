@@ -27,7 +27,7 @@ std::string Ansi(const std::string& utf8) {
 
 }  // namespace
 
-Session::Session(FrontEnd& frontEnd, std::vector<std::string> args, ProgramIdentity identity)
+SessionStartUp::SessionStartUp(FrontEnd& frontEnd, std::vector<std::string> args, ProgramIdentity identity)
     : frontEnd_(frontEnd),
       args_(std::move(args)),
       identity_(std::move(identity)),
@@ -36,17 +36,17 @@ Session::Session(FrontEnd& frontEnd, std::vector<std::string> args, ProgramIdent
   transport_.SetErrorCaption(identity_.errorCaption);
 }
 
-Session::~Session() {
+SessionStartUp::~SessionStartUp() {
   transport_.Stop();
   tunnel_.Stop();
 }
 
-void Session::SetSleep(std::function<void(int ms)> sleep) {
+void SessionStartUp::SetSleep(std::function<void(int ms)> sleep) {
   sleep_ = sleep;
   transport_.SetSleep(std::move(sleep));
 }
 
-void Session::Fail(const std::string& message, const std::string& caption) {
+void SessionStartUp::Fail(const std::string& message, const std::string& caption) {
   if (!message.empty()) {
     // Also for the shell the program was started from.
     std::fprintf(stderr, "%s: %s\n", identity_.name.c_str(), message.c_str());
@@ -55,21 +55,21 @@ void Session::Fail(const std::string& message, const std::string& caption) {
   frontEnd_.CloseMainWindow(kCloseWithoutAsking);
 }
 
-std::string Session::WindowTitle() const {
+std::string SessionStartUp::WindowTitle() const {
   std::string title;
   if (!settings_.morvaTitle.empty()) title = settings_.morvaTitle + "  ";
   return title + identity_.name + " " + identity_.version + " to " + settings_.server + ":" +
          std::to_string(settings_.port);
 }
 
-void Session::SetWindowTitle() { frontEnd_.SetTitle(WindowTitle()); }
+void SessionStartUp::SetWindowTitle() { frontEnd_.SetTitle(WindowTitle()); }
 
-bool Session::ConfirmClose(int closeMark) {
+bool SessionStartUp::ConfirmClose(int closeMark) {
   return closeMark == kCloseWithoutAsking ||
          frontEnd_.AskYesNo("Закончить работу " + identity_.name + "?", identity_.name);
 }
 
-bool Session::StartUp() {
+bool SessionStartUp::StartUp() {
   settings_.workingDir = platform::WorkingDir().substr(0, kWorkingDirMax);
   settings_.processId = static_cast<int>(::getpid());
   settings_.iniPath = ResolveIniPath(args_, settings_.workingDir);
@@ -119,7 +119,7 @@ bool Session::StartUp() {
   return true;
 }
 
-bool Session::RunSshPath(const platform::IniFile& ini) {
+bool SessionStartUp::RunSshPath(const platform::IniFile& ini) {
   settings_.plink = ReadPlinkSettings(ini);
   const PlinkSettings& plink = settings_.plink;
   ConnectDialog dialog(plink, settings_.morvaTitle);

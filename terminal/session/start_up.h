@@ -5,7 +5,7 @@
 //
 // Typical use by a front end, once, when its main window is first shown:
 //
-//   terminal::session::Session s(frontEnd, args);
+//   terminal::session::SessionStartUp s(frontEnd, args);
 //   if (s.StartUp()) { clear the screen; start the reader on s.transport(); }
 //   // else the main window has been closed with close mark 777
 #pragma once
@@ -40,13 +40,13 @@ struct ProgramIdentity {
   bool sessionServer = true;
 };
 
-class Session {
+class SessionStartUp {
  public:
   // args: the command-line arguments after the program name.
-  Session(FrontEnd& frontEnd, std::vector<std::string> args, ProgramIdentity identity = {});
-  ~Session();  // ends plink
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  SessionStartUp(FrontEnd& frontEnd, std::vector<std::string> args, ProgramIdentity identity = {});
+  ~SessionStartUp();  // ends plink
+  SessionStartUp(const SessionStartUp&) = delete;
+  SessionStartUp& operator=(const SessionStartUp&) = delete;
 
   // Runs the start-up sequence. True when the host is connected: the caller
   // then clears the screen and starts the reader. False when the program

@@ -35,8 +35,8 @@ class StartUpTest : public ::testing::Test {
     return path;
   }
 
-  std::unique_ptr<Session> Make(std::vector<std::string> args) {
-    auto s = std::make_unique<Session>(frontEnd, std::move(args));
+  std::unique_ptr<SessionStartUp> Make(std::vector<std::string> args) {
+    auto s = std::make_unique<SessionStartUp>(frontEnd, std::move(args));
     s->SetSleep([this](int ms) { pauses.push_back(ms); });
     return s;
   }
@@ -74,7 +74,7 @@ TEST_F(StartUpTest, AnUnusableIniEndsTheProgramWithTheReason) {
   };
   for (const Case& c : cases) {
     HeadlessFrontEnd front;
-    Session s(front, {c.path});
+    SessionStartUp s(front, {c.path});
     s.SetSleep([this](int ms) { pauses.push_back(ms); });
     tests::StderrCapture err;
     EXPECT_FALSE(s.StartUp()) << c.path;
@@ -132,7 +132,7 @@ TEST_F(StartUpTest, PausesBeforeConnectingUnlessTheSplashWasShown) {
     testhost::ScriptedHost host(Script().WaitClosed());
     SplashFrontEnd splashFront;
     splashFront.shown = c.splash;
-    Session s(splashFront,
+    SessionStartUp s(splashFront,
               {WriteIni("[main]\nSERVER=127.0.0.1\nPORT=" + std::to_string(host.port()) +
                         "\nNO_DALAY=" + (c.noDelay ? "1" : "0") + "\n")});
     pauses.clear();
@@ -199,7 +199,7 @@ namespace terminal::session {
 namespace {
 
 TEST_F(StartUpTest, OnlyAUsersCloseAsksFirst) {
-  Session s(frontEnd, {});
+  SessionStartUp s(frontEnd, {});
   EXPECT_TRUE(s.ConfirmClose(kCloseWithoutAsking));
   EXPECT_TRUE(frontEnd.questions().empty());
   frontEnd.QueueYesNo(false);
@@ -212,7 +212,7 @@ TEST_F(StartUpTest, OnlyAUsersCloseAsksFirst) {
 
 TEST_F(StartUpTest, TheConsoleProfileHasNoTunnelAndNoSessionServer) {
   testhost::ScriptedHost host(Script().Send("hi").WaitClosed());
-  Session s(frontEnd,
+  SessionStartUp s(frontEnd,
             {WriteIni("[main]\nSERVER_TYPE=3\nPLINK_CONN=1\nNO_DALAY=1\nSERVER=127.0.0.1\nPORT=" +
                       std::to_string(host.port()) + "\n")},
             ProgramIdentity{"Morva", "3.14", "Morva Error", false, false});
@@ -222,7 +222,7 @@ TEST_F(StartUpTest, TheConsoleProfileHasNoTunnelAndNoSessionServer) {
   EXPECT_EQ(frontEnd.titles().back(), "Morva 3.14 to 127.0.0.1:" + std::to_string(host.port()));
   // The console terminal's configuration errors carry its own caption.
   HeadlessFrontEnd missing;
-  Session absent(missing, {dir.File("absent.ini")},
+  SessionStartUp absent(missing, {dir.File("absent.ini")},
                  ProgramIdentity{"Morva", "3.14", "Morva Error", false, false});
   EXPECT_FALSE(absent.StartUp());
   EXPECT_EQ(missing.messages(), (std::vector<Message>{

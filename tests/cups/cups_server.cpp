@@ -72,6 +72,54 @@ void MakeDir(const std::string& path, mode_t mode = 0755) {
   ::chmod(path.c_str(), mode);  // not narrowed by the umask
 }
 
+// A PPD with a single A4 paper whose imageable area lies `m` inside the
+// paper's edges. PDF needs no filter, so a job reaches the backend as sent.
+std::string OnePaperPpd(const CupsServer::ImageableMargins& m) {
+  constexpr double kWidth = 595, kHeight = 842;  // A4 in points
+  std::ostringstream area;
+  area << m.left << ' ' << m.bottom << ' ' << kWidth - m.right << ' ' << kHeight - m.top;
+  return "*PPD-Adobe: \"4.3\"\n"
+         "*FormatVersion: \"4.3\"\n"
+         "*FileVersion: \"1.0\"\n"
+         "*LanguageVersion: English\n"
+         "*LanguageEncoding: ISOLatin1\n"
+         "*PCFileName: \"HALDEN.PPD\"\n"
+         "*Manufacturer: \"Halden\"\n"
+         "*Product: \"(Halden Test Paper)\"\n"
+         "*ModelName: \"Halden Test Paper\"\n"
+         "*ShortNickName: \"Halden Test Paper\"\n"
+         "*NickName: \"Halden Test Paper\"\n"
+         "*PSVersion: \"(3010.000) 0\"\n"
+         "*LanguageLevel: \"3\"\n"
+         "*ColorDevice: False\n"
+         "*DefaultColorSpace: Gray\n"
+         "*FileSystem: False\n"
+         "*LandscapeOrientation: Plus90\n"
+         "*TTRasterizer: Type42\n"
+         "*cupsFilter: \"application/pdf 0 -\"\n"
+         "*OpenUI *Resolution/Resolution: PickOne\n"
+         "*OrderDependency: 10 AnySetup *Resolution\n"
+         "*DefaultResolution: 600dpi\n"
+         "*Resolution 600dpi/600 dpi: \"<</HWResolution[600 600]>>setpagedevice\"\n"
+         "*CloseUI: *Resolution\n"
+         "*OpenUI *PageSize/Page Size: PickOne\n"
+         "*OrderDependency: 10 AnySetup *PageSize\n"
+         "*DefaultPageSize: A4\n"
+         "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+         "*CloseUI: *PageSize\n"
+         "*OpenUI *PageRegion: PickOne\n"
+         "*OrderDependency: 10 AnySetup *PageRegion\n"
+         "*DefaultPageRegion: A4\n"
+         "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+         "*CloseUI: *PageRegion\n"
+         "*DefaultImageableArea: A4\n"
+         "*ImageableArea A4/A4: \"" +
+         area.str() +
+         "\"\n"
+         "*DefaultPaperDimension: A4\n"
+         "*PaperDimension A4/A4: \"595 842\"\n";
+}
+
 bool ProcessAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
 // cups-pdf reads its instance file from /etc/cups whatever the server root
@@ -101,7 +149,8 @@ std::vector<std::string> FilesIn(const std::string& dir, const std::string& pref
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     std::string name = e.path().filename().string();
-    if (name.size() < prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+    if (name.size() < prefix.size() + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
       continue;
     found.emplace_back(e.last_write_time(ec), e.path().string());
@@ -167,10 +216,14 @@ CupsServer::~CupsServer() {
 }
 
 void CupsServer::RestoreEnvironment() {
-  if (hadServer_) ::setenv("CUPS_SERVER", oldServer_.c_str(), 1);
-  else ::unsetenv("CUPS_SERVER");
-  if (hadHome_) ::setenv("HOME", oldHome_.c_str(), 1);
-  else ::unsetenv("HOME");
+  if (hadServer_)
+    ::setenv("CUPS_SERVER", oldServer_.c_str(), 1);
+  else
+    ::unsetenv("CUPS_SERVER");
+  if (hadHome_)
+    ::setenv("HOME", oldHome_.c_str(), 1);
+  else
+    ::unsetenv("HOME");
   cupsSetServer(nullptr);
 }
 
@@ -192,28 +245,48 @@ void CupsServer::WriteConfig() {
 
   WriteFile(root_ + "/cupsd.conf",
             "LogLevel info\n"
-            "Listen " + socket_ + "\n"
-            "Browsing No\n"
-            "WebInterface No\n"
-            "DefaultAuthType None\n"
-            "ErrorPolicy abort-job\n"
-            "MaxJobs 0\n"
-            "PreserveJobHistory No\n"
-            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-  WriteFile(root_ + "/cups-files.conf",
-            "ServerRoot " + root_ + "\n"
-            "RequestRoot " + root_ + "/spool\n"
-            "TempDir " + root_ + "/tmp\n"
-            "CacheDir " + root_ + "/cache\n"
-            "StateDir " + root_ + "/state\n"
-            "ServerBin " + root_ + "/serverbin\n"
-            "DataDir /usr/share/cups\n"
-            "AccessLog " + root_ + "/log/access_log\n"
-            "ErrorLog " + root_ + "/log/error_log\n"
-            "PageLog " + root_ + "/log/page_log\n"
-            "Printcap " + root_ + "/printcap\n"
-            "SystemGroup root\n");
+            "Listen " +
+                socket_ +
+                "\n"
+                "Browsing No\n"
+                "WebInterface No\n"
+                "DefaultAuthType None\n"
+                "ErrorPolicy abort-job\n"
+                "MaxJobs 0\n"
+                "PreserveJobHistory No\n"
+                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+  WriteFile(root_ + "/cups-files.conf", "ServerRoot " + root_ +
+                                            "\n"
+                                            "RequestRoot " +
+                                            root_ +
+                                            "/spool\n"
+                                            "TempDir " +
+                                            root_ +
+                                            "/tmp\n"
+                                            "CacheDir " +
+                                            root_ +
+                                            "/cache\n"
+                                            "StateDir " +
+                                            root_ +
+                                            "/state\n"
+                                            "ServerBin " +
+                                            root_ +
+                                            "/serverbin\n"
+                                            "DataDir /usr/share/cups\n"
+                                            "AccessLog " +
+                                            root_ +
+                                            "/log/access_log\n"
+                                            "ErrorLog " +
+                                            root_ +
+                                            "/log/error_log\n"
+                                            "PageLog " +
+                                            root_ +
+                                            "/log/page_log\n"
+                                            "Printcap " +
+                                            root_ +
+                                            "/printcap\n"
+                                            "SystemGroup root\n");
 }
 
 void CupsServer::StartDaemon() {
@@ -221,11 +294,13 @@ void CupsServer::StartDaemon() {
   std::string conf = root_ + "/cupsd.conf", files = root_ + "/cups-files.conf";
   std::string out = root_ + "/log/cupsd.out";
   std::vector<char*> argv = {cupsd.data(), const_cast<char*>("-f"), const_cast<char*>("-c"),
-                             conf.data(), const_cast<char*>("-s"), files.data(), nullptr};
+                             conf.data(),  const_cast<char*>("-s"), files.data(),
+                             nullptr};
   const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   int report[2];  // the child reports a failed exec here
-  if (outFd < 0 || nullFd < 0 || ::pipe2(report, O_CLOEXEC) != 0) Fail("cannot prepare cupsd's files");
+  if (outFd < 0 || nullFd < 0 || ::pipe2(report, O_CLOEXEC) != 0)
+    Fail("cannot prepare cupsd's files");
   const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -360,8 +435,19 @@ std::string CupsServer::PdfDir(const std::string& queue) const {
 void CupsServer::AddRawQueue(const std::string& name) {
   std::string dir = RawJobDir(name);
   MakeDir(dir.substr(0, dir.size() - 1));
-  RunAdmin({"lpadmin", "-p", name, "-E", "-v", std::string(kCopyBackend) + ":" +
-            dir.substr(0, dir.size() - 1), "-m", "raw", "-o", "printer-error-policy=abort-job"});
+  RunAdmin({"lpadmin", "-p", name, "-E", "-v",
+            std::string(kCopyBackend) + ":" + dir.substr(0, dir.size() - 1), "-m", "raw", "-o",
+            "printer-error-policy=abort-job"});
+}
+
+void CupsServer::AddRawQueue(const std::string& name, const ImageableMargins& m) {
+  std::string dir = RawJobDir(name);
+  MakeDir(dir.substr(0, dir.size() - 1));
+  const std::string ppd = root_ + "/ppd/" + name + ".ppd";
+  WriteFile(ppd, OnePaperPpd(m));
+  RunAdmin({"lpadmin", "-p", name, "-E", "-v",
+            std::string(kCopyBackend) + ":" + dir.substr(0, dir.size() - 1), "-P", ppd, "-o",
+            "printer-error-policy=abort-job"});
 }
 
 void CupsServer::AddPdfQueue(const std::string& name) {
@@ -371,13 +457,19 @@ void CupsServer::AddPdfQueue(const std::string& name) {
   MakeDir(spool, 01777);
   std::string instance = UniquePdfInstance();
   std::string config = std::string(kPdfConfigDir) + "/cups-pdf-" + instance + ".conf";
-  WriteFile(config,
-            "Out " + dir.substr(0, dir.size() - 1) + "\n"
-            "AnonDirName " + dir.substr(0, dir.size() - 1) + "\n"
-            "Spool " + spool + "\n"
-            "Log " + root_ + "/log\n"
-            "Label 0\n"
-            "UserUMask 0000\n");
+  WriteFile(config, "Out " + dir.substr(0, dir.size() - 1) +
+                        "\n"
+                        "AnonDirName " +
+                        dir.substr(0, dir.size() - 1) +
+                        "\n"
+                        "Spool " +
+                        spool +
+                        "\n"
+                        "Log " +
+                        root_ +
+                        "/log\n"
+                        "Label 0\n"
+                        "UserUMask 0000\n");
   pdfConfigs_.push_back(config);
   const char* ppd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
   if (::access(ppd, R_OK) != 0) Fail(std::string("missing ") + ppd + " (printer-driver-cups-pdf)");
@@ -400,7 +492,8 @@ void CupsServer::WaitUntilIdle(int timeoutMs) const {
     cupsFreeJobs(active > 0 ? active : 0, jobs);
     httpClose(http);
     if (active == 0) return;
-    if (Clock::now() > deadline) Fail("jobs still active after " + std::to_string(timeoutMs) + " ms");
+    if (Clock::now() > deadline)
+      Fail("jobs still active after " + std::to_string(timeoutMs) + " ms");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -437,8 +530,8 @@ std::vector<std::string> CupsServer::WaitForPdfFiles(const std::string& queue, s
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   auto left = deadline - Clock::now();
-  WaitUntilIdle(static_cast<int>(
-      std::max<long long>(1000, std::chrono::duration_cast<std::chrono::milliseconds>(left).count())));
+  WaitUntilIdle(static_cast<int>(std::max<long long>(
+      1000, std::chrono::duration_cast<std::chrono::milliseconds>(left).count())));
   return PdfFiles(queue);
 }
 

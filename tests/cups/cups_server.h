@@ -53,6 +53,14 @@ class CupsServer {
   // A queue that keeps every job's bytes unchanged: job N goes to
   // RawJobDir(name) + "job-" + N (written whole, then renamed into place).
   void AddRawQueue(const std::string& name);
+  // The printable area of a queue's page: its distance from each edge of
+  // the paper, in points.
+  struct ImageableMargins {
+    double left = 0, bottom = 0, right = 0, top = 0;
+  };
+  // A raw queue as above whose PPD offers one paper, A4 at 600 dpi, with
+  // the given printable area; the jobs still pass through unchanged.
+  void AddRawQueue(const std::string& name, const ImageableMargins& margins);
   // A queue that turns every job into a PDF in PdfDir(name) through cups-pdf.
   void AddPdfQueue(const std::string& name);
   void RemoveQueue(const std::string& name);
@@ -76,12 +84,12 @@ class CupsServer {
   // The text of a PDF (pdftotext -layout, UTF-8).
   static std::string PdfText(const std::string& pdfPath);
 
-  const std::string& root() const { return root_; }        // no trailing '/'
+  const std::string& root() const { return root_; }  // no trailing '/'
   const std::string& socketPath() const { return socket_; }
-  const std::string& home() const { return home_; }        // the private HOME
-  std::string RawJobDir(const std::string& queue) const;   // trailing '/'
-  std::string PdfDir(const std::string& queue) const;      // trailing '/'
-  std::string ErrorLogTail() const;                        // last lines of cupsd's log
+  const std::string& home() const { return home_; }       // the private HOME
+  std::string RawJobDir(const std::string& queue) const;  // trailing '/'
+  std::string PdfDir(const std::string& queue) const;     // trailing '/'
+  std::string ErrorLogTail() const;                       // last lines of cupsd's log
 
   // Runs a CUPS command-line tool (lpadmin, lp, lpstat, ...) against this
   // server; returns its exit code and, when `output` is given, its stdout and

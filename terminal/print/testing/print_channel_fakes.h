@@ -51,7 +51,7 @@ struct FakeHost : PrintChannelHost {
 
 // A printer with A4-like metrics at 600 dpi: 4760 x 6814 pixels on
 // 201.5 x 288.5 mm, so 23 pixels per millimetre both ways.
-struct FakePages : PagePrinter {
+struct FakePages : ::print::PagePrinter {
   struct Line {
     int page, x, y;
     std::string text;
@@ -73,7 +73,7 @@ struct FakePages : PagePrinter {
     return true;
   }
   bool Printing() const override { return printing; }
-  PageMetrics Metrics() override { return {600, 4760, 6814, 201, 288}; }
+  ::print::PageMetrics Metrics() override { return {600, 4760, 6814, 201, 288}; }
   int FontCharset() override { return charset; }
   int TextHeight(const std::string& text) override {
     EXPECT_EQ(text, "АЙр^ъцЦ");
@@ -92,7 +92,7 @@ struct FakePages : PagePrinter {
   }
 };
 
-struct FakeRaw : RawPrinter {
+struct FakeRaw : ::print::RawPrinter {
   bool openFails = false, startFails = false, writeFails = false, open = false, started = false;
   std::string printer, title, bytes;
   int copies = 0, ended = 0;

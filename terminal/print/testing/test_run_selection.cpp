@@ -7,24 +7,24 @@
 #include <string>
 
 #include "terminal/print/program_starts.h"
-#include "terminal/print/style/print_styles.h"
+#include "print/style/print_styles.h"
 
 namespace {
 
-class OnePrinter : public terminal::print::PrinterDevice {
+class OnePrinter : public ::print::PrinterDevice {
  public:
   std::vector<std::string> PrinterNames() override { return {"Halden_Raw"}; }
   std::string DefaultPrinterName() override { return "Halden_Raw"; }
   bool SelectPrinter(const std::string&) override { return true; }
   std::string CurrentPrinter() override { return "Halden_Raw"; }
   bool HasFont(const std::string&) override { return false; }
-  terminal::print::PrinterFont Font() override { return {}; }
-  void SetFont(const terminal::print::PrinterFont&) override {}
+  ::print::PrinterFont Font() override { return {}; }
+  void SetFont(const ::print::PrinterFont&) override {}
   bool SetCopies(int) override { return true; }
-  bool SetOrientation(terminal::print::PageOrientation) override { return true; }
+  bool SetOrientation(::print::PageOrientation) override { return true; }
 };
 
-class SilentUi : public terminal::print::StyleUi {
+class SilentUi : public ::print::StyleUi {
  public:
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
   void ShowMessage(const std::string& text) override { std::printf("message: %s\n", text.c_str()); }
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   platform::SettingsStore store;
   OnePrinter printer;
   SilentUi ui;
-  terminal::print::PrintStyles styles(store, printer, ui);
+  ::print::PrintStyles styles(store, printer, ui);
   terminal::print::ProgramStarts starts(store, styles, ui);
   if (argc < 3) return 2;
   starts.SetProgramWords(argv[1], "Vidette.exe");

@@ -1,0 +1,68 @@
+// The frame pacer: changes reported between two frames cost one draw, a
+// change reported while a frame is drawn gets a frame of its own, and an
+// unknown refresh rate means 60 frames a second.
+#include "terminal/gui/frame_pacer.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <chrono>
+#include <functional>
+
+#include "tests/qt_app.h"
+
+namespace terminal::screen {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Keeps the window thread's events going until `done`, for a generous time.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+TEST(FramePacer, ChangesBetweenTwoFramesAreDrawnOnce) {
+  tests::QtApp();
+  int draws = 0;
+  FramePacer pacer([&] { ++draws; });
+  for (int i = 0; i < 1000; ++i) pacer.changes_ready();
+  ASSERT_TRUE(WaitFor([&] { return draws > 0; }));
+  // A few frames later nothing more was drawn: there was nothing new.
+  QTest::qWait(100);
+  EXPECT_EQ(draws, 1);
+}
+
+TEST(FramePacer, AChangeReportedDuringADrawGetsAFrameOfItsOwn) {
+  tests::QtApp();
+  int draws = 0;
+  FramePacer* self = nullptr;
+  FramePacer pacer([&] {
+    // The reader reports its next block while the window draws.
+    if (++draws == 1) self->changes_ready();
+  });
+  self = &pacer;
+  pacer.changes_ready();
+  EXPECT_TRUE(WaitFor([&] { return draws == 2; }));
+}
+
+TEST(FramePacer, RefreshRates) {
+  tests::QtApp();
+  struct Case {
+    double hz;
+    long long interval_us;
+  };
+  const Case cases[] = {{60, 16666}, {144, 6944}, {0, 16666}, {-5, 16666}, {1e9, 16666}, {30, 33333}};
+  FramePacer pacer([] {});
+  for (const Case& c : cases) {
+    pacer.set_refresh_rate(c.hz);
+    EXPECT_EQ(pacer.frame_interval().count(), c.interval_us) << c.hz << " Hz";
+  }
+}
+
+}  // namespace
+}  // namespace terminal::screen

@@ -1,0 +1,139 @@
+#include "terminal/gui/screen_view.h"
+
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QWheelEvent>
+#include <mutex>
+
+#include "terminal/gui/fconsol.h"
+#include "terminal/gui/qt_keys.h"
+
+namespace terminal::screen {
+
+ScreenView::ScreenView(TFConsol& window) : QWidget(&window), window_(window) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void ScreenView::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  std::lock_guard<ScreenLock> lock(window_.screen_.screen_lock());
+  CellRenderer& renderer = window_.renderer_;
+  // Where the back buffer is the window's own store, the cells are already
+  // where the window shows them from; a new store gets them drawn now.
+  renderer.sync_surface();
+  if (renderer.stale()) window_.redraw_stale_screen();
+  const QImage& back = renderer.back_buffer();
+  const QRect exposed = event->rect();
+  // A paint into anything but the store (a grab of the widget) takes the
+  // pixels from there.
+  QBackingStore* store = backingStore();
+  const bool into_store = renderer.on_loan() && store && p.paintEngine() &&
+                          p.paintEngine()->paintDevice() == store->paintDevice();
+  if (!into_store) p.drawImage(exposed.topLeft(), back, exposed);
+  paint_margins(p, exposed, back.size());
+
+  TerminalInput& input = window_.input_;
+  if (input.mark_mode()) {
+    const MarkRect m = input.marked_cells();
+    if (m.left >= 0 && m.top >= 0) {
+      const CellGeometry& g = window_.renderer_.geometry();
+      QRect r(QPoint(std::min(m.left, m.right) * g.width, std::min(m.top, m.bottom) * g.height),
+              QPoint(std::max(m.left, m.right) * g.width - 1,
+                     std::max(m.top, m.bottom) * g.height - 1));
+      if (r.width() < 1) r.setWidth(1);
+      if (r.height() < 1) r.setHeight(1);
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QColor(223, 9, 175));
+      p.drawRect(r.adjusted(0, 0, -1, -1));
+      p.setPen(Qt::white);
+      p.drawRect(r.adjusted(1, 1, -2, -2));
+    }
+  }
+}
+
+void ScreenView::cells_changed(const QRect& cells) {
+  update(cells);
+  // A cleared screen has a new background: the margins show it too.
+  const CellGeometry& g = window_.renderer_.geometry();
+  const QSize grid(window_.renderer_.cols() * g.width, window_.renderer_.rows() * g.height);
+  if (cells.contains(QRect(QPoint(0, 0), grid))) update();
+}
+
+void ScreenView::paint_margins(QPainter& p, const QRect& exposed, const QSize& cells) {
+  if (exposed.right() < cells.width() && exposed.bottom() < cells.height()) return;
+  const Rgb c = attr_color(attr_background(window_.screen_.screen_background()));
+  const QColor background(int(rgb_red(c)), int(rgb_green(c)), int(rgb_blue(c)));
+  if (exposed.right() >= cells.width())
+    p.fillRect(
+        QRect(cells.width(), exposed.top(), exposed.right() - cells.width() + 1, exposed.height()),
+        background);
+  if (exposed.bottom() >= cells.height())
+    p.fillRect(QRect(exposed.left(), cells.height(), exposed.width(),
+                     exposed.bottom() - cells.height() + 1),
+               background);
+}
+
+void ScreenView::keyPressEvent(QKeyEvent* event) {
+  const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+  const KeyInput key = translate_key(*event, x11);
+  event->accept();
+  // A held modifier repeats; only its first key-down counts.
+  if (event->isAutoRepeat() &&
+      (key.vk == vk::kShift || key.vk == vk::kControl || key.vk == vk::kMenu))
+    return;
+  TerminalInput& input = window_.input_;
+  if (input.key_down(key.vk, key.flags, key.ch)) return;
+  if (key.press >= 0) input.key_press(static_cast<unsigned char>(key.press));
+}
+
+void ScreenView::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
+
+namespace {
+MouseButton button_of(Qt::MouseButton b) {
+  if (b == Qt::RightButton) return MouseButton::Right;
+  if (b == Qt::MiddleButton) return MouseButton::Middle;
+  return MouseButton::Left;
+}
+}  // namespace
+
+void ScreenView::mousePressEvent(QMouseEvent* event) {
+  window_.input_.mouse_down(event->x(), event->y(), button_of(event->button()));
+}
+
+void ScreenView::mouseReleaseEvent(QMouseEvent* event) {
+  window_.input_.mouse_up(event->x(), event->y());
+}
+
+void ScreenView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The double click takes the place of the second press, which the input
+  // then ignores as Windows programs see it.
+  window_.input_.double_click();
+  window_.input_.mouse_down(event->x(), event->y(), button_of(event->button()));
+}
+
+void ScreenView::mouseMoveEvent(QMouseEvent* event) {
+  window_.input_.mouse_move(event->x(), event->y());
+}
+
+void ScreenView::wheelEvent(QWheelEvent* event) {
+  // One notch is 120 units; finer wheels add up to notches.
+  wheel_units_ += event->angleDelta().y();
+  while (wheel_units_ >= 120) {
+    wheel_units_ -= 120;
+    window_.input_.wheel(true);
+  }
+  while (wheel_units_ <= -120) {
+    wheel_units_ += 120;
+    window_.input_.wheel(false);
+  }
+  event->accept();
+}
+
+}  // namespace terminal::screen
