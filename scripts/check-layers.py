@@ -55,12 +55,13 @@ BUILDS_ON = {
     "tests": ["platform", "tools/testhost"],
     "tests/cups": ["tests"],
     "tests/xvfb": ["tests"],
+    "tests/weston": ["tests"],
     "tests/pty": ["tests"],
     "tests/programs": ["tests"],
 }
 
 # What tests may use besides their folder's layers.
-TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/pty", "tools/testhost", "print/testing"]
+TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/weston", "tests/pty", "tools/testhost", "print/testing"]
 # The terminal's own test doubles, for the tests of the terminal's folders.
 TERMINAL_TEST_SUPPORT = ["terminal/session/testing", "terminal/print/testing",
                          "terminal/web/testing"]

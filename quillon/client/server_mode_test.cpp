@@ -235,7 +235,8 @@ TEST(Programs, TooFewArgumentsEndWithoutAWindowAndTheServerHasHelp) {
   for (const std::string& command : {(bin / "quillon-client").string() + " host 8080 report",
                                      (bin / "quillon-client").string() + " host 8080 report 1 '' '' 0",
                                      (bin / "quillon-designer").string() + " data.pfd form.qpf",
-                                     (bin / "quillon-server").string() + " --help | grep -q Использование"}) {
+                                     "env LC_ALL=ru_RU.UTF-8 " + (bin / "quillon-server").string() +
+                                         " --help | grep -q Использование"}) {
     // A window would keep the program running past the time-out.
     EXPECT_EQ(std::system(("timeout 60 " + command).c_str()), 0) << command;
   }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "qtsupport/window_front.h"
 #include "terminal/gui/fconsol.h"
 #include "terminal/session/connect_dialog.h"
 #include "terminal/gui/session/session_forms.h"
@@ -50,8 +51,7 @@ bool QtFrontEnd::AskPassword(std::string& password) {
   bool ok = false;
   RunOnWindowThread([&] {
     session::TPForm form;
-    form.raise();
-    form.activateWindow();
+    qtsupport::BringToFront(form);
     ok = form.exec() == QDialog::Accepted;
     if (ok) password = form.PEdit->text().toStdString();
     BringToForeground();
@@ -97,10 +97,7 @@ void QtFrontEnd::ApplyPrintStyle() {
 }
 
 void QtFrontEnd::BringToForeground() {
-  RunOnWindowThread([this] {
-    window_.raise();
-    window_.activateWindow();
-  });
+  RunOnWindowThread([this] { qtsupport::BringToFront(window_); });
 }
 
 void QtFrontEnd::ResetScreen() {

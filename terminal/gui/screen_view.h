@@ -14,10 +14,6 @@ class ScreenView : public QWidget {
  public:
   explicit ScreenView(TFConsol& window);
 
-  // The cells of `cells` (pixels) changed: they are shown again, and the
-  // margins beyond the cells too when the whole screen changed.
-  void cells_changed(const QRect& cells);
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -34,6 +30,8 @@ class ScreenView : public QWidget {
   // Beyond the cells (a window larger than the grid): the screen's
   // background colour. Under screen_lock.
   void paint_margins(QPainter& p, const QRect& exposed, const QSize& cells);
+  // The event's position in the renderer's device pixels.
+  QPoint device_point(const QMouseEvent& event) const;
 
   TFConsol& window_;
   int wheel_units_ = 0;
