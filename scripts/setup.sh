@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, the demo and the tests need:
 #   scripts/setup.sh [--bench]
-# --bench adds the packages only the benchmarks use (bench/drain.sh). Says
+# --bench adds the packages tagged #bench in debian-packages.txt, which only
+# the benchmarks under bench/ use. Says
 # which packages it adds. Idempotent and non-interactive; runs as root or
 # through sudo.
 #

@@ -162,9 +162,7 @@ void WebSession::End() {
     std::lock_guard<std::mutex> g(mutex_);
     changed_.notify_all();
   }
-  core_.Stop();
-  session_.transport().Stop();
-  session_.transport().CloseConnection();
+  core_.InterruptSession(session_.transport());
 }
 
 // --- the page ---------------------------------------------------------------
