@@ -21,7 +21,15 @@ browser_test_modules() {
   if ! command -v npm >/dev/null; then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
   fi
-  (cd "$here/../tests/browser" && npm ci --no-audit --no-fund --loglevel=error)
+  local modules="$here/../tests/browser"
+  # Installed already from this lock file: nothing to do (npm ci would
+  # remove the folder first, under any test running from it).
+  local stamp="$modules/node_modules/.installed-from-lock"
+  local lock
+  lock=$(sha256sum <"$modules/package-lock.json")
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$lock" ] && return 0
+  (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error)
+  echo "$lock" >"$stamp"
 }
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -74,6 +82,8 @@ for p in "${missing[@]}"; do
     cups) units+=(cups.service cups.socket cups.path cups-browsed.service) ;;
     openssh-server) units+=(ssh.service ssh.socket) ;;
     inetutils-telnetd) units+=(inetutils-inetd.service) ;;
+    nginx) units+=(nginx.service) ;;
+    haproxy) units+=(haproxy.service) ;;
   esac
 done
 if [ ${#units[@]} -gt 0 ] && command -v systemctl >/dev/null; then
