@@ -108,6 +108,7 @@ function onText(m) {
     case 'clipboard':
       navigator.clipboard?.writeText(m.text).catch(() => {});
       break;
+    case 'paste': actions.paste(); break;
     case 'mark':
       renderer.mark = m.on ? m : null;
       redrawAll();
