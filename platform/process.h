@@ -1,6 +1,7 @@
 // Starting programs without a shell, from Windows-style command lines.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <string>
@@ -38,6 +39,10 @@ std::string ResolveHostProgram(std::string_view word, const HostPathMapper& driv
 
 // Folder of the running executable, with trailing '/'.
 std::string ExecutableDir();
+
+// Sets up `attr` (initialised) so that the child starts with an empty signal
+// mask and default signal dispositions, whatever the calling thread blocks.
+void SetDefaultSignalsOnSpawn(posix_spawnattr_t& attr);
 
 // The child gets the caller's environment and stdout/stderr, no other open
 // descriptor, an empty signal mask and default signal dispositions.

@@ -27,8 +27,9 @@ BUILDS_ON = {
     "terminal/gui/session": ["terminal/session"],
     "terminal/gui": ["terminal/screen/render", "terminal/screen/input", "terminal/gui/session",
                      "print/style", "qtsupport"],
-    "terminal/core": ["terminal/session/reader"],
+    "terminal/core": ["terminal/print"],
     "terminal/console": ["terminal/core", "terminal/print", "terminal/screen/input"],
+    "terminal/web": ["terminal/core", "terminal/print", "terminal/screen/input"],
     "glimmer": ["platform"],
     "terminal/morvex": ["terminal/core", "terminal/gui", "terminal/screen/pictures",
                         "terminal/print", "print/qt", "qtsupport"],
@@ -36,7 +37,7 @@ BUILDS_ON = {
     "pavane": ["print/qt", "qtsupport"],
     "pavane/sabline": [],
     "vidette": ["print/qt", "qtsupport"],
-    "quillon/common": ["print"],
+    "quillon/common": ["print", "qtsupport"],
     "quillon/client": ["quillon/common"],
     "quillon/designer": ["quillon/common"],
     "quillon/server": ["quillon/common"],
@@ -50,17 +51,20 @@ BUILDS_ON = {
     "terminal/session/testing": ["terminal/core"],
     "print/testing": ["print/style"],
     "terminal/print/testing": ["terminal/print", "print/testing", "terminal/session/testing"],
+    "terminal/web/testing": ["terminal/web"],
     "tests": ["platform", "tools/testhost"],
     "tests/cups": ["tests"],
     "tests/xvfb": ["tests"],
+    "tests/weston": ["tests"],
     "tests/pty": ["tests"],
     "tests/programs": ["tests"],
 }
 
 # What tests may use besides their folder's layers.
-TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/pty", "tools/testhost", "print/testing"]
+TEST_SUPPORT = ["tests", "tests/cups", "tests/xvfb", "tests/weston", "tests/pty", "tools/testhost", "print/testing"]
 # The terminal's own test doubles, for the tests of the terminal's folders.
-TERMINAL_TEST_SUPPORT = ["terminal/session/testing", "terminal/print/testing"]
+TERMINAL_TEST_SUPPORT = ["terminal/session/testing", "terminal/print/testing",
+                         "terminal/web/testing"]
 # A test of a composed program may drive it together with the layers that
 # test it from outside.
 TEST_EXTRA = {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, the demo and the tests need:
 #   scripts/setup.sh [--bench]
-# --bench adds the packages only the benchmarks use (bench/drain.sh). Says
+# --bench adds the packages tagged #bench in debian-packages.txt, which only
+# the benchmarks under bench/ use. Says
 # which packages it adds. Idempotent and non-interactive; runs as root or
 # through sudo.
 #
@@ -12,6 +13,26 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bench=0
 [ "${1:-}" = "--bench" ] && bench=1
+
+# The browser tests' npm packages (puppeteer-core, which drives Debian's
+# chromium), pinned by tests/browser/package-lock.json. Debian's npm comes
+# with Debian's nodejs; a nodejs that brings its own npm is kept.
+browser_test_modules() {
+  if ! command -v npm >/dev/null; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
+  fi
+  local modules="$here/../tests/browser"
+  # Installed already from this lock file: nothing to do (npm ci would
+  # remove the folder first, under any test running from it).
+  local stamp="$modules/node_modules/.installed-from-lock"
+  local lock
+  lock=$(sha256sum <"$modules/package-lock.json")
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$lock" ] && return 0
+  (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error)
+  echo "$lock" >"$stamp"
+}
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 # A line tagged "#bench" names a package for the benchmarks only.
 mapfile -t packages < <(
@@ -24,11 +45,10 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all ${#packages[@]} packages present"
+  browser_test_modules
   exit 0
 fi
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "setup: adding ${#missing[@]} packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 
@@ -62,9 +82,13 @@ for p in "${missing[@]}"; do
     cups) units+=(cups.service cups.socket cups.path cups-browsed.service) ;;
     openssh-server) units+=(ssh.service ssh.socket) ;;
     inetutils-telnetd) units+=(inetutils-inetd.service) ;;
+    nginx) units+=(nginx.service) ;;
+    haproxy) units+=(haproxy.service) ;;
   esac
 done
 if [ ${#units[@]} -gt 0 ] && command -v systemctl >/dev/null; then
   for u in "${units[@]}"; do "${sudo[@]}" systemctl disable --quiet "$u" 2>/dev/null || true; done
   echo "setup: not enabled at boot: ${units[*]}"
 fi
+
+browser_test_modules

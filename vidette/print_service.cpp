@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "qtsupport/window_front.h"
 #include "vidette/messages.h"
 #include "vidette/preview_form.h"
 
@@ -61,8 +62,7 @@ void TPrintService::SetPreviewerCaption(const QString& caption) {
 void TPrintService::ShowPreview() {
   if (form_) {
     if (form_->isMinimized()) form_->showNormal();
-    form_->raise();
-    form_->activateWindow();
+    qtsupport::BringToFront(*form_);
     return;
   }
   auto* form = new TPreviewForm(qobject_cast<QWidget*>(parent()));

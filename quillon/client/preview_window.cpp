@@ -9,6 +9,7 @@
 #include "quillon/client/page_view.h"
 #include "quillon/common/number_text.h"
 #include "quillon/common/page_exports.h"
+#include "quillon/common/report_protocol.h"
 
 namespace quillon {
 
@@ -23,10 +24,14 @@ TPreviewForm::TPreviewForm(PreviewSource& source, const QString& caption, QWidge
   layout->addWidget(bar);
   bar->addAction("Печать", this, &TPreviewForm::PrintClick);
   bar->addSeparator();
-  bar->addAction("PDF", this, [this] { ExportClick(ExportKind::Pdf); })->setToolTip("Экспорт в PDF");
-  bar->addAction("HTML", this, [this] { ExportClick(ExportKind::Html); })->setToolTip("Экспорт в HTML");
-  bar->addAction("Excel", this, [this] { ExportClick(ExportKind::Xlsx); })->setToolTip("Экспорт в таблицу XLSX");
-  bar->addAction("RTF", this, [this] { ExportClick(ExportKind::Rtf); })->setToolTip("Экспорт в RTF");
+  bar->addAction("PDF", this, [this] { ExportClick(ExportKind::Pdf); })
+      ->setToolTip("Экспорт в PDF");
+  bar->addAction("HTML", this, [this] { ExportClick(ExportKind::Html); })
+      ->setToolTip("Экспорт в HTML");
+  bar->addAction("Excel", this, [this] { ExportClick(ExportKind::Xlsx); })
+      ->setToolTip("Экспорт в таблицу XLSX");
+  bar->addAction("RTF", this, [this] { ExportClick(ExportKind::Rtf); })
+      ->setToolTip("Экспорт в RTF");
   bar->addSeparator();
   QString error;
   view_ = source_.CreateView(this, error);
@@ -35,9 +40,12 @@ TPreviewForm::TPreviewForm(PreviewSource& source, const QString& caption, QWidge
     return;
   }
   bar->addAction("|<", this, [this] { view_->showPage(1); })->setToolTip("Первая страница");
-  bar->addAction("<", this, [this] { view_->showPage(view_->currentPage() - 1); })->setToolTip("Предыдущая");
-  bar->addAction(">", this, [this] { view_->showPage(view_->currentPage() + 1); })->setToolTip("Следующая");
-  bar->addAction(">|", this, [this] { view_->showPage(view_->pageCount()); })->setToolTip("Последняя страница");
+  bar->addAction("<", this, [this] { view_->showPage(view_->currentPage() - 1); })
+      ->setToolTip("Предыдущая");
+  bar->addAction(">", this, [this] { view_->showPage(view_->currentPage() + 1); })
+      ->setToolTip("Следующая");
+  bar->addAction(">|", this, [this] { view_->showPage(view_->pageCount()); })
+      ->setToolTip("Последняя страница");
   pageLabel_ = new QLabel(this);
   bar->addWidget(pageLabel_);
   layout->addWidget(view_, 1);
@@ -47,7 +55,8 @@ TPreviewForm::TPreviewForm(PreviewSource& source, const QString& caption, QWidge
 
 void TPreviewForm::UpdatePageLabel() {
   if (pageLabel_)
-    pageLabel_->setText(QString("  Страница %1 из %2").arg(view_->currentPage()).arg(view_->pageCount()));
+    pageLabel_->setText(
+        QString("  Страница %1 из %2").arg(view_->currentPage()).arg(view_->pageCount()));
 }
 
 void TPreviewForm::PrintClick() {
@@ -55,26 +64,24 @@ void TPreviewForm::PrintClick() {
   if (!source_.Print(this, error) && !error.isEmpty()) QMessageBox::critical(this, caption_, error);
 }
 
-bool TPreviewForm::Export(ExportKind kind, const QString& path, QString& error) {
-  if (kind == ExportKind::Pdf) return source_.WritePdf(path, error);
+bool PreviewSource::Export(int format, const QString& path, const QString& title, QString& error) {
+  if (format == 0) return WritePdf(path, error);
   PageDocument pages;
-  if (!source_.Pages(pages, error)) return false;
+  if (!Pages(pages, error)) return false;
   std::string message;
-  bool ok = false;
-  switch (kind) {
-    case ExportKind::Html: ok = WriteTextFile(path.toStdString(), HtmlOfPages(pages, caption_.toStdString()), message); break;
-    case ExportKind::Rtf: ok = WriteTextFile(path.toStdString(), RtfOfPages(pages), message); break;
-    case ExportKind::Xlsx:
-      ok = WriteXlsx(pages, path.toStdString(), SystemDecimalSeparator(), message);
-      break;
-    case ExportKind::Pdf: break;
-  }
+  const bool ok = WritePagesAs(kReportFormats[format].name, pages, path.toStdString(),
+                               title.toStdString(), SystemDecimalSeparator(), message);
   error = QString::fromStdString(message);
   return ok;
 }
 
+bool TPreviewForm::Export(ExportKind kind, const QString& path, QString& error) {
+  return source_.Export(static_cast<int>(kind), path, caption_, error);
+}
+
 void TPreviewForm::ExportClick(ExportKind kind) {
-  static const char* const filters[] = {"PDF (*.pdf)", "HTML (*.html)", "Excel (*.xlsx)", "RTF (*.rtf)"};
+  static const char* const filters[] = {"PDF (*.pdf)", "HTML (*.html)", "Excel (*.xlsx)",
+                                        "RTF (*.rtf)"};
   static const char* const suffixes[] = {".pdf", ".html", ".xlsx", ".rtf"};
   const int i = static_cast<int>(kind);
   QString path = QFileDialog::getSaveFileName(this, "Экспорт", caption_ + suffixes[i], filters[i]);

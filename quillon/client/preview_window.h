@@ -12,6 +12,7 @@ namespace quillon {
 
 class PageView;
 
+// In the order of kReportFormats.
 enum class ExportKind { Pdf, Html, Xlsx, Rtf };
 
 class TPreviewForm : public QDialog {

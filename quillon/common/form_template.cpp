@@ -35,11 +35,13 @@ bool LoadFormTemplate(const QString& path, FormTemplate& form, QString& error) {
   form.bytes = file.readAll();
   QString parseError;
   int line = 0;
-  if (!form.document.setContent(form.bytes, false, &parseError, &line)) {
-    error = QStringLiteral(
-                "Шаблон \"%1\" не читается: это не шаблон Quillon для Linux "
-                "(шаблоны для Windows не поддерживаются)")
-                .arg(path);
+  int column = 0;
+  if (!form.document.setContent(form.bytes, false, &parseError, &line, &column)) {
+    error = QStringLiteral("Шаблон \"%1\" повреждён: строка %2, столбец %3: %4")
+                .arg(path)
+                .arg(line)
+                .arg(column)
+                .arg(parseError);
     return false;
   }
   const QDomElement root = form.document.documentElement();

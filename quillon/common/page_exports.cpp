@@ -169,4 +169,13 @@ bool WriteXlsx(const PageDocument& doc, const std::string& path, char decimal, s
   return true;
 }
 
+bool WritePagesAs(std::string_view format, const PageDocument& doc, const std::string& path,
+                  const std::string& title, char decimal, std::string& error) {
+  if (format == "html") return WriteTextFile(path, HtmlOfPages(doc, title), error);
+  if (format == "rtf") return WriteTextFile(path, RtfOfPages(doc), error);
+  if (format == "xlsx") return WriteXlsx(doc, path, decimal, error);
+  error = "Неизвестный формат " + std::string(format);
+  return false;
+}
+
 }  // namespace quillon

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "quillon/common/page_document.h"
 
@@ -17,5 +18,9 @@ std::string RtfOfPages(const PageDocument& doc);
 bool WriteTextFile(const std::string& path, const std::string& content, std::string& error);
 // `decimal`: the separator the number columns' values were written with.
 bool WriteXlsx(const PageDocument& doc, const std::string& path, char decimal, std::string& error);
+// One of the above by the name of its format ("html", "xlsx", "rtf"); false
+// with the reason for another name.
+bool WritePagesAs(std::string_view format, const PageDocument& doc, const std::string& path,
+                  const std::string& title, char decimal, std::string& error);
 
 }  // namespace quillon

@@ -8,7 +8,9 @@
 
 namespace quillon {
 
-constexpr char kDesignerVersion[] = "6.4";
+// The designer's version (6.4), also the content of the version file that
+// the package installs (quillon/designer/CMakeLists.txt).
+constexpr char kDesignerVersion[] = QUILLON_DESIGNER_VERSION;
 constexpr char kDesignerVersionFile[] = "QuillonDesigner.inf";
 constexpr char kDesignDescriptionFile[] = "PFDesignIni.ini";
 constexpr char kSyncFile[] = "PFDesign.rsl";

@@ -78,8 +78,10 @@ void DesignerSession::CreateDb() {
   tables_.clear();
   for (const TableInfo& t : description.tables) {
     TableInfo created{t.name, 0, {}};
-    for (const auto& [name, type] : DesignTableFields(DatabaseFolder(), t.name))
-      created.columns.push_back({name, 1, ValueKind::Text});
+    for (const auto& [name, type] : DesignTableFields(DatabaseFolder(), t.name)) {
+      const long code = type == DesignFieldType(kNumberColumn) ? kNumberColumn : kTextColumn;
+      created.columns.push_back({name, code, KindOfType(code)});
+    }
     tables_.push_back(created);
   }
   form_ = EmptyFormTemplate();

@@ -205,6 +205,11 @@ TEST_F(DesignerFolder, OffersTablesFieldsAndVariablesAndLeavesNothingBehind) {
   for (const char* f :
        {"Client", "Sum", "Orders.Note", "Orders.@count", "Info.Manager", "Шапка.Org"})
     EXPECT_TRUE(fields.contains(f)) << f << " in " << fields.join(",").toStdString();
+  // Totals of the main table's number columns, none of its text columns.
+  for (const char* f : {"=sum('Sum')", "=avg('Qty')", "=sum('Sum', 'page')",
+                        "=sum('Sum', 'report')", "=running('Qty')"})
+    EXPECT_TRUE(fields.contains(f)) << f << " in " << fields.join(",").toStdString();
+  EXPECT_FALSE(fields.contains("=sum('Client')"));
   EXPECT_TRUE(fs::exists(dir_.File("PFDataBase/Orders.db")));
   EXPECT_TRUE(fs::exists(dir_.File("PFDataBase/Info.db")));
   EXPECT_TRUE(fs::exists(dir_.File("PFDesignIni.ini")));

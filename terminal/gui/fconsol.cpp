@@ -7,16 +7,18 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDialog>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
+#include <cmath>
 #include <mutex>
 
 #include "platform/settings_store.h"
+#include "qtsupport/font_dialog.h"
+#include "qtsupport/window_front.h"
 #include "terminal/gui/screen_view.h"
 #include "terminal/session/close_mark.h"
 
@@ -77,7 +79,14 @@ TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget*
   hint_timer_.setSingleShot(false);
   connect(&hint_timer_, &QTimer::timeout, this, [this] { input_.hint_timer(); });
 
-  renderer_.on_changed([this](const QRect& r) { view_->update(r); });
+  renderer_.on_changed([this](const QRect& r) {
+    // The whole screen changed (a clear): the margins beyond the cells show
+    // its background and are painted again too.
+    if (r.contains(renderer_.back_buffer().rect()))
+      view_->update();
+    else
+      view_->update(view_rect(r));
+  });
   renderer_.set_surface_source([this] { return lent_surface(); });
   screen_.set_renderer(&renderer_);
   ask_ = [this](const QString& text, const QString& caption) {
@@ -100,35 +109,73 @@ void TFConsol::redraw_stale_screen() {
   screen_.EndScrOut();
 }
 
-CellRenderer::Surface TFConsol::lent_surface() const {
+namespace {
+
+// Window systems whose backing store is one plain image that stays where it
+// is from paint to paint. Others (Wayland's buffers take turns with the
+// compositor) are drawn from an image of the renderer's own.
+bool store_is_one_image() {
+  const QString name = QGuiApplication::platformName();
+  return name == QLatin1String("xcb") || name == QLatin1String("offscreen");
+}
+
+}  // namespace
+
+CellRenderer::Surface TFConsol::lent_surface() {
   CellRenderer::Surface own;
-  if (!view_->isVisible()) return own;
+  // At a device pixel ratio other than 1 the store's pixels are not the
+  // view's pixels: the renderer draws its own image at device pixels.
+  if (!view_->isVisible() || ratio_ != 1 || !store_is_one_image()) return own;
   const CellGeometry& g = renderer_.geometry();
   const QSize screen_size(renderer_.cols() * g.width, renderer_.rows() * g.height);
   // A screen larger than the client area (the user made the window
   // smaller) keeps an image of its own; the paint shows what fits.
   if (screen_size.width() > view_->width() || screen_size.height() > view_->height()) return own;
   QBackingStore* store = backingStore();
-  QPaintDevice* device = store ? store->paintDevice() : nullptr;
-  if (!device || device->devType() != QInternal::Image || store->size() != size()) {
-    // The store takes the window's size with the next paint.
-    own.wait = store != nullptr;
+  if (!store) return own;
+  if (!painting_) {
+    if (store_loan_.store == store && store_loan_.platform == store->handle() &&
+        store_loan_.size == store->size() && store->size() == size())
+      return store_loan_.surface;
+    // The store shows what it holds with the next paint.
+    own.wait = true;
     return own;
   }
+  store_loan_ = StoreLoan{};
+  QPaintDevice* device = store->paintDevice();
+  if (!device || device->devType() != QInternal::Image || store->size() != size()) {
+    // The store takes the window's size with the next paint.
+    own.wait = true;
+    return own;
+  }
+  store_loan_.store = store;
+  store_loan_.platform = store->handle();
+  store_loan_.size = store->size();
   QImage& image = *static_cast<QImage*>(device);
   const QPoint at = view_->mapTo(this, QPoint(0, 0));
   // Opaque pixels read the same in both formats.
   const bool format = image.format() == QImage::Format_RGB32 ||
                       image.format() == QImage::Format_ARGB32_Premultiplied;
   if (!format || image.devicePixelRatio() != 1 || at.x() < 0 || at.y() < 0 ||
-      image.width() < at.x() + screen_size.width() || image.height() < at.y() + screen_size.height())
+      image.width() < at.x() + screen_size.width() ||
+      image.height() < at.y() + screen_size.height())
     return own;
   CellRenderer::Surface loan;
   loan.bytes_per_line = image.bytesPerLine();
   // constBits: no copy of an image that happens to be shared.
   loan.bits = const_cast<uchar*>(image.constBits()) + std::size_t(at.y()) * loan.bytes_per_line +
               std::size_t(at.x()) * 4;
+  store_loan_.surface = loan;
   return loan;
+}
+
+QRect TFConsol::view_rect(const QRect& device) const {
+  if (ratio_ == 1) return device;
+  const int x0 = static_cast<int>(std::floor(device.left() / ratio_));
+  const int y0 = static_cast<int>(std::floor(device.top() / ratio_));
+  const int x1 = static_cast<int>(std::ceil((device.right() + 1) / ratio_));
+  const int y1 = static_cast<int>(std::ceil((device.bottom() + 1) / ratio_));
+  return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 
 void TFConsol::create_menu() {
@@ -156,12 +203,8 @@ void TFConsol::create_menu() {
   actions_.mark_area = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"), this,
                                [this] { input_.copy_buf(); });
   actions_.mark_area->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-  actions_.paste_line = service->addAction(QStringLiteral("Вставить строку из буфера"), this, [this] {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty()) return;
-    const QVector<uint> units = text.toUcs4();
-    input_.paste_buf(std::u32string(units.begin(), units.end()));
-  });
+  actions_.paste_line = service->addAction(QStringLiteral("Вставить строку из буфера"), this,
+                                           [this] { paste_from(PasteSource::Clipboard); });
   actions_.paste_line->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
   // The shortcuts work while the menu is hidden (full screen) as well.
   for (QAction* a : {actions_.mark_area, actions_.paste_line}) {
@@ -183,6 +226,7 @@ void TFConsol::create_menu() {
 
 void TFConsol::prepare(const StartOptions& options) {
   options_ = options;
+  prepared_ = true;
   if (options.restorePos) {
     platform::RegIni ini(store_, ::print::style::SettingsKey(::print::style::kGuiVersion));
     const WindowSettings s = read_window_settings(ini, placement());
@@ -208,10 +252,15 @@ void TFConsol::prepare(const StartOptions& options) {
 
 void TFConsol::size_grid() {
   std::lock_guard<ScreenLock> lock(screen_.screen_lock());
-  const CellGeometry g = measure_cell(ch_font_, emulation_);
-  const int cols = std::max(1, view_->width() / g.width);
-  const int rows = std::max(1, view_->height() / g.height);
-  renderer_.reset(ch_font_, g, cols, rows);
+  // Cells are laid out in device pixels: text at the device's resolution,
+  // lines and the cursor whole device pixels at every ratio.
+  ratio_ = view_->devicePixelRatioF();
+  if (!(ratio_ >= 1 && ratio_ <= 16)) ratio_ = 1;
+  const QFont font = device_font(ch_font_, ratio_);
+  const CellGeometry g = measure_cell(font, emulation_, ratio_);
+  const int cols = std::max(1, static_cast<int>(view_->width() * ratio_) / g.width);
+  const int rows = std::max(1, static_cast<int>(view_->height() * ratio_) / g.height);
+  renderer_.reset(font, g, cols, rows);
   screen_.resize(cols, rows);
   input_.set_cell_size(g.width, g.height);
   grid_ready_ = true;
@@ -239,7 +288,8 @@ void TFConsol::show_banner(const std::string& server_text) {
     centred(8, kBannerMaker);
     centred(11, kBannerYears);
     const std::string connecting = "Connecting to " + server_text + "...";
-    screen_.put_string(0, std::max(0, rows - 2), reinterpret_cast<const std::uint8_t*>(connecting.data()),
+    screen_.put_string(0, std::max(0, rows - 2),
+                       reinterpret_cast<const std::uint8_t*>(connecting.data()),
                        static_cast<int>(connecting.size()), 7);
     screen_.invalidate_rect(0, 0, cols - 1, rows - 1);
   }
@@ -260,6 +310,14 @@ void TFConsol::FormResize() {
   view_->update();
   if (session_->extended_mode()) session_->send_event(std::string("-9\x1b"));
   session_->set_flush_suppressed(false);
+}
+
+bool TFConsol::event(QEvent* event) {
+  // A new native window (a frame change) or a hidden one: its store is not
+  // the one the last paint found.
+  if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Hide)
+    store_loan_ = StoreLoan{};
+  return QMainWindow::event(event);
 }
 
 void TFConsol::resizeEvent(QResizeEvent* event) {
@@ -312,18 +370,9 @@ void TFConsol::set_screen_font(const QFont& font) {
 }
 
 void TFConsol::ChangeFontClick() {
-  // The dialog lists the families that exist; a stored face such as
-  // "Courier New" is an alias that fontconfig resolves, so the dialog is
-  // opened on the family actually drawn, or it would preselect another.
   // Only fixed-pitch families are offered: the cell grid needs them.
-  const QFontInfo drawn(ch_font_);
-  QFont current = ch_font_;
-  current.setFamily(drawn.family());
-  // The style by its own name: the dialog would look it up by a translated
-  // name, miss it and take the first style of the list (bold italic).
-  current.setStyleName(drawn.styleName());
   bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
+  const QFont font = qtsupport::ChooseFont(&ok, ch_font_, this, QFontDialog::MonospacedFonts);
   if (ok) set_screen_font(font);
 }
 
@@ -374,7 +423,10 @@ void TFConsol::showEvent(QShowEvent* event) {
   // Frames follow the refresh rate of the screen the window is on.
   if (QWindow* w = windowHandle())
     connect(w, &QWindow::screenChanged, this, [this](QScreen* on) {
-      if (on) pacer_.set_refresh_rate(on->refreshRate());
+      if (!on) return;
+      pacer_.set_refresh_rate(on->refreshRate());
+      // A screen of another device pixel ratio: cells of its pixels.
+      if (grid_ready_ && view_->devicePixelRatioF() != ratio_) FormResize();
     });
   if (first_show_) {
     auto start = std::move(first_show_);
@@ -397,7 +449,9 @@ void TFConsol::closeEvent(QCloseEvent* event) {
 
 void TFConsol::FormClose() {
   session_->window_closing();
-  if (!options_.savePos) return;
+  // A start that failed before Morva.ini was read leaves the stored window
+  // as it was: its defaults are no one's choice.
+  if (!prepared_ || !options_.savePos) return;
   platform::RegIni ini(store_, ::print::style::SettingsKey(::print::style::kGuiVersion));
   WindowSettings s;
   s.fontName = ch_font_.family().toStdString();
@@ -416,8 +470,7 @@ void TFConsol::FormClose() {
 
 void TFConsol::run_printer_selection() {
   session_->run_printer_selection();
-  raise();
-  activateWindow();
+  qtsupport::BringToFront(*this);
   session_->set_window_title();
 }
 
@@ -437,8 +490,18 @@ void TFConsol::repaint_mark() {
 void TFConsol::set_paste_enabled(bool enabled) { actions_.paste_line->setEnabled(enabled); }
 
 void TFConsol::set_clipboard_text(const std::u32string& text) {
-  QGuiApplication::clipboard()->setText(
-      QString::fromUcs4(text.data(), static_cast<int>(text.size())));
+  const QString copied = QString::fromUcs4(text.data(), static_cast<int>(text.size()));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(copied);
+  if (clipboard->supportsSelection()) clipboard->setText(copied, QClipboard::Selection);
+}
+
+void TFConsol::paste_from(PasteSource source) {
+  const QString text = QGuiApplication::clipboard()->text(
+      source == PasteSource::Selection ? QClipboard::Selection : QClipboard::Clipboard);
+  if (text.isEmpty()) return;
+  const QVector<uint> units = text.toUcs4();
+  input_.paste_buf(std::u32string(units.begin(), units.end()));
 }
 
 }  // namespace terminal::screen

@@ -113,6 +113,9 @@ class TFConsol : public QMainWindow, private InputWindow {
   // --- state read by the session ------------------------------------------
   bool emulation() const { return emulation_.load(); }
   const QFont& screen_font() const { return ch_font_; }
+  // Device pixels per pixel of the window when its grid was laid out: the
+  // renderer's cells, and the coordinates it reports, are device pixels.
+  double device_pixel_ratio() const { return ratio_; }
   int close_mark() const { return close_mark_; }
   void set_close_mark(int mark) { close_mark_ = mark; }
   // Host commands switch these items.
@@ -125,6 +128,9 @@ class TFConsol : public QMainWindow, private InputWindow {
   // (unless the session holds drawing then). Any thread.
   void screen_changes_ready() { pacer_.changes_ready(); }
   const FramePacer& frame_pacer() const { return pacer_; }
+  // The frame the reader asked for, drawn now rather than with the next
+  // display frame (window thread).
+  void draw_pending_frame() { pacer_.draw_pending(); }
 
   // --- menu actions -------------------------------------------------------
   void FormResize();
@@ -144,6 +150,7 @@ class TFConsol : public QMainWindow, private InputWindow {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   friend class ScreenView;
@@ -152,7 +159,10 @@ class TFConsol : public QMainWindow, private InputWindow {
   void draw_frame();
   // The window's backing store under the client area, lent to the renderer
   // as its back buffer.
-  CellRenderer::Surface lent_surface() const;
+  CellRenderer::Surface lent_surface();
+  // A rectangle of the renderer's device pixels as the view's pixels that
+  // cover it.
+  QRect view_rect(const QRect& device) const;
   // The paint found the back buffer without the drawn screen: every cell
   // is drawn (unless the session holds drawing).
   void redraw_stale_screen();
@@ -169,6 +179,7 @@ class TFConsol : public QMainWindow, private InputWindow {
   void restart_hint_timer() override { hint_timer_.start(); }
   void stop_hint_timer() override { hint_timer_.stop(); }
   void set_clipboard_text(const std::u32string& text) override;
+  void paste_from(PasteSource source) override;
 
   platform::SettingsStore& store_;
   NullSession null_session_;
@@ -189,8 +200,23 @@ class TFConsol : public QMainWindow, private InputWindow {
   bool rebuild_when_maximised_ = false;
   bool first_show_done_ = false;
   int close_mark_ = 0;
+  double ratio_ = 1;
+  // Set by the view while it paints: the backing store's pixels are read
+  // only then (before its first paint a store may have none, and asking
+  // for them fails on some window systems).
+  bool painting_ = false;
+  // What the last paint found in the store, for the draws until the next
+  // paint while the store keeps that size.
+  struct StoreLoan {
+    const void* store = nullptr;     // the QBackingStore
+    const void* platform = nullptr;  // and the window system's store under it
+    QSize size;
+    CellRenderer::Surface surface;
+  };
+  StoreLoan store_loan_;
   StartOptions options_;
   WindowActions actions_;
+  bool prepared_ = false;  // start-up has read Morva.ini and the stored window
   std::function<void()> first_show_;
   std::function<bool(const QString&, const QString&)> ask_;
 };

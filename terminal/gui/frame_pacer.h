@@ -32,6 +32,12 @@ class FramePacer : public QObject {
 
   // There are changes to draw. Any thread; returns at once.
   void changes_ready();
+  // Changes wait for a frame; any thread.
+  bool pending() const { return due_.load(); }
+  // Draws the changes that wait now, if any (the pacer's thread).
+  void draw_pending() {
+    if (due_.load()) draw_now();
+  }
 
  private:
   void frame_due();

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "qtsupport/window_front.h"
 #include "terminal/gui/fconsol.h"
 #include "terminal/session/connect_dialog.h"
 #include "terminal/gui/session/session_forms.h"
@@ -15,9 +16,14 @@ namespace terminal::screen {
 QtFrontEnd::QtFrontEnd(TFConsol& window) : window_(window) {}
 
 void QtFrontEnd::ShowMessage(const std::string& text, const std::string& caption) {
+  // The session's failures (their captions say so) carry the error icon.
+  const bool error = caption == terminal::session::kCaptionMorvexError ||
+                     caption == terminal::session::kCaptionMorvaError;
   RunOnWindowThread([&] {
-    QMessageBox::information(window_.isVisible() ? &window_ : nullptr,
-                             QString::fromStdString(caption), QString::fromStdString(text));
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
+                    QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                    window_.isVisible() ? &window_ : nullptr);
+    box.exec();
   });
 }
 
@@ -34,7 +40,8 @@ bool QtFrontEnd::AskYesNo(const std::string& text, const std::string& caption) {
 bool QtFrontEnd::ShowConnectDialog(terminal::session::ConnectDialog& dialog) {
   bool ok = false;
   RunOnWindowThread([&] {
-    session::TConnectForm form(dialog, [this](const std::string& t, const std::string& c) { ShowMessage(t, c); });
+    session::TConnectForm form(
+        dialog, [this](const std::string& t, const std::string& c) { ShowMessage(t, c); });
     ok = form.exec() == QDialog::Accepted;
   });
   return ok;
@@ -44,8 +51,7 @@ bool QtFrontEnd::AskPassword(std::string& password) {
   bool ok = false;
   RunOnWindowThread([&] {
     session::TPForm form;
-    form.raise();
-    form.activateWindow();
+    qtsupport::BringToFront(form);
     ok = form.exec() == QDialog::Accepted;
     if (ok) password = form.PEdit->text().toStdString();
     BringToForeground();
@@ -91,10 +97,7 @@ void QtFrontEnd::ApplyPrintStyle() {
 }
 
 void QtFrontEnd::BringToForeground() {
-  RunOnWindowThread([this] {
-    window_.raise();
-    window_.activateWindow();
-  });
+  RunOnWindowThread([this] { qtsupport::BringToFront(window_); });
 }
 
 void QtFrontEnd::ResetScreen() {

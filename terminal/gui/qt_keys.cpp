@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 
-#include "platform/codepage.h"
 #include "terminal/screen/input/key_table.h"
 
 namespace terminal::screen {
@@ -25,11 +24,10 @@ int vk_from_cyrillic_key(int qt_key) {
     char key;
   };
   static constexpr Pair kKeys[] = {
-      {u'Й', 'Q'}, {u'Ц', 'W'}, {u'У', 'E'}, {u'К', 'R'}, {u'Е', 'T'}, {u'Н', 'Y'},
-      {u'Г', 'U'}, {u'Ш', 'I'}, {u'Щ', 'O'}, {u'З', 'P'}, {u'Ф', 'A'}, {u'Ы', 'S'},
-      {u'В', 'D'}, {u'А', 'F'}, {u'П', 'G'}, {u'Р', 'H'}, {u'О', 'J'}, {u'Л', 'K'},
-      {u'Д', 'L'}, {u'Я', 'Z'}, {u'Ч', 'X'}, {u'С', 'C'}, {u'М', 'V'}, {u'И', 'B'},
-      {u'Т', 'N'}, {u'Ь', 'M'},
+      {u'Й', 'Q'}, {u'Ц', 'W'}, {u'У', 'E'}, {u'К', 'R'}, {u'Е', 'T'}, {u'Н', 'Y'}, {u'Г', 'U'},
+      {u'Ш', 'I'}, {u'Щ', 'O'}, {u'З', 'P'}, {u'Ф', 'A'}, {u'Ы', 'S'}, {u'В', 'D'}, {u'А', 'F'},
+      {u'П', 'G'}, {u'Р', 'H'}, {u'О', 'J'}, {u'Л', 'K'}, {u'Д', 'L'}, {u'Я', 'Z'}, {u'Ч', 'X'},
+      {u'С', 'C'}, {u'М', 'V'}, {u'И', 'B'}, {u'Т', 'N'}, {u'Ь', 'M'},
   };
   if (qt_key == 0x0401) return vk::kOem3;  // Ё, the key left of 1
   for (const Pair& p : kKeys)
@@ -94,30 +92,11 @@ KeyInput translate_key(const QKeyEvent& e, bool x11_key_codes) {
   const QVector<uint> text = e.text().toUcs4();
   if (text.size() == 1) in.ch = text[0];
 
-  const bool ctrl = in.flags & kKeyCtrl, alt = in.flags & kKeyAlt;
-  if (alt && !ctrl) return in;  // Alt with a key gives no character event
-  if (ctrl && !alt) {
-    if (in.vk >= 'A' && in.vk <= 'Z') in.press = in.vk - 'A' + 1;
-    else if (in.vk == vk::kReturn) in.press = 10;
-    else if (in.vk == vk::kBack) in.press = 127;
-    else if (in.vk == vk::kSpace) in.press = ' ';
-    else if (key == Qt::Key_BracketLeft) in.press = 27;
-    else if (key == Qt::Key_Backslash) in.press = 28;
-    else if (key == Qt::Key_BracketRight) in.press = 29;
-    return in;
-  }
-  switch (in.vk) {
-    case vk::kReturn: in.press = 13; return in;
-    case vk::kEscape: in.press = 27; return in;
-    case vk::kBack: in.press = 8; return in;
-    case vk::kTab: in.press = key == Qt::Key_Tab && !(in.flags & kKeyShift) ? 9 : -1; return in;
-    case vk::kDelete: return in;
-    default: break;
-  }
-  if (in.ch >= 32 && in.ch != 127 && !(in.ch >= 0x80 && in.ch < 0xA0)) {
-    const int byte = platform::FromUnicode(platform::CodePage::Cp1251, in.ch);
-    if (byte >= 0) in.press = byte;
-  }
+  const BracketKey bracket = key == Qt::Key_BracketLeft    ? BracketKey::Left
+                             : key == Qt::Key_Backslash    ? BracketKey::Backslash
+                             : key == Qt::Key_BracketRight ? BracketKey::Right
+                                                           : BracketKey::None;
+  set_character_event(in, bracket, key == Qt::Key_Backtab);
   return in;
 }
 

@@ -10,16 +10,11 @@
 
 #include <cstdint>
 
+#include "terminal/screen/input/key_input.h"
+
 class QKeyEvent;
 
 namespace terminal::screen {
-
-struct KeyInput {
-  int vk = 0;          // 0: a key without a table entry (digits, punctuation)
-  unsigned flags = 0;  // kKeyAlt, kKeyCtrl, kKeyShift
-  char32_t ch = 0;     // the character the key produces, 0: none
-  int press = -1;      // the character event, code page 1251; -1: none
-};
 
 // `x11_key_codes`: the native scan codes are X11 key codes (xcb platform).
 KeyInput translate_key(const QKeyEvent& event, bool x11_key_codes);

@@ -24,7 +24,7 @@
 #include "platform/settings_store.h"
 #include "print/style/style_layout.h"
 #include "print/testing/style_test_support.h"
-#include "terminal/screen/pictures/picture_samples.h"
+#include "terminal/morvex/host_pictures_test_support.h"
 #include "terminal/screen/render/cell_renderer.h"
 #include "terminal/gui/screen_view.h"
 #include "terminal/session/testing/interpreter_fixture.h"
@@ -39,14 +39,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits on the window thread (its events keep running) until `done`.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QTest::qWait(5);
-  }
-  return true;
+  return testing::WaitFor(done, limit);
 }
 
 class MorvexAppTest : public ::testing::Test {
@@ -65,6 +59,7 @@ class MorvexAppTest : public ::testing::Test {
     QObject::connect(&boxes, &QTimer::timeout, [this] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         shown.push_back(box->windowTitle() + ": " + box->text());
+        icons.push_back(box->icon());
         box->done(QMessageBox::Yes);
       }
     });
@@ -103,6 +98,16 @@ class MorvexAppTest : public ::testing::Test {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(app->window().view(), &press);
   }
+  // The view's pixels once every change has been drawn.
+  QImage DrawnPixels() {
+    terminal::screen::ScreenModel& m = app->window().screen();
+    EXPECT_TRUE(WaitFor([&] {
+      std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
+      return m.dirty_rect_clean();
+    }));
+    QApplication::processEvents();
+    return app->window().view()->grab().toImage();
+  }
   std::string Row(int y, int n) { return app->window().screen().row_text(y, 0, n); }
 
   std::atomic<testhost::Peer*> peer_{nullptr};
@@ -114,6 +119,7 @@ class MorvexAppTest : public ::testing::Test {
   std::unique_ptr<MorvexApp> app;
   QTimer boxes;
   std::vector<QString> shown;
+  std::vector<QMessageBox::Icon> icons;
   std::size_t seen_ = 0;
 };
 
@@ -124,6 +130,8 @@ TEST_F(MorvexAppTest, AMissingIniClosesTheWindowAfterItsMessage) {
   EXPECT_EQ(shown, (std::vector<QString>{"Morvex Error: Не найден INI файл!\n" +
                                          QString::fromStdString(dir.File("Morva.ini"))}));
   EXPECT_EQ(app->window().close_mark(), 777);
+  // An error, and shown as one.
+  EXPECT_EQ(icons, (std::vector<QMessageBox::Icon>{QMessageBox::Critical}));
 }
 
 TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {
@@ -549,14 +557,11 @@ TEST_F(MorvexAppTest, TheHostEndsTheSessionAndTheWindowClosesWithoutAsking) {
   EXPECT_TRUE(shown.empty());
 }
 
-// A picture file of one colour, as Qt writes it.
-std::string PictureFile(QRgb colour, int w, int h, const char* format) {
-  const auto bytes =
-      terminal::screen::samples::file_of(terminal::screen::samples::solid(w, h, colour), format);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::string Code(int code) { return std::string(1, '\0') + char(code); }
+using testing::BackPictureCell;
+using testing::Code;
+using testing::LargePictureCells;
+using testing::NearColour;
+using testing::PictureFile;
 
 TEST_F(MorvexAppTest, PicturesFromTheHostShowInTheWindow) {
   StartConnected();
@@ -567,47 +572,58 @@ TEST_F(MorvexAppTest, PicturesFromTheHostShowInTheWindow) {
   // the logo; then a marker text. The wall is opaque (transparency 0).
   peer().Send(Code(1) + Code(102) + "wall\x01" + std::to_string(wall.size()) + "#BMP#" + wall +
               Code(101) + std::to_string(logo.size()) + "#JPG#logo#0#" + logo);
-  std::string cells = Code(100) + "1#1#2#1#";
-  for (int i = 0; i < 2; ++i)
-    cells += std::string(
-        "\x01wall\x02"
-        "2\x02"
-        "16\x02"
-        "0\0",
-        13);
-  cells += Code(100) + "1#3#4#4#";
-  for (int r = 1; r <= 2; ++r)
-    for (int c = 1; c <= 4; ++c)
-      cells += std::string("\x01\x01\x01", 3) + "4#2\x02" + std::to_string(c) + "#" +
-               std::to_string(r) +
-               "\x02"
-               "0\x02logo" +
-               std::string(1, '\0');
+  const std::string cells = BackPictureCell("wall", 1, 1) + BackPictureCell("wall", 2, 1) +
+                            LargePictureCells("logo", 1, 3, 4, 2, false);
   peer().Send(cells + "\r\n\r\n\r\n\r\nready");
   ASSERT_TRUE(WaitFor([this] { return Row(4, 5) == "ready"; }));
   // Drawn at the display's pace once the reader has taken it all.
   peer().Send(Code(61));
   ASSERT_TRUE(HostGets("\x1b"));
-  ASSERT_TRUE(WaitFor([this] {
-    terminal::screen::ScreenModel& m = app->window().screen();
-    std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
-    return m.dirty_rect_clean();
-  }));
-  QApplication::processEvents();
+  const QImage pixels = DrawnPixels();
   const terminal::screen::CellGeometry g = app->window().renderer().geometry();
-  const QImage pixels = app->window().view()->grab().toImage();
-  auto near = [](QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-               std::abs(qBlue(a) - qBlue(b)) <
-           30;
-  };
-  EXPECT_TRUE(near(pixels.pixel(g.width + 1, 1), qRgb(200, 30, 30)));
-  EXPECT_TRUE(near(pixels.pixel(2 * g.width + 2, 2 * g.height + 2), qRgb(30, 30, 200)));
-  EXPECT_TRUE(near(pixels.pixel(4 * g.width - 2, 3 * g.height), qRgb(30, 30, 200)));
+  EXPECT_TRUE(NearColour(pixels.pixel(g.width + 1, 1), qRgb(200, 30, 30)));
+  EXPECT_TRUE(NearColour(pixels.pixel(2 * g.width + 2, 2 * g.height + 2), qRgb(30, 30, 200)));
+  EXPECT_TRUE(NearColour(pixels.pixel(4 * g.width - 2, 3 * g.height), qRgb(30, 30, 200)));
   EXPECT_FALSE(app->window().actions().project_list->isEnabled());
   peer().Send(Code(99) + std::string("5#7\0", 4));
   EXPECT_TRUE(WaitFor([this] { return app->window().actions().project_list->isEnabled(); }));
   EXPECT_EQ(app->pictures().limit(1), 7);
+}
+
+// Cells of a block that still wait for their frame are drawn with the
+// pictures they named when their block ended, even when the next block
+// empties the stores (99) and stores another picture under the same name.
+TEST_F(MorvexAppTest, APictureChangeDrawsThePendingFrameFirst) {
+  StartConnected();
+  const std::string wall = PictureFile(qRgb(200, 30, 30), 64, 64, "BMP");
+  const std::string logo = PictureFile(qRgb(30, 30, 200), 64, 64, "BMP");
+  const std::string green = PictureFile(qRgb(30, 200, 30), 64, 64, "BMP");
+  peer().Send(Code(1) + Code(102) + "wall\x01" + std::to_string(wall.size()) + "#BMP#" + wall +
+              Code(101) + std::to_string(logo.size()) + "#BMP#logo#0#" + logo + "stored");
+  ASSERT_TRUE(WaitFor([this] { return Row(0, 6) == "stored"; }));
+  DrawnPixels();
+  // The window thread is busy from here on (this test does not run its
+  // events): the reader takes the next block, whose frame then waits.
+  peer().Send(BackPictureCell("wall", 7, 2) + LargePictureCells("logo", 2, 3, 2, 1, true));
+  terminal::screen::ScreenModel& m = app->window().screen();
+  const auto taken = [&] {
+    std::lock_guard<terminal::screen::ScreenLock> lock(m.screen_lock());
+    return !m.cell(2, 2).Picture.empty();
+  };
+  for (int i = 0; i < 2000 && !taken(); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(taken());
+  // The next block: the stores emptied, another picture under the old name.
+  peer().Send(Code(99) + std::string("5#7\0", 4) + Code(102) + "wall\x01" +
+              std::to_string(green.size()) + "#BMP#" + green + "\r\ndone");
+  ASSERT_TRUE(WaitFor([this] { return Row(1, 4) == "done"; }));
+  const QImage pixels = DrawnPixels();
+  const terminal::screen::CellGeometry g = app->window().renderer().geometry();
+  EXPECT_TRUE(NearColour(pixels.pixel(6 * g.width + g.width / 2, g.height + g.height / 2),
+                         qRgb(200, 30, 30)))
+      << "the background cell shows the picture of its block";
+  EXPECT_TRUE(NearColour(pixels.pixel(g.width + g.width / 2, 2 * g.height + g.height / 2),
+                         qRgb(30, 30, 200)))
+      << "the large picture is still drawn";
 }
 
 TEST_F(MorvexAppTest, TheWindowStaysResponsiveAndClosesDuringAStalledCellTransfer) {

@@ -15,9 +15,13 @@ WindowPictures::WindowPictures(terminal::screen::TFConsol& window)
 
 WindowPictures::~WindowPictures() { window_.renderer().set_picture_layer(nullptr); }
 
+bool WindowPictures::frame_pending() const { return window_.frame_pacer().pending(); }
+
+void WindowPictures::draw_pending_frame() { window_.draw_pending_frame(); }
+
 void WindowPictures::enable_project_list() {
-  QMetaObject::invokeMethod(&window_, [this] { window_.set_project_list_enabled(true); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &window_, [this] { window_.set_project_list_enabled(true); }, Qt::QueuedConnection);
 }
 
 }  // namespace morvex

@@ -35,6 +35,8 @@ class WindowPictures : public terminal::session::PictureCommandTarget {
     stores_.store_back_picture(name, type, bytes.data(), bytes.size());
   }
   void enable_project_list() override;
+  bool frame_pending() const override;
+  void draw_pending_frame() override;
 
  private:
   terminal::screen::TFConsol& window_;

@@ -15,14 +15,13 @@ struct Arms {
 };
 
 constexpr Arms kLineChars[] = {
-    {U'─', "0101"}, {U'│', "1010"}, {U'┌', "0110"}, {U'┐', "0011"}, {U'└', "1100"},
-    {U'┘', "1001"}, {U'├', "1110"}, {U'┤', "1011"}, {U'┬', "0111"}, {U'┴', "1101"},
-    {U'┼', "1111"}, {U'═', "0202"}, {U'║', "2020"}, {U'╒', "0210"}, {U'╓', "0120"},
-    {U'╔', "0220"}, {U'╕', "0012"}, {U'╖', "0021"}, {U'╗', "0022"}, {U'╘', "1200"},
-    {U'╙', "2100"}, {U'╚', "2200"}, {U'╛', "1002"}, {U'╜', "2001"}, {U'╝', "2002"},
-    {U'╞', "1210"}, {U'╟', "2120"}, {U'╠', "2220"}, {U'╡', "1012"}, {U'╢', "2021"},
-    {U'╣', "2022"}, {U'╤', "0212"}, {U'╥', "0121"}, {U'╦', "0222"}, {U'╧', "1202"},
-    {U'╨', "2101"}, {U'╩', "2202"}, {U'╪', "1212"}, {U'╫', "2121"}, {U'╬', "2222"},
+    {U'─', "0101"}, {U'│', "1010"}, {U'┌', "0110"}, {U'┐', "0011"}, {U'└', "1100"}, {U'┘', "1001"},
+    {U'├', "1110"}, {U'┤', "1011"}, {U'┬', "0111"}, {U'┴', "1101"}, {U'┼', "1111"}, {U'═', "0202"},
+    {U'║', "2020"}, {U'╒', "0210"}, {U'╓', "0120"}, {U'╔', "0220"}, {U'╕', "0012"}, {U'╖', "0021"},
+    {U'╗', "0022"}, {U'╘', "1200"}, {U'╙', "2100"}, {U'╚', "2200"}, {U'╛', "1002"}, {U'╜', "2001"},
+    {U'╝', "2002"}, {U'╞', "1210"}, {U'╟', "2120"}, {U'╠', "2220"}, {U'╡', "1012"}, {U'╢', "2021"},
+    {U'╣', "2022"}, {U'╤', "0212"}, {U'╥', "0121"}, {U'╦', "0222"}, {U'╧', "1202"}, {U'╨', "2101"},
+    {U'╩', "2202"}, {U'╪', "1212"}, {U'╫', "2121"}, {U'╬', "2222"},
 };
 
 const Arms* find_arms(char32_t glyph) {
@@ -32,8 +31,7 @@ const Arms* find_arms(char32_t glyph) {
 }
 
 bool is_shade_or_block(char32_t g) {
-  return (g >= U'░' && g <= U'▓') || g == U'█' || g == U'▄' || g == U'▌' || g == U'▐' ||
-         g == U'▀';
+  return (g >= U'░' && g <= U'▓') || g == U'█' || g == U'▄' || g == U'▌' || g == U'▐' || g == U'▀';
 }
 
 class Canvas {
@@ -76,9 +74,9 @@ void draw_shade_or_block(Canvas& c, char32_t g, int w, int h) {
 
 // Lines: a single line lt pixels thick starting at cx (vertical) / cy
 // (horizontal); a double line as two such strokes at cx - d and cx + d.
-void draw_lines(Canvas& c, const char* urdl, int w, int h) {
+void draw_lines(Canvas& c, const char* urdl, int w, int h, int line) {
   const int u = urdl[0] - '0', r = urdl[1] - '0', dn = urdl[2] - '0', l = urdl[3] - '0';
-  const int lt = box_line_width(w, h);
+  const int lt = box_line_width(w, h, line);
   const int cx = (w - lt) / 2, cy = (h - lt) / 2;
   // In a cell too small for two strokes they fall together.
   const int d = std::max(0, std::min({lt + std::max(1, lt), cx, cy}));
@@ -151,16 +149,16 @@ char32_t box_glyph(bool is_unicode, std::uint16_t ch) {
   return find_arms(g) || is_shade_or_block(g) ? g : 0;
 }
 
-int box_line_width(int width, int height) {
-  return std::max(1, std::min(width, height / 2) / 10);
+int box_line_width(int width, int height, int line) {
+  return std::max(std::max(line, 1), std::min(width, height / 2) / 10);
 }
 
-std::vector<std::uint8_t> box_mask(char32_t glyph, int width, int height) {
+std::vector<std::uint8_t> box_mask(char32_t glyph, int width, int height, int line) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   Canvas c(width, height);
   if (const Arms* arms = find_arms(glyph))
-    draw_lines(c, arms->urdl, width, height);
+    draw_lines(c, arms->urdl, width, height, line);
   else
     draw_shade_or_block(c, glyph, width, height);
   return c.take();

@@ -16,10 +16,12 @@ char32_t box_glyph(bool is_unicode, std::uint16_t ch);
 
 // Coverage of the shape of `glyph` (a value box_glyph returned) in a cell of
 // width x height pixels: width * height bytes, row by row, 255 where the
-// foreground colour goes and 0 elsewhere.
-std::vector<std::uint8_t> box_mask(char32_t glyph, int width, int height);
+// foreground colour goes and 0 elsewhere. `line` is the cell's one-pixel
+// line in device pixels (CellGeometry::line).
+std::vector<std::uint8_t> box_mask(char32_t glyph, int width, int height, int line = 1);
 
-// Thickness of a single line at this cell size.
-int box_line_width(int width, int height);
+// Thickness of a single line at this cell size: a tenth of the smaller of
+// the width and half the height, at least `line`.
+int box_line_width(int width, int height, int line = 1);
 
 }  // namespace terminal::screen

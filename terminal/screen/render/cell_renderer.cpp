@@ -21,7 +21,8 @@ std::uint32_t mix(std::uint32_t under, std::uint32_t over, unsigned a) {
 }
 
 void fill(std::uint32_t* px, int stride, int x0, int y0, int x1, int y1, std::uint32_t c) {
-  for (int y = y0; y < y1; ++y) std::fill(px + std::size_t(y) * stride + x0, px + std::size_t(y) * stride + x1, c);
+  for (int y = y0; y < y1; ++y)
+    std::fill(px + std::size_t(y) * stride + x0, px + std::size_t(y) * stride + x1, c);
 }
 
 // Paints `color` where the mask covers, inside rows y0..y1 of the cell.
@@ -89,7 +90,9 @@ void CellRenderer::sync_surface() {
   }
   // Written through this pointer, never through the image: a copy of the
   // image (that someone keeps) must not make its pixels move away.
-  pixels_ = back_.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(back_.constBits()));
+  pixels_ = back_.isNull()
+                ? nullptr
+                : reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(back_.constBits()));
   stride_ = back_.isNull() ? 0 : back_.bytesPerLine() / 4;
   stale_ = true;
 }
@@ -118,7 +121,8 @@ void CellRenderer::paint_cell(const FCHAR_INFO& cell, std::uint32_t* px, int str
     if (pictures_) {
       pictures_->draw_back_picture(cell, scratch_, QRect(0, 0, w, h));
       for (int y = 0; y < h; ++y)
-        std::memcpy(px + std::size_t(y) * stride, scratch_.constScanLine(y), sizeof(std::uint32_t) * w);
+        std::memcpy(px + std::size_t(y) * stride, scratch_.constScanLine(y),
+                    sizeof(std::uint32_t) * w);
     } else {
       fill(px, stride, 0, 0, w, h, background(cell.BackPictureAttr));
     }
@@ -154,25 +158,26 @@ void CellRenderer::draw_cell_lines(const FCHAR_INFO& cell, std::uint32_t* px, in
     if (cell.LineRight > 0) fill(px, stride, tr, 0, w, h, c);
   }
   const std::uint32_t c = pixel_of(cell.LineColor);
-  // Style 1 runs along the text box grown by one pixel (kept inside the
-  // cell), style 2 along the cell's edge.
-  const int gl = std::max(0, tl - 1), gt = std::max(0, tt - 1);
-  const int gr = std::min(w, tr + 1), gb = std::min(h, tb + 1);
+  // Style 1 runs along the text box grown by one line (kept inside the
+  // cell), style 2 along the cell's edge; a line is g.line device pixels.
+  const int line = std::max(1, std::min({g.line, w, h}));
+  const int gl = std::max(0, tl - line), gt = std::max(0, tt - line);
+  const int gr = std::min(w, tr + line), gb = std::min(h, tb + line);
   auto side = [&](int style, int at1, int at2, bool vertical) {
     if (style != 1 && style != 2) return;
     const int at = style == 1 ? at1 : at2;
     if (vertical) {
       const int y0 = style == 1 ? gt : 0, y1 = style == 1 ? gb : h;
-      fill(px, stride, at, y0, at + 1, y1, c);
+      fill(px, stride, at, y0, at + line, y1, c);
     } else {
       const int x0 = style == 1 ? gl : 0, x1 = style == 1 ? gr : w;
-      fill(px, stride, x0, at, x1, at + 1, c);
+      fill(px, stride, x0, at, x1, at + line, c);
     }
   };
   side(cell.LineLeft, gl, 0, true);
-  side(cell.LineRight, gr - 1, w - 1, true);
+  side(cell.LineRight, gr - line, w - line, true);
   side(cell.LineTop, gt, 0, false);
-  side(cell.LineBottom, gb - 1, h - 1, false);
+  side(cell.LineBottom, gb - line, h - line, false);
 }
 
 void CellRenderer::draw_cursor(const FCHAR_INFO& cell, int size, std::uint32_t* px, int stride) {
@@ -180,7 +185,7 @@ void CellRenderer::draw_cursor(const FCHAR_INFO& cell, int size, std::uint32_t* 
   int band = 0;
   switch (size) {
     case 0: band = 0; break;
-    case 1: band = 1; break;
+    case 1: band = g.line; break;
     case 80: band = g.height; break;
     default: band = g.height / 2; break;
   }
@@ -197,7 +202,8 @@ void CellRenderer::draw_cursor(const FCHAR_INFO& cell, int size, std::uint32_t* 
     band_mask = m;
     for (int y = 0; y < g.height; ++y)
       for (int x = 0; x < g.width; ++x)
-        if (x < g.text_left() || x >= g.text_right()) band_mask.coverage[std::size_t(y) * g.width + x] = 0;
+        if (x < g.text_left() || x >= g.text_right())
+          band_mask.coverage[std::size_t(y) * g.width + x] = 0;
     use = &band_mask;
   }
   blend(*use, g.width, y0, y1, background(cell.Attr), px, stride);
@@ -260,7 +266,8 @@ void CellRenderer::draw_rich_cell(const FCHAR_INFO& cell, int x, int y) {
   } catch (const std::exception& e) {
     if (report_)
       report_(kMorvaError, "Ошибка SaveScrCache cc=" +
-                               std::to_string(cache_.last_slot() % GlyphCache::kSlots + 1) + e.what());
+                               std::to_string(cache_.last_slot() % GlyphCache::kSlots + 1) +
+                               e.what());
   }
 }
 
@@ -291,7 +298,8 @@ void CellRenderer::draw_cells(ScreenModel& model, const CellRect& rect, const Cu
         continue;
       }
       draw_rich_cell(cell, x, y);
-      if (at_cursor) draw_cursor(cell, cursor->visible ? cursor->size : 0, cell_pixels(x, y), stride);
+      if (at_cursor)
+        draw_cursor(cell, cursor->visible ? cursor->size : 0, cell_pixels(x, y), stride);
     }
     paint_text_cells(y, row_cells_);
     if (cursor_due)
@@ -323,7 +331,8 @@ void CellRenderer::draw_screen_rect(ScreenModel& model, const CellRect& rect) {
 void CellRenderer::refresh_cursor(ScreenModel& model, const CursorState& cursor,
                                   const CursorState& drawn) {
   if (!prepare_draw(model)) return;
-  const int cols = std::min(cols_, model.screen_cols()), rows = std::min(rows_, model.screen_rows());
+  const int cols = std::min(cols_, model.screen_cols()),
+            rows = std::min(rows_, model.screen_rows());
   auto clamp = [&](CursorState c) {
     c.x = std::clamp(c.x, 0, cols - 1);
     c.y = std::clamp(c.y, 0, rows - 1);

@@ -4,19 +4,37 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/codepage.h"
 #include "terminal/screen/render/box_shapes.h"
 
 namespace terminal::screen {
 
-CellGeometry measure_cell(const QFont& font, bool emulation) {
+int device_pixels(int length, double ratio) {
+  if (length <= 0) return 0;
+  return std::max(1, static_cast<int>(std::lround(length * ratio)));
+}
+
+QFont device_font(const QFont& font, double ratio) {
+  QFont f = font;
+  if (ratio == 1) return f;
+  if (f.pixelSize() > 0)
+    f.setPixelSize(device_pixels(f.pixelSize(), ratio));
+  else if (f.pointSizeF() > 0)
+    f.setPointSizeF(f.pointSizeF() * ratio);
+  return f;
+}
+
+CellGeometry measure_cell(const QFont& font, bool emulation, double ratio) {
+  if (!(ratio >= 1 && ratio <= 16)) ratio = 1;
   const QFontMetrics fm(font);
   CellGeometry g;
   g.left = g.right = 0;
-  g.top = g.bottom = emulation ? 0 : 2;
-  const int text_width =
-      std::max(fm.horizontalAdvance(QStringLiteral("Ф")), fm.horizontalAdvance(QStringLiteral("Ш")));
+  g.top = g.bottom = device_pixels(emulation ? 0 : 2, ratio);
+  g.line = device_pixels(1, ratio);
+  const int text_width = std::max(fm.horizontalAdvance(QStringLiteral("Ф")),
+                                  fm.horizontalAdvance(QStringLiteral("Ш")));
   // The height of a text line is the font's, whatever its letters ("ФЦ").
   const int text_height = fm.height();
   g.width = std::max(1, text_width + g.left + g.right);
@@ -47,7 +65,7 @@ GlyphMask GlyphMasks::build(bool is_unicode, std::uint16_t ch) const {
   const int w = geometry_.width, h = geometry_.height;
   GlyphMask m;
   if (const char32_t box = box_glyph(is_unicode, ch)) {
-    m.coverage = box_mask(box, w, h);
+    m.coverage = box_mask(box, w, h, geometry_.line);
     m.empty = false;
     m.whole_cell = true;
     return m;

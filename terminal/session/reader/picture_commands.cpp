@@ -39,10 +39,12 @@ std::vector<std::uint8_t> ReadPictureBytes(HostCommand& t, const HostNumber& cou
 
 // The bytes are read on the reader thread, so that the window keeps
 // drawing while a large picture arrives; the store itself changes on the
-// window thread, under screen_lock, as drawing reads it there.
-void Store(HostCommand& t, const std::function<void()>& store) {
+// window thread, under screen_lock, as drawing reads it there. A frame
+// that still waits is drawn first, with the pictures as they were.
+void Store(HostCommand& t, PictureCommandTarget& target, const std::function<void()>& store) {
   terminal::screen::ScreenModel& screen = t.screen();
   t.RunOnWindowThread([&] {
+    if (target.frame_pending()) target.draw_pending_frame();
     std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
     store();
   });
@@ -56,6 +58,7 @@ void RegisterPictureCommands(CommandTable& table, PictureCommandTarget& target) 
     std::uint8_t end = 0;
     const HostNumber l0 = ReadHostNumber(t, kHash, end);
     const HostNumber l1 = ReadHostNumber(t, kNul, end);
+    if (target.frame_pending()) t.RunOnWindowThread([&target] { target.draw_pending_frame(); });
     {
       std::lock_guard<terminal::screen::ScreenLock> lock(t.screen().screen_lock());
       target.set_picture_limits(l0.present ? std::optional<int>(l0.value) : std::nullopt,
@@ -77,7 +80,7 @@ void RegisterPictureCommands(CommandTable& table, PictureCommandTarget& target) 
     t.ReadText(kHash, name);
     const int store = ValueOr(ReadHostNumber(t, kHash, end), 0);
     const std::vector<std::uint8_t> bytes = ReadPictureBytes(t, count);
-    Store(t, [&] { target.store_large_picture(store, name, type, bytes); });
+    Store(t, target, [&] { target.store_large_picture(store, name, type, bytes); });
   });
   table.Register(102, kExt, [&target](HostCommand& t) {
     std::string name, type;
@@ -86,7 +89,7 @@ void RegisterPictureCommands(CommandTable& table, PictureCommandTarget& target) 
     const HostNumber count = ReadHostNumber(t, kHash, end);
     t.ReadText(kHash, type);
     const std::vector<std::uint8_t> bytes = ReadPictureBytes(t, count);
-    Store(t, [&] { target.store_back_picture(name, type, bytes); });
+    Store(t, target, [&] { target.store_back_picture(name, type, bytes); });
   });
 }
 

@@ -32,6 +32,13 @@ class PictureCommandTarget {
                                   const std::vector<std::uint8_t>& bytes) = 0;
   // "Список проектов" becomes available; any thread.
   virtual void enable_project_list() = 0;
+  // Whether cells of an earlier block still wait for the window's next
+  // frame; any thread. Before a store changes, that frame is drawn
+  // (draw_pending_frame, window thread), so that those cells show the
+  // pictures they named when their block ended. Without a window that
+  // draws at its own pace nothing waits.
+  virtual bool frame_pending() const { return false; }
+  virtual void draw_pending_frame() {}
 };
 
 // Registers codes 99 to 102; `target` must outlive the table's use.

@@ -1,0 +1,494 @@
+#include "terminal/web/web_session.h"
+
+#include <chrono>
+
+#include "platform/codepage.h"
+#include "terminal/session/reconnect_dialog.h"
+#include "terminal/web/browser_keys.h"
+#include "terminal/web/json_text.h"
+
+namespace terminal::web {
+
+namespace {
+
+// The page's dialog buttons.
+constexpr unsigned kButtonOk = 1;
+constexpr unsigned kButtonNo = 2;
+constexpr unsigned kButtonNow = 3;
+
+// The host's view of the program: the GUI terminal's name and version.
+terminal::session::ProgramIdentity GatewayIdentity() {
+  terminal::session::ProgramIdentity id;
+  id.sshTunnel = true;
+  id.sessionServer = true;
+  return id;
+}
+
+// Keys a browser keeps for itself, sent from the page's menu.
+terminal::screen::KeyInput MenuKey(MenuItem item) {
+  terminal::screen::KeyInput in;
+  switch (item) {
+    case MenuItem::CtrlW:
+      in.vk = 'W';
+      in.flags = terminal::screen::kKeyCtrl;
+      in.ch = 0x17;
+      break;
+    case MenuItem::CtrlT:
+      in.vk = 'T';
+      in.flags = terminal::screen::kKeyCtrl;
+      in.ch = 0x14;
+      break;
+    case MenuItem::CtrlN:
+      in.vk = 'N';
+      in.flags = terminal::screen::kKeyCtrl;
+      in.ch = 0x0E;
+      break;
+    case MenuItem::CtrlTab:
+      in.vk = terminal::screen::vk::kTab;
+      in.flags = terminal::screen::kKeyCtrl;
+      break;
+    case MenuItem::AltF4:
+      in.vk = terminal::screen::vk::kF1 + 3;
+      in.flags = terminal::screen::kKeyAlt;
+      break;
+    case MenuItem::F11: in.vk = terminal::screen::vk::kF1 + 10; break;
+    default: break;
+  }
+  terminal::screen::set_character_event(in, terminal::screen::BracketKey::None, false);
+  return in;
+}
+
+}  // namespace
+
+struct WebSession::Dialog {
+  std::string json;  // what the page is sent (again on a new page)
+  bool answered = false;
+  unsigned button = 0;
+  std::string text;
+};
+
+WebSession::WebSession(WebSessionConfig config)
+    : config_(std::move(config)),
+      core_(config_.cols, config_.rows),
+      session_(*this, {config_.iniPath}, GatewayIdentity()),
+      input_(core_.screen(), *this, *this) {
+  input_.set_cell_size(1, 1);
+  core_.screen().set_renderer(&frames_);
+  core_.screen().set_failure_reporter(
+      [this](const std::string& caption, const std::string& text) { ShowMessage(text, caption); });
+  session_.SetSleep([this](int ms) {
+    std::unique_lock<std::mutex> g(mutex_);
+    changed_.wait_for(g, std::chrono::milliseconds(ms), [this] { return ended_.load(); });
+  });
+}
+
+WebSession::~WebSession() {
+  End();
+  Join();
+  core_.screen().set_renderer(nullptr);
+}
+
+void WebSession::Join() {
+  {
+    std::lock_guard<std::mutex> g(join_mutex_);
+    if (thread_.joinable()) thread_.join();
+    if (input_thread_.joinable()) input_thread_.join();
+  }
+  std::lock_guard<std::mutex> g(mutex_);
+  page_.reset();
+}
+
+void WebSession::Start() {
+  thread_ = std::thread([this] { Run(); });
+  input_thread_ = std::thread([this] { RunInput(); });
+}
+
+bool WebSession::OnPageMessage(PageMessage message) {
+  // A dialog's answer must not wait behind keys for a busy host.
+  if (const auto* answer = std::get_if<AnswerMessage>(&message)) {
+    HandleAnswer(*answer);
+    return true;
+  }
+  std::lock_guard<std::mutex> g(mutex_);
+  if (inbox_.size() >= kMaxQueuedMessages) return false;
+  inbox_.push_back(std::move(message));
+  changed_.notify_all();
+  return true;
+}
+
+void WebSession::RunInput() {
+  std::unique_lock<std::mutex> g(mutex_);
+  for (;;) {
+    changed_.wait(g, [this] { return !inbox_.empty() || ended_.load(); });
+    if (ended_.load()) return;
+    PageMessage m = std::move(inbox_.front());
+    inbox_.pop_front();
+    g.unlock();
+    HandleMessage(m);
+    g.lock();
+  }
+}
+
+void WebSession::Run() {
+  if (!ended_.load() && session_.StartUp() && !ended_.load()) {
+    {
+      terminal::screen::ScreenModel& screen = core_.screen();
+      std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
+      screen.clear_screen(screen.screen_rows() - 1, screen.current_attr());
+    }
+    terminal::session::TImpThread& reader =
+        core_.Connect(session_.transport(), *this, session_.settings(), this);
+    connected_.store(true);
+    if (ended_.load()) core_.Stop();
+    reader.Execute();
+    connected_.store(false);
+  }
+  End();
+  // The page goes with the session (which it holds in turn).
+  std::shared_ptr<PageLink> page;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    page = std::move(page_);
+  }
+  if (page) {
+    page->SendText(JsonObject("ended").str());
+    page->Close();
+  }
+}
+
+void WebSession::End() {
+  if (ended_.exchange(true)) return;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    changed_.notify_all();
+  }
+  core_.InterruptSession(session_.transport());
+}
+
+// --- the page ---------------------------------------------------------------
+
+void WebSession::Attach(std::shared_ptr<PageLink> page) {
+  std::shared_ptr<PageLink> old;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    old = std::move(page_);
+    page_ = page;
+    {
+      std::lock_guard<terminal::screen::ScreenLock> lock(core_.screen().screen_lock());
+      frames_.RequestWhole();
+    }
+    if (!title_.empty()) page->SendText(JsonObject("title").text("text", title_).str());
+    page->SendText(JsonObject("mode").flag("emulation", emulation_.load()).str());
+    for (const auto& [id, dialog] : dialogs_) page->SendText(dialog->json);
+  }
+  if (old) old->Close();
+  page->FramesDue();
+}
+
+void WebSession::Detach(const PageLink* page) {
+  std::lock_guard<std::mutex> g(mutex_);
+  if (page_.get() == page) page_.reset();
+}
+
+bool WebSession::attached() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return page_ != nullptr;
+}
+
+void WebSession::Send(const std::string& json) {
+  std::lock_guard<std::mutex> g(mutex_);
+  if (page_) page_->SendText(json);
+}
+
+void WebSession::NotifyFrames() {
+  std::shared_ptr<PageLink> page;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    page = page_;
+  }
+  if (page) page->FramesDue();
+}
+
+std::string WebSession::TakeFrame() {
+  terminal::screen::ScreenModel& screen = core_.screen();
+  std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
+  // A frozen display (command 95) keeps its changes until it thaws.
+  if (!core_.state().DisplayFrozen.load()) screen.EndScrOut();
+  if (!frames_.HasChanges()) return {};
+  return frames_.TakeFrame(screen);
+}
+
+void WebSession::HandleMessage(const PageMessage& message) {
+  if (const auto* key = std::get_if<KeyMessage>(&message)) return HandleKey(*key);
+  if (const auto* mouse = std::get_if<MouseMessage>(&message)) return HandleMouse(*mouse);
+  if (const auto* resize = std::get_if<ResizeMessage>(&message)) return HandleResize(*resize);
+  if (const auto* menu = std::get_if<MenuMessage>(&message)) return HandleMenu(menu->item);
+  if (const auto* paste = std::get_if<PasteMessage>(&message)) {
+    const std::u32string text = platform::DecodeUtf8(paste->text);
+    std::lock_guard<std::mutex> g(input_mutex_);
+    input_.paste_buf(text);
+  }
+}
+
+void WebSession::HandleKey(const KeyMessage& m) {
+  const terminal::screen::KeyInput key = translate_browser_key(m);
+  std::lock_guard<std::mutex> g(input_mutex_);
+  if (input_.key_down(key.vk, key.flags, key.ch)) return;
+  if (key.press >= 0) input_.key_press(static_cast<unsigned char>(key.press));
+}
+
+void WebSession::HandleMouse(const MouseMessage& m) {
+  std::lock_guard<std::mutex> g(input_mutex_);
+  const terminal::screen::MouseButton button = m.button == 2 ? terminal::screen::MouseButton::Right
+                                               : m.button == 1
+                                                   ? terminal::screen::MouseButton::Middle
+                                                   : terminal::screen::MouseButton::Left;
+  switch (m.action) {
+    case MouseAction::Down: input_.mouse_down(m.col, m.row, button); break;
+    case MouseAction::Up: input_.mouse_up(m.col, m.row); break;
+    case MouseAction::Move: input_.mouse_move(m.col, m.row); break;
+    case MouseAction::DoubleClick:
+      input_.double_click();
+      input_.mouse_down(m.col, m.row, button);
+      break;
+    case MouseAction::WheelUp: input_.wheel(true); break;
+    case MouseAction::WheelDown: input_.wheel(false); break;
+  }
+}
+
+void WebSession::HandleMenu(MenuItem item) {
+  switch (item) {
+    case MenuItem::CopyMark: {
+      std::lock_guard<std::mutex> g(input_mutex_);
+      input_.copy_buf();
+      return;
+    }
+    case MenuItem::ProjectList: {
+      std::lock_guard<std::mutex> g(input_mutex_);
+      input_.pj_list();
+      return;
+    }
+    case MenuItem::Emulation:
+      emulation_.store(!emulation_.load());
+      Send(JsonObject("mode").flag("emulation", emulation_.load()).str());
+      return;
+    case MenuItem::PrinterSelection: run_printer_selection(); return;
+    default: {
+      const terminal::screen::KeyInput key = MenuKey(item);
+      std::lock_guard<std::mutex> g(input_mutex_);
+      if (input_.key_down(key.vk, key.flags, key.ch)) return;
+      if (key.press >= 0) input_.key_press(static_cast<unsigned char>(key.press));
+    }
+  }
+}
+
+// "Применить новый размер окна": the grid takes the page's size.
+void WebSession::HandleResize(const ResizeMessage& m) {
+  {
+    terminal::screen::ScreenModel& screen = core_.screen();
+    std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
+    if (m.cols == screen.screen_cols() && m.rows == screen.screen_rows()) return;
+    screen.resize(m.cols, m.rows);
+  }
+  NotifyFrames();
+}
+
+void WebSession::HandleAnswer(const AnswerMessage& m) {
+  std::lock_guard<std::mutex> g(mutex_);
+  auto it = dialogs_.find(m.dialog);
+  if (it == dialogs_.end()) return;
+  it->second->answered = true;
+  it->second->button = m.button;
+  it->second->text = m.text;
+  changed_.notify_all();
+}
+
+// --- dialogs ----------------------------------------------------------------
+
+bool WebSession::Ask(Dialog& dialog) {
+  std::unique_lock<std::mutex> g(mutex_);
+  if (ended_.load()) return false;
+  const std::uint32_t id = next_dialog_++;
+  // The id goes first in the object the caller made.
+  dialog.json.insert(1, "\"id\":" + std::to_string(id) + ",");
+  dialogs_[id] = &dialog;
+  if (page_) page_->SendText(dialog.json);
+  changed_.wait(g, [&] { return dialog.answered || ended_.load(); });
+  dialogs_.erase(id);
+  if (page_) page_->SendText(JsonObject("close").number("id", id).str());
+  return dialog.answered;
+}
+
+void WebSession::ShowMessage(const std::string& text, const std::string& caption) {
+  Dialog d;
+  d.json = JsonObject("dialog")
+               .text("kind", "message")
+               .text("caption", caption)
+               .text("text", text)
+               .str();
+  Ask(d);
+}
+
+bool WebSession::AskYesNo(const std::string& text, const std::string& caption) {
+  Dialog d;
+  d.json =
+      JsonObject("dialog").text("kind", "yesno").text("caption", caption).text("text", text).str();
+  return Ask(d) && d.button == kButtonOk;
+}
+
+// The connect dialog would let the browser name the host: the gateway
+// connects only to the host of its own settings.
+bool WebSession::ShowConnectDialog(terminal::session::ConnectDialog&) { return false; }
+
+bool WebSession::AskPassword(std::string& password) {
+  Dialog d;
+  d.json = JsonObject("dialog").text("kind", "password").str();
+  if (!Ask(d) || d.button != kButtonOk) return false;
+  password = d.text;
+  return true;
+}
+
+void WebSession::ShowReconnectDialog(terminal::session::ReconnectDialog& dialog) {
+  using terminal::session::ReconnectDialog;
+  auto state = [&dialog](const char* type) {
+    return JsonObject(type)
+        .text("kind", "reconnect")
+        .text("caption", ReconnectDialog::kCaption)
+        .text("text", ReconnectDialog::kHeadline)
+        .text("status", std::string(ReconnectDialog::kStatusLabel) + dialog.status())
+        .text("attempts",
+              std::string(ReconnectDialog::kAttemptsLabel) + " " + dialog.attemptsText())
+        .flag("buttons", dialog.buttonsVisible());
+  };
+  std::unique_lock<std::mutex> g(mutex_);
+  const std::uint32_t id = next_dialog_++;
+  Dialog d;
+  d.json = state("dialog").number("id", id).str();
+  dialogs_[id] = &d;
+  auto send_state = [&] {
+    d.json = state("dialog").number("id", id).str();
+    if (page_) page_->SendText(d.json);
+  };
+  send_state();
+  dialog.OnChanged([&] {
+    // Called from Tick, which runs without the lock.
+    std::lock_guard<std::mutex> again(mutex_);
+    send_state();
+  });
+  while (!dialog.closed() && !ended_.load()) {
+    changed_.wait_for(g, std::chrono::milliseconds(ReconnectDialog::kTickMs),
+                      [&] { return d.answered || ended_.load(); });
+    if (ended_.load()) break;
+    if (d.answered) {
+      d.answered = false;
+      if (d.button == kButtonNow) {
+        dialog.DoNow();
+      } else {
+        dialog.Cancel();
+        break;
+      }
+    }
+    if (!dialog.timerRunning()) break;
+    g.unlock();
+    dialog.Tick();
+    g.lock();
+    send_state();
+  }
+  dialog.OnChanged({});
+  dialogs_.erase(id);
+  if (page_) page_->SendText(JsonObject("close").number("id", id).str());
+  g.unlock();
+  if (!dialog.closed()) dialog.Cancel();
+}
+
+// The reader's hand-overs run on its own thread: the page has no thread
+// of its own that could run them.
+void WebSession::RunOnWindowThread(const std::function<void()>& call) { call(); }
+
+void WebSession::ScreenChangesReady(terminal::screen::ScreenModel&) { NotifyFrames(); }
+
+void WebSession::CloseMainWindow(int) { End(); }
+
+void WebSession::SetTitle(const std::string& title) {
+  std::lock_guard<std::mutex> g(mutex_);
+  title_ = title;
+  if (page_) page_->SendText(JsonObject("title").text("text", title).str());
+}
+
+void WebSession::ResetScreen() {
+  core_.state().extended_mode.store(false);
+  terminal::screen::ScreenModel& screen = core_.screen();
+  std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
+  screen.clear_screen(screen.screen_rows() - 1, screen.current_attr());
+  screen.goto_xy_cur(0, 0);
+  screen.show_cursor(2);
+}
+
+void WebSession::ShowBanner(const std::string& serverText) {
+  terminal::screen::ScreenModel& screen = core_.screen();
+  {
+    std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
+    screen.clear_screen(screen.screen_rows() - 1, 7);
+    const std::string line = "Connecting to " + serverText + "...";
+    screen.put_string(0, screen.screen_rows() - 2,
+                      reinterpret_cast<const std::uint8_t*>(line.data()), int(line.size()), 7);
+  }
+  NotifyFrames();
+}
+
+void WebSession::PlaySound(terminal::session::SystemSound sound) {
+  Send(JsonObject("sound").number("sound", static_cast<int>(sound)).str());
+}
+
+void WebSession::SetEmulationItemEnabled(bool enabled) {
+  Send(JsonObject("mode")
+           .flag("emulation", emulation_.load())
+           .flag("emulationEnabled", enabled)
+           .str());
+}
+
+// --- input ------------------------------------------------------------------
+
+void WebSession::send_event(const std::string& bytes) {
+  terminal::session::TImpThread* reader = core_.reader();
+  if (!connected_.load() || !reader || reader->ended()) return;
+  reader->WaitWhileHostBusy();
+  reader->SendToHost(bytes);
+}
+
+void WebSession::toggle_full_screen() { Send(JsonObject("fullscreen").str()); }
+
+void WebSession::run_printer_selection() {
+  Send(JsonObject("notice").text("text", "Выбор принтера в браузере недоступен.").str());
+}
+
+void WebSession::set_pointer_shape(int shape) {
+  Send(JsonObject("pointer").number("shape", shape).str());
+}
+
+void WebSession::repaint_mark() {
+  const terminal::screen::MarkRect r = input_.marked_cells();
+  Send(JsonObject("mark")
+           .flag("on", input_.mark_mode())
+           .number("left", r.left)
+           .number("top", r.top)
+           .number("right", r.right)
+           .number("bottom", r.bottom)
+           .str());
+}
+
+void WebSession::set_paste_enabled(bool enabled) {
+  Send(JsonObject("mode").flag("paste", enabled).str());
+}
+
+// The clipboard is the browser's: the page reads it and sends it back as a
+// paste. A browser has no primary selection; its clipboard serves for both.
+void WebSession::paste_from(terminal::screen::PasteSource) { Send(JsonObject("paste").str()); }
+
+void WebSession::set_clipboard_text(const std::u32string& text) {
+  std::string utf8;
+  for (char32_t c : text) platform::AppendUtf8(utf8, c);
+  Send(JsonObject("clipboard").text("text", utf8).str());
+}
+
+}  // namespace terminal::web
