@@ -21,12 +21,17 @@
 namespace {
 
 constexpr char kVersion[] = "3.7";
-constexpr char kUsage[] =
+constexpr platform::UsageText kUsage = {
     "Использование: pavane МЬЮТЕКС ПРОТОКОЛ РАЗДЕЛ_НАСТРОЕК [ЗАГОЛОВОК [РЕЖИМ]]\n"
     "Выбор принтера и стиля печати перед заданием; терминал и программа\n"
     "просмотра запускают её сами и ждут её конца.\n"
     "  --help     эта справка\n"
-    "  --version  версия программы\n";
+    "  --version  версия программы\n",
+    "Usage: pavane MUTEX PROTOCOL SETTINGS_KEY [TITLE [MODE]]\n"
+    "Chooses the printer and the print style before a print job; the terminal\n"
+    "and the preview program start it themselves and wait for its end.\n"
+    "  --help     this help\n"
+    "  --version  the program's version\n"};
 
 }  // namespace
 

@@ -26,6 +26,14 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 std::string TempDir() { return WithSlash(EnvOr("TMPDIR", "/tmp")); }
 
+std::string ConfigHome() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.config";
+}
+
+std::string SystemSettingsDir() { return HALDEN_SETTINGS_DIR; }
+
 std::string WorkingDir() {
   char buf[PATH_MAX];
   if (!getcwd(buf, sizeof buf)) return ".";

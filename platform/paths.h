@@ -12,6 +12,13 @@ namespace platform {
 std::string TempDir();
 // The current working directory (no trailing '/').
 std::string WorkingDir();
+// The user's settings folder (no trailing '/'): $XDG_CONFIG_HOME when it is
+// an absolute path, else $HOME/.config.
+std::string ConfigHome();
+// The folder of the installation's own settings files (the example
+// Morva.ini, the print-form programs' version files), with a trailing '/':
+// /etc/halden/ for the package.
+std::string SystemSettingsDir();
 
 // Where a host name lands. A drive name is a path inside its drive's folder:
 // `root` is that folder (with trailing '/') and `inDrive` the rest, with '.'

@@ -29,6 +29,29 @@ TEST_F(PathsTest, TempDirEndsWithSeparator) {
   EXPECT_EQ(TempDir(), "/tmp/");
 }
 
+TEST_F(PathsTest, ConfigHomeIsTheXdgFolderOrTheHomesConfig) {
+  struct Case {
+    const char* xdg;  // nullptr: not set
+    const char* home;
+    std::string expected;
+  } cases[] = {
+      {"/cfg", "/home/u", "/cfg"},        {nullptr, "/home/u", "/home/u/.config"},
+      {"", "/home/u", "/home/u/.config"}, {"relative/cfg", "/home/u", "/home/u/.config"},
+      {nullptr, "", "./.config"},
+  };
+  const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  for (const Case& c : cases) {
+    if (c.xdg)
+      setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(ConfigHome(), c.expected) << (c.xdg ? c.xdg : "-") << " " << c.home;
+  }
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", oldHome.c_str(), 1);
+}
+
 TEST_F(PathsTest, HostNamesMapToLocalPaths) {
   HostPathMapper mapper({{'c', "/srv/c"}, {'D', "/mnt/d/"}});
   struct Case {

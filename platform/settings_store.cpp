@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "platform/regedit_text.h"
 
 namespace platform {
@@ -391,14 +392,7 @@ std::string NormalizeKeyPath(std::string_view key) {
 
 std::string SettingsStore::DefaultPath() {
   if (const char* env = std::getenv("VESTREL_REGISTRY"); env && *env) return env;
-  std::string config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    config = std::string(home && *home ? home : ".") + "/.config";
-  }
-  return config + "/vestrel/registry.sqlite";
+  return ConfigHome() + "/vestrel/registry.sqlite";
 }
 
 SettingsStore::SettingsStore(const std::string& path) : impl_(std::make_unique<Impl>(path)) {}

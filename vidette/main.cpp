@@ -16,12 +16,18 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "Использование: vidette ФАЙЛ РАЗДЕЛ_НАСТРОЕК ПРОТОКОЛ [МЬЮТЕКС [ЗАГОЛОВОК [ТИХО [ОСТАВИТЬ [РАЗРЫВ]]]]]\n"
+constexpr platform::UsageText kUsage = {
+    "Использование: vidette ФАЙЛ РАЗДЕЛ_НАСТРОЕК ПРОТОКОЛ [МЬЮТЕКС [ЗАГОЛОВОК [ТИХО [ОСТАВИТЬ "
+    "[РАЗРЫВ]]]]]\n"
     "Просмотр файла печати по страницам в масштабе принтера, его печать,\n"
     "сохранение и выгрузка; терминал запускает программу сам.\n"
     "  --help     эта справка\n"
-    "  --version  версия программы\n";
+    "  --version  версия программы\n",
+    "Usage: vidette FILE SETTINGS_KEY PROTOCOL [MUTEX [TITLE [QUIET [KEEP [BREAK]]]]]\n"
+    "Shows a print file page by page at printer scale, prints, saves and\n"
+    "exports it; the terminal starts the program itself.\n"
+    "  --help     this help\n"
+    "  --version  the program's version\n"};
 
 }  // namespace
 

@@ -39,7 +39,7 @@ std::optional<int> ClientArgs::timeoutSeconds() const {
 std::optional<int> ClientArgs::port() const { return PositiveNumber(Arg(2), 65535); }
 
 std::optional<std::string> CheckClientVersion(const std::string& folder, const std::string& systemVersion) {
-  const std::string path = folder + kClientVersionFile;
+  const std::string path = VersionFilePath(folder, kClientVersionFile);
   const auto required = ReadVersionFile(path);
   if (!required) return "Не возможно выполнить печать ПФ, не найден файл \"" + path + "\" !";
   if (*required != kClientVersion)

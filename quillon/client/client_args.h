@@ -17,7 +17,9 @@
 
 namespace quillon {
 
-constexpr char kClientVersion[] = "8.0";
+// The client's version (8.0), also the content of the version file that the
+// package installs (quillon/client/CMakeLists.txt).
+constexpr char kClientVersion[] = QUILLON_CLIENT_VERSION;
 constexpr char kClientVersionFile[] = "QuillonClient.inf";
 constexpr int kDefaultServerTimeout = 600;
 
@@ -41,6 +43,7 @@ class ClientArgs {
 
 // The message for a version file that is missing, or does not hold exactly
 // the client's version; nothing when it does.
-std::optional<std::string> CheckClientVersion(const std::string& folder, const std::string& systemVersion);
+std::optional<std::string> CheckClientVersion(const std::string& folder,
+                                              const std::string& systemVersion);
 
 }  // namespace quillon

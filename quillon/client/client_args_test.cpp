@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "quillon/client/client_args.h"
+#include "quillon/common/version_file.h"
 #include "tests/temp_dir.h"
 
 namespace quillon {
@@ -47,6 +49,37 @@ TEST(ClientVersion, MessagesHaveTheirExactTexts) {
             "версия \"8.0\r\n\" ! Обратитесь за помощью к администратору.");
   std::ofstream(dir.File("QuillonClient.inf"), std::ios::binary) << "8.0";
   EXPECT_EQ(CheckClientVersion(folder, "5.4"), std::nullopt);
+}
+
+// Installed, the program's folder is /usr/bin: the version file is then
+// taken from the installation's settings folder; one in the program's folder
+// still comes first.
+TEST(ClientVersion, FileOutsideTheProgramsFolderIsFoundInTheSettingsFolder) {
+  tests::TempDir program, settings;
+  const std::string folder = program.path() + "/";
+  SetVersionFileFallback(settings.path() + "/");
+  struct Case {
+    const char* inProgram;   // nullptr: no file there
+    const char* inSettings;  // likewise
+    std::optional<std::string> message;
+  } cases[] = {
+      {nullptr, nullptr,
+       "Не возможно выполнить печать ПФ, не найден файл \"" + folder + "QuillonClient.inf\" !"},
+      {nullptr, "8.0", std::nullopt},
+      {"8.0", "7.9", std::nullopt},
+      {"7.9", "8.0",
+       "Не возможно выполнить печать ПФ, т.к. текущая версия компонента \"8.0\", а Quillon 5.4 "
+       "требуется версия \"7.9\" ! Обратитесь за помощью к администратору."},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(program.File("QuillonClient.inf"));
+    std::filesystem::remove(settings.File("QuillonClient.inf"));
+    if (c.inProgram) std::ofstream(program.File("QuillonClient.inf"), std::ios::binary) << c.inProgram;
+    if (c.inSettings) std::ofstream(settings.File("QuillonClient.inf"), std::ios::binary) << c.inSettings;
+    EXPECT_EQ(CheckClientVersion(folder, "5.4"), c.message)
+        << (c.inProgram ? c.inProgram : "-") << " " << (c.inSettings ? c.inSettings : "-");
+  }
+  SetVersionFileFallback("");
 }
 
 }  // namespace

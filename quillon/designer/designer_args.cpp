@@ -10,7 +10,7 @@ std::optional<DesignerArgs> DesignerArgs::Parse(const std::vector<std::string>& 
 }
 
 std::optional<std::string> CheckDesignerVersion(const std::string& folder, const std::string& systemVersion) {
-  const std::string path = folder + kDesignerVersionFile;
+  const std::string path = VersionFilePath(folder, kDesignerVersionFile);
   const auto required = ReadVersionFile(path);
   if (!required) return "Не возможно запустить \"Дизайнер ПФ\", не найден файл \"" + path + "\" !";
   if (*required != kDesignerVersion)

@@ -8,7 +8,9 @@
 
 namespace quillon {
 
-constexpr char kDesignerVersion[] = "6.4";
+// The designer's version (6.4), also the content of the version file that
+// the package installs (quillon/designer/CMakeLists.txt).
+constexpr char kDesignerVersion[] = QUILLON_DESIGNER_VERSION;
 constexpr char kDesignerVersionFile[] = "QuillonDesigner.inf";
 constexpr char kDesignDescriptionFile[] = "PFDesignIni.ini";
 constexpr char kSyncFile[] = "PFDesign.rsl";
@@ -25,7 +27,8 @@ struct DesignerArgs {
 
 // The message for a missing or not matching version file; nothing when it
 // holds exactly the designer's version.
-std::optional<std::string> CheckDesignerVersion(const std::string& folder, const std::string& systemVersion);
+std::optional<std::string> CheckDesignerVersion(const std::string& folder,
+                                                const std::string& systemVersion);
 
 // "Quillon " + version + " | Версия компонента 6.4"
 std::string DesignerVersionText(const std::string& systemVersion);

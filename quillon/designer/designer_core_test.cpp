@@ -12,6 +12,7 @@
 #include "quillon/designer/design_tables.h"
 #include "quillon/designer/designer_args.h"
 #include "quillon/designer/sync_file.h"
+#include "quillon/common/version_file.h"
 #include "tests/temp_dir.h"
 
 namespace quillon {
@@ -37,6 +38,19 @@ TEST(DesignerArgs, VersionMessagesHaveTheirExactTexts) {
             "требуется версия \"6.3\" ! Обратитесь за помощью к администратору.");
   std::ofstream(dir.File("QuillonDesigner.inf"), std::ios::binary) << "6.4";
   EXPECT_EQ(CheckDesignerVersion(folder, "5.4"), std::nullopt);
+}
+
+TEST(DesignerArgs, VersionFileOutsideTheProgramsFolderIsFoundInTheSettingsFolder) {
+  tests::TempDir program, settings;
+  const std::string folder = program.path() + "/";
+  SetVersionFileFallback(settings.path() + "/");
+  EXPECT_EQ(CheckDesignerVersion(folder, "5.4"),
+            "Не возможно запустить \"Дизайнер ПФ\", не найден файл \"" + folder + "QuillonDesigner.inf\" !");
+  std::ofstream(settings.File("QuillonDesigner.inf"), std::ios::binary) << "6.4";
+  EXPECT_EQ(CheckDesignerVersion(folder, "5.4"), std::nullopt);
+  std::ofstream(program.File("QuillonDesigner.inf"), std::ios::binary) << "6.3";
+  EXPECT_NE(CheckDesignerVersion(folder, "5.4"), std::nullopt);  // the program's folder first
+  SetVersionFileFallback("");
 }
 
 TEST(SyncFile, StateByteIsWrittenAtTheStartAndReadBack) {

@@ -47,7 +47,8 @@ int main(int argc, char* argv[]) {
       quillon::ParseServerArgs(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!args || args->help) {
     if (!args) std::fprintf(stderr, "%s\n", error.c_str());
-    std::fputs(quillon::kServerUsage, args ? stdout : stderr);
+    const std::string_view usage = platform::LocalUsage(quillon::kServerUsage);
+    std::fwrite(usage.data(), 1, usage.size(), args ? stdout : stderr);
     return args ? 0 : 2;
   }
   std::error_code ec;

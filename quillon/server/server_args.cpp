@@ -4,7 +4,7 @@
 
 namespace quillon {
 
-const char kServerUsage[] =
+const platform::UsageText kServerUsage = {
     "Использование: quillon-server [--listen АДРЕС:ПОРТ] [--reports ПАПКА] [--workers N] [--queue "
     "N]\n"
     "                      [--render-timeout С] [параметры ниже]\n"
@@ -22,8 +22,29 @@ const char kServerUsage[] =
     "  --max-per-address     соединений с одного адреса (по умолчанию 256)\n"
     "  --idle-timeout        секунд ожидания запроса в соединении (по умолчанию 10)\n"
     "  --threads             потоков HTTP (по умолчанию 2)\n"
+    "  --help                эта справка\n"
+    "  --version             версия программы\n"
     "Отчёт ИМЯ отдаётся по запросу GET /reports/ИМЯ[?format=pdf|html|xlsx|rtf], состояние - GET "
-    "/health.\n";
+    "/health.\n",
+    "Usage: quillon-server [--listen ADDRESS:PORT] [--reports FOLDER] [--workers N] [--queue N]\n"
+    "                      [--render-timeout S] [options below]\n"
+    "  --listen              address and port for requests (127.0.0.1:8080 by default)\n"
+    "  --reports             folder of the templates NAME.qpf and print data NAME.pfd (the current\n"
+    "                        one by default)\n"
+    "  --workers             report-building processes (as many as processors by default)\n"
+    "  --queue               requests waiting for a process at most (64 by default; beyond: 503)\n"
+    "  --render-timeout      seconds for one report (300 by default; longer: 504)\n"
+    "  --reports-per-worker  reports per process before it is replaced (200 by default)\n"
+    "  --worker-memory       MB of a process beyond which it is replaced (1024 by default)\n"
+    "  --cold-start          a new process for every report (for comparison)\n"
+    "  --max-connections     connections at once (1024 by default)\n"
+    "  --max-per-address     connections from one address (256 by default)\n"
+    "  --idle-timeout        seconds a connection waits for a request (10 by default)\n"
+    "  --threads             HTTP threads (2 by default)\n"
+    "  --help                this help\n"
+    "  --version             the program's version\n"
+    "The report NAME is answered to GET /reports/NAME[?format=pdf|html|xlsx|rtf], the state to\n"
+    "GET /health.\n"};
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/info_options.h"
+
 namespace quillon {
 
 struct ServerArgs {
@@ -27,7 +29,7 @@ struct ServerArgs {
   bool help = false;
 };
 
-extern const char kServerUsage[];
+extern const platform::UsageText kServerUsage;
 
 // Nothing, with the reason in `error`, for a wrong command line.
 std::optional<ServerArgs> ParseServerArgs(const std::vector<std::string>& args, std::string& error);

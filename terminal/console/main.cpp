@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/info_options.h"
 #include "platform/settings_store.h"
+#include "print/style/style_layout.h"
 #include "terminal/console/morva_app.h"
+#include "terminal/session/terminal_usage.h"
 
 namespace {
 
@@ -31,6 +34,19 @@ void ToNull(int fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  {
+    // Answered before anything else: no terminal, settings store or
+    // Morva.ini is needed for them.
+    const terminal::session::TerminalUsage usage(
+        "morva",
+        "Консольный терминал системы Halden: работает в терминале, из которого\n"
+        "запущен, и подключается к хосту, указанному в Morva.ini.\n",
+        "Console terminal of the Halden system: runs in the terminal it is started\n"
+        "from and connects to the host that Morva.ini names.\n");
+    if (platform::AnswerInfoOption(argc, argv, "Morva", ::print::style::kConsoleVersion,
+                                   usage.text()))
+      return 0;
+  }
   std::setlocale(LC_CTYPE, "");
   std::vector<std::string> args(argv + 1, argv + argc);
   std::unique_ptr<platform::SettingsStore> store;

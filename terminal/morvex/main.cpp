@@ -8,22 +8,23 @@
 #include "qtsupport/quiet_x_errors.h"
 #include "qtsupport/start_failure.h"
 #include "terminal/morvex/morvex_app.h"
+#include "terminal/session/terminal_usage.h"
 
 namespace {
 
-constexpr char kUsage[] =
-    "Использование: morvex [Morva.ini]\n"
-    "Терминал системы Halden: подключается к хосту, указанному в Morva.ini.\n"
-    "Без аргумента берётся Morva.ini из текущей папки; аргумент без \"/\" или \"\\\"\n"
-    "ищется в текущей папке, с ним — это путь к файлу.\n"
-    "  --help     эта справка\n"
-    "  --version  версия программы\n";
+// The help; built before anything else, so that --help needs no display.
+platform::UsageText Usage() {
+  static const terminal::session::TerminalUsage usage(
+      "morvex", "Терминал системы Halden: подключается к хосту, указанному в Morva.ini.\n",
+      "Terminal of the Halden system: connects to the host that Morva.ini names.\n");
+  return usage.text();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (platform::AnswerInfoOption(argc, argv, "Morvex", terminal::session::ProgramIdentity{}.version,
-                                 kUsage))
+                                 Usage()))
     return 0;
   // The screen is drawn into a plain image: OpenGL would only load its
   // drivers (tens of megabytes). A user's own setting still wins.
@@ -44,5 +45,5 @@ int main(int argc, char** argv) {
   terminal.start();
   const int rc = app.exec();
   terminal.shut_down();
-  return rc;
+  return terminal.start_failed() ? 1 : rc;
 }

@@ -37,6 +37,17 @@ std::string ResolveIniPath(const std::vector<std::string>& args, const std::stri
   return workingDir + "/" + arg;
 }
 
+std::vector<std::string> IniPlaces(const std::vector<std::string>& args,
+                                   const std::string& workingDir, const std::string& configHome,
+                                   const std::string& systemDir) {
+  std::vector<std::string> places{ResolveIniPath(args, workingDir)};
+  if (args.empty()) {
+    places.push_back(configHome + "/halden/Morva.ini");
+    places.push_back(systemDir + "Morva.ini");
+  }
+  return places;
+}
+
 void ReadMainSettings(const platform::IniFile& ini, SessionSettings& s) {
   s.showPicture = Flag(ini, kMain, "SHOW_PICTURE", 1);
   s.noDelay = Flag(ini, kMain, "NO_DALAY", 0);

@@ -124,6 +124,15 @@ constexpr std::size_t kStartScriptMax = 255;
 // otherwise workingDir + "/" + argument.
 std::string ResolveIniPath(const std::vector<std::string>& args, const std::string& workingDir);
 
+// The places looked in for Morva.ini, in this order; the first that holds
+// the file is read. With an argument, the one path of ResolveIniPath. Without
+// one, ResolveIniPath's workingDir + "/Morva.ini", then the user's
+// configHome + "/halden/Morva.ini", then the installation's systemDir +
+// "Morva.ini" (systemDir ends with '/').
+std::vector<std::string> IniPlaces(const std::vector<std::string>& args,
+                                   const std::string& workingDir, const std::string& configHome,
+                                   const std::string& systemDir);
+
 // Reads section main, then DOP_PARS.
 void ReadMainSettings(const platform::IniFile& ini, SessionSettings& s);
 // Reads Exec_string of section main into the start script when it is empty.

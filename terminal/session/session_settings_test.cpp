@@ -22,6 +22,21 @@ TEST(ResolveIniPath, FollowsTheArgumentRule) {
     EXPECT_EQ(ResolveIniPath(c.args, "/work/dir"), c.expected) << c.expected;
 }
 
+TEST(IniPlaces, WithoutAnArgumentTheUsersAndTheInstallationsFolderFollow) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{}, {"/work/dir/Morva.ini", "/home/u/.config/halden/Morva.ini", "/etc/halden/Morva.ini"}},
+      {{"Other.ini"}, {"/work/dir/Other.ini"}},
+      {{"Morva.ini"}, {"/work/dir/Morva.ini"}},
+      {{"/srv/Morva.ini"}, {"/srv/Morva.ini"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IniPlaces(c.args, "/work/dir", "/home/u/.config", "/etc/halden/"), c.expected)
+        << c.expected.front();
+}
+
 TEST(ReadMainSettings, GivesTheDefaultsForAnEmptyFile) {
   SessionSettings s;
   ReadMainSettings(platform::IniFile::Parse(""), s);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -72,12 +73,18 @@ bool SessionStartUp::ConfirmClose(int closeMark) {
 bool SessionStartUp::StartUp() {
   settings_.workingDir = platform::WorkingDir().substr(0, kWorkingDirMax);
   settings_.processId = static_cast<int>(::getpid());
-  settings_.iniPath = ResolveIniPath(args_, settings_.workingDir);
-  if (platform::ProbeLocalFile(settings_.iniPath) != '2') {
-    // The path looked for, so that the user knows where to put the file.
-    Fail(transport_.SocketErrorText(kErrorNoIni) + "\n" + settings_.iniPath, identity_.errorCaption);
+  const std::vector<std::string> places =
+      IniPlaces(args_, settings_.workingDir, platform::ConfigHome(), platform::SystemSettingsDir());
+  const auto found = std::find_if(places.begin(), places.end(),
+                                  [](const std::string& p) { return platform::ProbeLocalFile(p) == '2'; });
+  if (found == places.end()) {
+    // Every path looked for, so that the user knows where to put the file.
+    std::string text = transport_.SocketErrorText(kErrorNoIni);
+    for (const std::string& place : places) text += "\n" + place;
+    Fail(text, identity_.errorCaption);
     return false;
   }
+  settings_.iniPath = *found;
   MorvaIni loaded = LoadMorvaIni(settings_.iniPath);
   if (!loaded.problem.empty()) {
     Fail(loaded.problem, identity_.errorCaption);

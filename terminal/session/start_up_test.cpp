@@ -10,6 +10,7 @@
 
 #include "platform/bounded_read.h"
 #include "platform/named_mutex.h"
+#include "platform/paths.h"
 #include "terminal/session/testing/headless_front_end.h"
 #include "tests/scoped_env.h"
 #include "tests/stderr_capture.h"
@@ -153,6 +154,49 @@ TEST_F(StartUpTest, ABareArgumentIsLookedUpInTheWorkingDirectory) {
   ASSERT_EQ(::chdir(before.c_str()), 0);
   EXPECT_TRUE(ok);
   EXPECT_EQ(s->settings().iniPath, s->settings().workingDir + "/Other.ini");
+}
+
+// Without an argument: the working directory's Morva.ini, else the user's
+// (~/.config/halden/), else the installation's; when none is there the
+// message names every place looked in.
+TEST_F(StartUpTest, WithoutAnArgumentTheIniIsLookedForInTheWorkingThenTheUsersFolder) {
+  const std::string system = platform::SystemSettingsDir() + "Morva.ini";
+  if (std::filesystem::exists(system)) GTEST_SKIP() << system << " is installed on this machine";
+  testhost::ScriptedHost host(Script().WaitClosed());
+  const std::string ini =
+      "[main]\nSERVER=127.0.0.1\nNO_DALAY=1\nPORT=" + std::to_string(host.port()) + "\n";
+  const std::string work = dir.File("work"), config = dir.File("config");
+  std::filesystem::create_directories(work);
+  std::filesystem::create_directories(config + "/halden");
+  env.Set("XDG_CONFIG_HOME", config);
+  const std::string before = platform::WorkingDir();
+  ASSERT_EQ(::chdir(work.c_str()), 0);
+  struct Step {
+    bool inWork, inConfig;
+    std::string used;  // "": none found
+  } steps[] = {
+      {false, false, ""},
+      {false, true, config + "/halden/Morva.ini"},
+      {true, true, work + "/Morva.ini"},
+  };
+  for (const Step& step : steps) {
+    if (step.inWork) std::ofstream(work + "/Morva.ini") << ini;
+    if (step.inConfig) std::ofstream(config + "/halden/Morva.ini") << ini;
+    HeadlessFrontEnd front;
+    SessionStartUp s(front, {});
+    s.SetSleep([](int) {});
+    const bool ok = s.StartUp();
+    EXPECT_EQ(ok, !step.used.empty()) << step.used;
+    if (ok) {
+      EXPECT_EQ(s.settings().iniPath, step.used);
+    } else {
+      EXPECT_EQ(front.messages(),
+                (std::vector<Message>{{"Не найден INI файл!\n" + work + "/Morva.ini\n" + config +
+                                           "/halden/Morva.ini\n" + system,
+                                       "Morvex Error"}}));
+    }
+  }
+  ASSERT_EQ(::chdir(before.c_str()), 0);
 }
 
 TEST_F(StartUpTest, ReadsTheDorneSectionForServerTypeTwo) {

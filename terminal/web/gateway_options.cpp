@@ -4,7 +4,7 @@
 
 namespace terminal::web {
 
-const char kGatewayUsage[] =
+const platform::UsageText kGatewayUsage = {
     "Использование: morvex-web --listen АДРЕС:ПОРТ --ini ФАЙЛ [--sessions N]\n"
     "                  [--allow-origin URL]... [--per-address N] [--grace СЕКУНДЫ]\n"
     "                  [--state ПАПКА]\n"
@@ -16,7 +16,24 @@ const char kGatewayUsage[] =
     "  --allow-origin  ещё один источник страницы (кроме самого шлюза)\n"
     "  --grace         сколько секунд сеанс ждёт страницу после обрыва (по умолчанию 60)\n"
     "  --state         папка сеансов (по умолчанию $STATE_DIRECTORY или "
-    "~/.local/state/morvex-web)\n";
+    "~/.local/state/morvex-web)\n"
+    "  --help          эта справка\n"
+    "  --version       версия программы\n",
+    "Usage: morvex-web --listen ADDRESS:PORT --ini FILE [--sessions N]\n"
+    "                  [--allow-origin URL]... [--per-address N] [--grace SECONDS]\n"
+    "                  [--state FOLDER]\n"
+    "The Morvex terminal in a web browser: a gateway to the host that FILE (a Morva.ini)\n"
+    "names.\n"
+    "  --listen        address and port of the page (127.0.0.1:8090 by default)\n"
+    "  --ini           the Morva.ini of the host that every session connects to\n"
+    "  --sessions      the most sessions (200 by default)\n"
+    "  --per-address   the most sessions from one address (20 by default)\n"
+    "  --allow-origin  one more origin of the page (besides the gateway itself)\n"
+    "  --grace         seconds a session waits for its page after a break (60 by default)\n"
+    "  --state         the sessions' folder (by default $STATE_DIRECTORY or\n"
+    "                  ~/.local/state/morvex-web)\n"
+    "  --help          this help\n"
+    "  --version       the program's version\n"};
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/info_options.h"
 #include "terminal/web/gateway.h"
 
 namespace terminal::web {
 
-extern const char kGatewayUsage[];
+extern const platform::UsageText kGatewayUsage;
 
 // Fills `config` from the arguments after the program name; false with
 // `error` set for a wrong one. The state folder defaults to

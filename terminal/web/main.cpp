@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!terminal::web::ParseGatewayOptions(std::vector<std::string>(argv + 1, argv + argc), config,
                                           error)) {
-    std::fprintf(stderr, "morvex-web: %s\n%s", error.c_str(), terminal::web::kGatewayUsage);
+    const std::string_view usage = platform::LocalUsage(terminal::web::kGatewayUsage);
+    std::fprintf(stderr, "morvex-web: %s\n%.*s", error.c_str(), int(usage.size()), usage.data());
     return 2;
   }
   // SIGINT and SIGTERM end the gateway from a thread of its own; a page

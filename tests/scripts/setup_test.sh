@@ -14,9 +14,10 @@ trap 'rm -rf "$work"' EXIT
 stubs="$work/bin"
 mkdir -p "$stubs"
 # dpkg-query -W -f='${Status}' PACKAGE: installed unless named in STUB_MISSING.
+# (A plain sh: it runs once for every package of the list.)
 cat >"$stubs/dpkg-query" <<'EOF'
-#!/usr/bin/env bash
-package=${!#}
+#!/bin/sh
+for package; do :; done
 for m in $STUB_MISSING; do [ "$m" = "$package" ] && exit 1; done
 printf 'install ok installed'
 EOF

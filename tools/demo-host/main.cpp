@@ -29,17 +29,31 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: halden-demo-host [--type 1|2|3] [--port N] [--ini PATH] [--password P] [--no-pictures]\n"
+constexpr platform::UsageText kUsage = {
+    "Использование: halden-demo-host [--type 1|2|3] [--port N] [--ini ПУТЬ] [--password П] "
+    "[--no-pictures]\n"
+    "Маленький хост системы Halden на 127.0.0.1, чтобы попробовать терминал.\n"
+    "  --type      1 хост Telnet (по умолчанию), 2 сервер приложений Dorne, 3 сервер сеансов\n"
+    "  --port      порт на 127.0.0.1 (0, по умолчанию: свободный)\n"
+    "  --ini       записать туда Morva.ini, который направляет терминал на этот хост\n"
+    "  --password  пароль Dorne (тип 2), по умолчанию \"demo\"\n"
+    "  --no-pictures  экран картинок не шлёт картинок (для консольного терминала)\n"
+    "  --help      эта справка\n"
+    "  --version   версия программы\n",
+    "Usage: halden-demo-host [--type 1|2|3] [--port N] [--ini PATH] [--password P] "
+    "[--no-pictures]\n"
+    "A small Halden host on 127.0.0.1 for trying the terminal.\n"
     "  --type      1 Telnet host (default), 2 Dorne application server, 3 session server\n"
     "  --port      the port to listen on on 127.0.0.1 (0, the default: a free one)\n"
     "  --ini       write a Morva.ini there that points the terminal at this host\n"
     "  --password  the Dorne password (type 2), default \"demo\"\n"
     "  --no-pictures  the picture screen sends no pictures (for the console terminal)\n"
-    "  --help, --version\n";
+    "  --help      this help\n"
+    "  --version   the program's version\n"};
 
 int Usage() {
-  std::fputs(kUsage, stderr);
+  const std::string_view usage = platform::LocalUsage(kUsage);
+  std::fwrite(usage.data(), 1, usage.size(), stderr);
   return 2;
 }
 

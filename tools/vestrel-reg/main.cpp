@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr platform::UsageText kUsage = {
     "Использование: vestrel-reg [--store ФАЙЛ] КОМАНДА ...\n"
     "\n"
     "Команды:\n"
@@ -26,14 +26,31 @@ constexpr const char* kUsage =
     "  delete РАЗДЕЛ [ЗНАЧЕНИЕ]     удалить значение или раздел со всеми подразделами\n"
     "  export РАЗДЕЛ [ФАЙЛ]         выгрузить раздел в формате REGEDIT4 (без ФАЙЛА или\n"
     "                               с \"-\" — в стандартный вывод)\n"
-    "  import ФАЙЛ                  загрузить файл REGEDIT4 или REGEDIT5 (\"-\" — стандартный ввод)\n"
+    "  import ФАЙЛ                  загрузить файл REGEDIT4 или REGEDIT5 (\"-\" — стандартный "
+    "ввод)\n"
     "  --help                       эта справка\n"
     "  --version                    версия программы\n"
     "\n"
     "РАЗДЕЛ — путь относительно HKEY_CURRENT_USER через \"\\\", можно с приставкой\n"
     "HKEY_CURRENT_USER\\ или HKCU\\. ЗНАЧЕНИЕ \"\" или @ — значение раздела по умолчанию.\n"
     "Хранилище: ФАЙЛ из --store, иначе $VESTREL_REGISTRY, иначе\n"
-    "$XDG_CONFIG_HOME/vestrel/registry.sqlite (по умолчанию ~/.config).\n";
+    "$XDG_CONFIG_HOME/vestrel/registry.sqlite (по умолчанию ~/.config).\n",
+    "Usage: vestrel-reg [--store FILE] COMMAND ...\n"
+    "\n"
+    "Commands:\n"
+    "  query KEY [VALUE]            show the values and subkeys of a key, or one value\n"
+    "  set KEY VALUE DATA           write a string value (the key is created)\n"
+    "  delete KEY [VALUE]           delete a value, or a key with all its subkeys\n"
+    "  export KEY [FILE]            export a key in REGEDIT4 form (without FILE or\n"
+    "                               with \"-\" to standard output)\n"
+    "  import FILE                  import a REGEDIT4 or REGEDIT5 file (\"-\" standard input)\n"
+    "  --help                       this help\n"
+    "  --version                    the program's version\n"
+    "\n"
+    "KEY is a path below HKEY_CURRENT_USER with \"\\\", optionally with the prefix\n"
+    "HKEY_CURRENT_USER\\ or HKCU\\. VALUE \"\" or @ is the key's default value.\n"
+    "Store: FILE of --store, else $VESTREL_REGISTRY, else\n"
+    "$XDG_CONFIG_HOME/vestrel/registry.sqlite (~/.config by default).\n"};
 
 constexpr const char* kHive = "HKEY_CURRENT_USER";
 constexpr const char* kDefaultName = "(По умолчанию)";
@@ -65,7 +82,9 @@ std::string KeyArgument(std::string_view arg) {
   return key;
 }
 
-std::string ValueArgument(std::string_view arg) { return arg == "@" ? std::string() : std::string(arg); }
+std::string ValueArgument(std::string_view arg) {
+  return arg == "@" ? std::string() : std::string(arg);
+}
 
 std::string FullName(const std::string& spelled) {
   return spelled.empty() ? std::string(kHive) : std::string(kHive) + "\\" + spelled;
@@ -82,7 +101,8 @@ void PrintValue(const std::string& name, const std::string& data) {
 }
 
 int Query(platform::SettingsStore& store, const std::vector<std::string>& args) {
-  if (args.empty() || args.size() > 2) throw ToolError{"query: нужен РАЗДЕЛ и, может быть, ЗНАЧЕНИЕ", 2};
+  if (args.empty() || args.size() > 2)
+    throw ToolError{"query: нужен РАЗДЕЛ и, может быть, ЗНАЧЕНИЕ", 2};
   std::string key = KeyArgument(args[0]);
   std::string spelled = Spelled(store, key);
   if (args.size() == 2) {
@@ -95,14 +115,16 @@ int Query(platform::SettingsStore& store, const std::vector<std::string>& args) 
       PrintValue(name, *data);
       return 0;
     }
-    throw ToolError{"значение не найдено: " + std::string(args[1]) + " в разделе " + FullName(spelled)};
+    throw ToolError{"значение не найдено: " + std::string(args[1]) + " в разделе " +
+                    FullName(spelled)};
   }
   std::cout << FullName(spelled) << "\n";
   for (const std::string& name : store.ListValues(key))
     if (auto data = store.ReadValue(key, name)) PrintValue(name, *data);
   auto subkeys = store.ListSubkeys(key);
   if (!subkeys.empty()) std::cout << "\n";
-  for (const std::string& sub : subkeys) std::cout << FullName(spelled.empty() ? sub : spelled + "\\" + sub) << "\n";
+  for (const std::string& sub : subkeys)
+    std::cout << FullName(spelled.empty() ? sub : spelled + "\\" + sub) << "\n";
   return 0;
 }
 
@@ -113,7 +135,8 @@ int Set(platform::SettingsStore& store, const std::vector<std::string>& args) {
 }
 
 int Delete(platform::SettingsStore& store, const std::vector<std::string>& args) {
-  if (args.empty() || args.size() > 2) throw ToolError{"delete: нужен РАЗДЕЛ и, может быть, ЗНАЧЕНИЕ", 2};
+  if (args.empty() || args.size() > 2)
+    throw ToolError{"delete: нужен РАЗДЕЛ и, может быть, ЗНАЧЕНИЕ", 2};
   std::string key = KeyArgument(args[0]);
   if (args.size() == 2) {
     if (!store.DeleteValue(key, ValueArgument(args[1])))
@@ -126,7 +149,8 @@ int Delete(platform::SettingsStore& store, const std::vector<std::string>& args)
 }
 
 int Export(platform::SettingsStore& store, const std::vector<std::string>& args) {
-  if (args.empty() || args.size() > 2) throw ToolError{"export: нужен РАЗДЕЛ и, может быть, ФАЙЛ", 2};
+  if (args.empty() || args.size() > 2)
+    throw ToolError{"export: нужен РАЗДЕЛ и, может быть, ФАЙЛ", 2};
   std::string key = KeyArgument(args[0]);
   Spelled(store, key);  // a clear message for a missing key
   std::string text = store.ExportRegedit4(key);
@@ -152,15 +176,13 @@ int Import(platform::SettingsStore& store, const std::vector<std::string>& args)
   const platform::ReadStatus status = args[0] == "-" ? platform::ReadFdBounded(STDIN_FILENO, text)
                                                      : platform::ReadFileBounded(args[0], text);
   switch (status) {
-    case platform::ReadStatus::Ok:
-      break;
+    case platform::ReadStatus::Ok: break;
     case platform::ReadStatus::TooLarge:
       throw ToolError{name + ": больше " +
                       std::to_string(platform::kMaxConfigFileBytes / (1024 * 1024)) +
                       " МБ; ничего не записано"};
     case platform::ReadStatus::Missing:
-    case platform::ReadStatus::Directory:
-      throw ToolError{"не удалось открыть файл " + args[0]};
+    case platform::ReadStatus::Directory: throw ToolError{"не удалось открыть файл " + args[0]};
     case platform::ReadStatus::Unreadable:
       throw ToolError{"не удалось прочитать " + (args[0] == "-" ? name : "файл " + args[0])};
   }
@@ -178,7 +200,7 @@ int Main(std::vector<std::string> args) {
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
+      std::cout << platform::LocalUsage(kUsage);
       return 0;
     }
     if (a == "--store") {
@@ -200,7 +222,8 @@ int Main(std::vector<std::string> args) {
       {"query", Query}, {"set", Set}, {"delete", Delete}, {"export", Export}, {"import", Import}};
   for (const auto& [name, handler] : commands) {
     if (command != name) continue;
-    platform::SettingsStore store(storePath.empty() ? platform::SettingsStore::DefaultPath() : storePath);
+    platform::SettingsStore store(storePath.empty() ? platform::SettingsStore::DefaultPath()
+                                                    : storePath);
     return handler(store, rest);
   }
   throw ToolError{"неизвестная команда " + command, 2};

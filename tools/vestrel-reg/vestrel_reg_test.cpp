@@ -11,6 +11,7 @@
 
 #include "platform/settings_store.h"
 #include "platform/test_support.h"
+#include "tests/scoped_env.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ TEST_F(VestrelRegTest, ErrorsGoToStderrWithNonZeroExit) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
+  tests::ScopedEnv russian("LC_ALL", "ru_RU.UTF-8");
   Result help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Использование: vestrel-reg"), std::string::npos);
