@@ -91,17 +91,17 @@ void DesignerSession::CreateDb() {
     if (!LoadFormTemplate(templatePath, form_, error))
       throw std::runtime_error(error.toStdString());
   }
+  savedText_ = form_.bytes;
   variables_ = LoadReportVariables(folder_, kDesignDescriptionFile);
 }
 
 void DesignerSession::Design() {
   QStringList names;
   for (const TableInfo& t : tables_) names << Q(t.name);
-  design_ = std::make_unique<TDesignWindow>(
-      form_.content, names, form_.mainTable, [this](const QString& main) {
-        return new DesignDataSource(tables_, main.toStdString(), variables_);
-      });
-  design_->onSave = [this] { Save(); };
+  design_ = std::make_unique<TDesignWindow>(form_.Parts(), names, [this](const QString& main) {
+    return new DesignDataSource(tables_, main.toStdString(), variables_);
+  });
+  design_->onSave = [this] { return Save(); };
   if (dotMatrix_) design_->ShowDotMatrixNote();
   connect(design_.get(), &TDesignWindow::closed, this, &DesignerSession::DesignClosed,
           Qt::QueuedConnection);
@@ -118,16 +118,20 @@ void DesignerSession::DesignClosed() {
   form1_->close();
 }
 
-void DesignerSession::Save() {
+bool DesignerSession::Save() {
+  // Without an edit since the last save the file gets the same bytes again.
+  const QByteArray text = design_->isModified() || savedText_.isEmpty()
+                              ? FormTemplateText(design_->parts())
+                              : savedText_;
   QString error;
-  // The parts after the first are kept as they were.
-  if (!SaveFormTemplate(Q(folder_ + args_.templateFile), design_->document(), design_->mainTable(),
-                        form_.moreParts, error)) {
+  if (!WriteFormTemplate(Q(folder_ + args_.templateFile), text, error)) {
     QMessageBox::critical(design_.get(), QApplication::applicationName(), error);
-    return;
+    return false;
   }
-  design_->designer()->setModified(false);
+  savedText_ = text;
+  design_->markSaved();
   Signal('1', true);
+  return true;
 }
 
 void DesignerSession::Signal(char state, bool saving) {
