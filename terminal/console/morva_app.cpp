@@ -82,9 +82,12 @@ int MorvaApp::Run() {
   // on this thread meanwhile, for the boxes of start-up.
   front_.MakeTerminalSide(*mode_, terminal::session::SessionSettings());
 
-  if (session_.StartUp() && !ending_.requested()) RunSession();
+  // A start that fails (no Morva.ini, no connection) ends with a failure
+  // status.
+  const bool started = session_.StartUp();
+  if (started && !ending_.requested()) RunSession();
   EndRun();
-  return 0;
+  return started ? 0 : 1;
 }
 
 void MorvaApp::RunSession() {
@@ -167,12 +170,8 @@ void MorvaApp::OnEvents(const std::vector<TtyEvent>& events) {
         case KeyAction::ToggleExtended:
           state.extended_mode.store(!state.extended_mode.load());
           break;
-        case KeyAction::PrinterSelection:
-          SelectPrinterFromKeyboard();
-          break;
-        case KeyAction::Send:
-          batch += out.bytes;
-          break;
+        case KeyAction::PrinterSelection: SelectPrinterFromKeyboard(); break;
+        case KeyAction::Send: batch += out.bytes; break;
       }
     } else {
       batch += mouse_message(std::get<TtyMouse>(e), state.extended_mode.load(),

@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDialog>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +17,7 @@
 #include <mutex>
 
 #include "platform/settings_store.h"
+#include "qtsupport/font_dialog.h"
 #include "qtsupport/window_front.h"
 #include "terminal/gui/screen_view.h"
 #include "terminal/session/close_mark.h"
@@ -79,7 +79,15 @@ TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget*
   hint_timer_.setSingleShot(false);
   connect(&hint_timer_, &QTimer::timeout, this, [this] { input_.hint_timer(); });
 
-  renderer_.on_changed([this](const QRect& r) { view_->update(view_rect(r)); });
+  renderer_.on_changed([this](const QRect& r) {
+    // The whole screen changed (a clear): the margins beyond the cells show
+    // its background and are painted again too.
+    const QRect shown = r.contains(renderer_.back_buffer().rect()) ? view_->rect() : view_rect(r);
+    if (framing_)
+      framed_ += shown;
+    else
+      view_->update(shown);
+  });
   renderer_.set_surface_source([this] { return lent_surface(); });
   screen_.set_renderer(&renderer_);
   ask_ = [this](const QString& text, const QString& caption) {
@@ -91,8 +99,19 @@ TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget*
 TFConsol::~TFConsol() { screen_.set_renderer(nullptr); }
 
 void TFConsol::draw_frame() {
-  std::lock_guard<ScreenLock> lock(screen_.screen_lock());
-  if (!session_->drawing_held()) screen_.EndScrOut();
+  {
+    std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+    framing_ = true;
+    if (!session_->drawing_held()) screen_.EndScrOut();
+    framing_ = false;
+  }
+  // The frame goes to the window system now rather than with the next turn
+  // of the event loop: a key's echo is on the screen as soon as it is drawn.
+  if (!framed_.isEmpty()) {
+    view_->repaint(framed_);
+    settle_store(framed_.translated(view_->mapTo(this, QPoint(0, 0))));
+  }
+  framed_ = QRegion();
 }
 
 void TFConsol::redraw_stale_screen() {
@@ -162,6 +181,18 @@ CellRenderer::Surface TFConsol::lent_surface() {
   return loan;
 }
 
+void TFConsol::settle_store(const QRegion& sent) {
+  // Qt's X11 store waits for the X server to have read pixels it has just
+  // sent before anything paints over them again, on the next paint: that
+  // wait is taken now, while nothing waits for it, rather than with the
+  // next key's echo.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  if (QBackingStore* store = backingStore()) {
+    store->beginPaint(sent);
+    store->endPaint();
+  }
+}
+
 QRect TFConsol::view_rect(const QRect& device) const {
   if (ratio_ == 1) return device;
   const int x0 = static_cast<int>(std::floor(device.left() / ratio_));
@@ -174,34 +205,34 @@ QRect TFConsol::view_rect(const QRect& device) const {
 void TFConsol::create_menu() {
   QMenu* settings = menuBar()->addMenu(QStringLiteral("Настройка"));
   actions_.font = settings->addAction(QStringLiteral("Шрифт"), this, &TFConsol::ChangeFontClick);
-  actions_.apply_window_size = settings->addAction(QStringLiteral("Применить новый размер окна"), this, [this] {
-    FormResize();
-    actions_.apply_window_size->setEnabled(false);
-    view_->update();
-  });
+  actions_.apply_window_size =
+      settings->addAction(QStringLiteral("Применить новый размер окна"), this, [this] {
+        FormResize();
+        actions_.apply_window_size->setEnabled(false);
+        view_->update();
+      });
   actions_.apply_window_size->setEnabled(false);
   actions_.emulation = settings->addAction(QStringLiteral("Эмулировать Morva 3.14"));
   actions_.emulation->setCheckable(true);
   actions_.emulation->setChecked(true);
-  connect(actions_.emulation, &QAction::triggered, this, [this](bool checked) { set_emulation(checked); });
-  actions_.full_screen = settings->addAction(QStringLiteral("Развернуть на весь экран (Ctrl+Alt+Enter)"), this,
-                                   [this] { set_full_screen(true); });
+  connect(actions_.emulation, &QAction::triggered, this,
+          [this](bool checked) { set_emulation(checked); });
+  actions_.full_screen =
+      settings->addAction(QStringLiteral("Развернуть на весь экран (Ctrl+Alt+Enter)"), this,
+                          [this] { set_full_screen(true); });
   settings->addSeparator();
   actions_.exit = settings->addAction(QStringLiteral("Выход"), this, [this] { close(); });
 
   QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
-  actions_.project_list = service->addAction(QStringLiteral("Список проектов"), this, [this] { input_.pj_list(); });
+  actions_.project_list =
+      service->addAction(QStringLiteral("Список проектов"), this, [this] { input_.pj_list(); });
   actions_.project_list->setEnabled(false);
   service->addSeparator();
-  actions_.mark_area = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"), this,
-                               [this] { input_.copy_buf(); });
+  actions_.mark_area = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"),
+                                          this, [this] { input_.copy_buf(); });
   actions_.mark_area->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-  actions_.paste_line = service->addAction(QStringLiteral("Вставить строку из буфера"), this, [this] {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty()) return;
-    const QVector<uint> units = text.toUcs4();
-    input_.paste_buf(std::u32string(units.begin(), units.end()));
-  });
+  actions_.paste_line = service->addAction(QStringLiteral("Вставить строку из буфера"), this,
+                                           [this] { paste_from(PasteSource::Clipboard); });
   actions_.paste_line->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
   // The shortcuts work while the menu is hidden (full screen) as well.
   for (QAction* a : {actions_.mark_area, actions_.paste_line}) {
@@ -223,6 +254,7 @@ void TFConsol::create_menu() {
 
 void TFConsol::prepare(const StartOptions& options) {
   options_ = options;
+  prepared_ = true;
   if (options.restorePos) {
     platform::RegIni ini(store_, ::print::style::SettingsKey(::print::style::kGuiVersion));
     const WindowSettings s = read_window_settings(ini, placement());
@@ -366,19 +398,9 @@ void TFConsol::set_screen_font(const QFont& font) {
 }
 
 void TFConsol::ChangeFontClick() {
-  // The dialog lists the families that exist; a stored face such as
-  // "Courier New" is an alias that fontconfig resolves, so the dialog is
-  // opened on the family actually drawn, or it would preselect another.
   // Only fixed-pitch families are offered: the cell grid needs them.
-  const QFontInfo drawn(ch_font_);
-  QFont current = ch_font_;
-  current.setFamily(drawn.family());
-  // The style by its own name: the dialog would look it up by a translated
-  // name, miss it and take the first style of the list (bold italic).
-  current.setStyleName(drawn.styleName());
   bool ok = false;
-  const QFont font =
-      QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
+  const QFont font = qtsupport::ChooseFont(&ok, ch_font_, this, QFontDialog::MonospacedFonts);
   if (ok) set_screen_font(font);
 }
 
@@ -386,7 +408,9 @@ void TFConsol::set_emulation_item_enabled(bool enabled) {
   actions_.emulation->setEnabled(enabled && options_.emulMorva == 0);
 }
 
-void TFConsol::set_project_list_enabled(bool enabled) { actions_.project_list->setEnabled(enabled); }
+void TFConsol::set_project_list_enabled(bool enabled) {
+  actions_.project_list->setEnabled(enabled);
+}
 
 // --- placement ----------------------------------------------------------------
 
@@ -455,7 +479,9 @@ void TFConsol::closeEvent(QCloseEvent* event) {
 
 void TFConsol::FormClose() {
   session_->window_closing();
-  if (!options_.savePos) return;
+  // A start that failed before Morva.ini was read leaves the stored window
+  // as it was: its defaults are no one's choice.
+  if (!prepared_ || !options_.savePos) return;
   platform::RegIni ini(store_, ::print::style::SettingsKey(::print::style::kGuiVersion));
   WindowSettings s;
   s.fontName = ch_font_.family().toStdString();
@@ -494,8 +520,18 @@ void TFConsol::repaint_mark() {
 void TFConsol::set_paste_enabled(bool enabled) { actions_.paste_line->setEnabled(enabled); }
 
 void TFConsol::set_clipboard_text(const std::u32string& text) {
-  QGuiApplication::clipboard()->setText(
-      QString::fromUcs4(text.data(), static_cast<int>(text.size())));
+  const QString copied = QString::fromUcs4(text.data(), static_cast<int>(text.size()));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(copied);
+  if (clipboard->supportsSelection()) clipboard->setText(copied, QClipboard::Selection);
+}
+
+void TFConsol::paste_from(PasteSource source) {
+  const QString text = QGuiApplication::clipboard()->text(
+      source == PasteSource::Selection ? QClipboard::Selection : QClipboard::Clipboard);
+  if (text.isEmpty()) return;
+  const QVector<uint> units = text.toUcs4();
+  input_.paste_buf(std::u32string(units.begin(), units.end()));
 }
 
 }  // namespace terminal::screen

@@ -63,7 +63,10 @@ void MorvexApp::start() {
 }
 
 void MorvexApp::StartUp() {
-  if (!session_.StartUp()) return;
+  if (!session_.StartUp()) {
+    start_failed_ = true;
+    return;
+  }
   {
     terminal::screen::ScreenModel& screen = core_.screen();
     std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());

@@ -35,6 +35,9 @@ class MorvexApp : private terminal::screen::WindowSession, private terminal::ses
   ~MorvexApp() override;
 
   void start();
+  // The start failed (no Morva.ini, no connection): the program ends with
+  // a failure status.
+  bool start_failed() const { return start_failed_; }
   // After the window's event loop: stops the reader and waits for it.
   void shut_down();
 
@@ -82,6 +85,7 @@ class MorvexApp : private terminal::screen::WindowSession, private terminal::ses
   std::unique_ptr<::print::QtPrinterDevice> printer_;
   std::unique_ptr<terminal::core::TerminalOutputs> outputs_;
   std::atomic<bool> ending_{false};
+  bool start_failed_ = false;
 };
 
 }  // namespace morvex

@@ -621,6 +621,10 @@ void WebSession::set_paste_enabled(bool enabled) {
   Send(JsonObject("mode").flag("paste", enabled).str());
 }
 
+// The clipboard is the browser's: the page reads it and sends it back as a
+// paste. A browser has no primary selection; its clipboard serves for both.
+void WebSession::paste_from(terminal::screen::PasteSource) { Send(JsonObject("paste").str()); }
+
 void WebSession::set_clipboard_text(const std::u32string& text) {
   std::string utf8;
   for (char32_t c : text) platform::AppendUtf8(utf8, c);

@@ -109,6 +109,7 @@ function onText(m) {
     case 'clipboard':
       navigator.clipboard?.writeText(m.text).catch(() => {});
       break;
+    case 'paste': actions.paste(); break;
     case 'mark':
       renderer.mark = m.on ? m : null;
       redrawAll();
