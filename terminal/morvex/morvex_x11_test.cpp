@@ -11,6 +11,8 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "terminal/gui/fconsol.h"
 #include "terminal/gui/screen_view.h"
 #include "terminal/session/close_mark.h"
+#include "terminal/session/reconnect_dialog.h"
 #include "tests/temp_dir.h"
 #include "tests/xvfb/xvfb_server.h"
 #include "tools/testhost/test_host.h"
@@ -91,24 +94,29 @@ class MorvexX11Test : public ::testing::Test {
       cell = probe.renderer().geometry();
       probe.set_close_mark(terminal::session::kCloseWithoutAsking);
     }
-    std::ofstream(dir.File("Morva.ini"))
-        << "[main]\nSERVER=127.0.0.1\nNO_DALAY=1\nPORT=" << host.port() << "\n";
-    platform::LaunchOptions options;
-    options.workingDir = dir.path();
-    platform::LaunchResult result;
-    morvex = platform::Process::Start({platform::ExecutableDir() + "morvex", dir.File("Morva.ini")},
-                                      options, result);
-    ASSERT_TRUE(result.started) << result.message;
+    Launch("[main]\n", host.port());
     ASSERT_TRUE(host.WaitConnections(1));
     for (int i = 0; i < 1000 && !peer_.load(); ++i) std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(peer_.load());
-    window = tests::WaitForWindow("Morvex 5.4 to 127.0.0.1:" + std::to_string(host.port()));
     ASSERT_FALSE(window.empty());
     // Extended mode, and the text to mark.
     peer().Send(std::string("\0\x01\0\x07\x03\x02xxx\0\x07\x03\x03yyy", 16));
     tests::XdoTool("windowfocus --sync " + window);
     // The terminal is ready when a key comes back.
     ASSERT_EQ(Sent("key F12"), "99\x1b");
+  }
+  // Starts the terminal on a Morva.ini of `main` (the section's head and
+  // any values of its own) pointing at the port, and finds its window.
+  void Launch(const std::string& main, int port) {
+    std::ofstream(dir.File("Morva.ini"))
+        << main << "SERVER=127.0.0.1\nNO_DALAY=1\nPORT=" << port << "\n";
+    platform::LaunchOptions options;
+    options.workingDir = dir.path();
+    platform::LaunchResult result;
+    morvex = platform::Process::Start({platform::ExecutableDir() + "morvex", dir.File("Morva.ini")},
+                                      options, result);
+    ASSERT_TRUE(result.started) << result.message;
+    window = tests::WaitForWindow("Morvex 5.4 to 127.0.0.1:" + std::to_string(port));
   }
   testhost::Peer& peer() { return *peer_.load(); }
   // Runs the xdotool commands, then F1 as a marker; what the host received
@@ -244,6 +252,59 @@ TEST_F(MorvexX11Test, AMissingIniKeepsTheStoredWindowAndEndsWithAFailure) {
   platform::RegIni ini(store, key);
   EXPECT_EQ(ini.ReadInteger("MorvaWindow", "Font_Size", 0), 14);
   EXPECT_EQ(ini.ReadInteger("MorvaWindow", "showCmd", 0), 3);
+}
+
+// While the reconnect dialog shows a restored line it waits two seconds
+// before the session goes on. A key that a program sends to the terminal's
+// window meanwhile belongs to the broken line, not to the resumed session:
+// a "13" that reached the host there would repeat the choice that broke the
+// line ("Обрыв связи" in the demo), again and again.
+TEST_F(MorvexX11Test, AKeyForTheWindowWhileTheRestoredLineIsShownIsNotSent) {
+  Shell("setxkbmap -layout us -option -option srvrkeys:none");
+  std::atomic<testhost::Peer*> resumed{nullptr};
+  testhost::SessionServer server([&](testhost::Peer& peer, bool reconnected) {
+    if (!reconnected) {
+      peer_ = &peer;
+      peer.Expect("13\x1b", 30s);  // Return breaks the line
+      return;
+    }
+    peer.Send(std::string("\0=", 2));  // command 61: the terminal answers its size
+    resumed = &peer;
+    while (!done_ && !peer.closed()) std::this_thread::sleep_for(5ms);
+  });
+  Launch("[main]\nSERVER_TYPE=3\nKOL_TR=1\nRECONNECT_TIMEOUT=30\n", server.port());
+  ASSERT_FALSE(window.empty());
+  for (int i = 0; i < 1000 && !peer_.load(); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(peer_.load());
+  seen_ = peer().received().size();       // after the "connect" request
+  peer().Send(std::string("\0\x01", 2));  // extended mode
+  tests::XdoTool("windowfocus --sync " + window);
+  ASSERT_EQ(Sent("key F12"), "99\x1b");
+  tests::XdoTool("key Return");
+  const std::string dialog = tests::WaitForWindow(terminal::session::ReconnectDialog::kCaption);
+  ASSERT_FALSE(dialog.empty());
+  tests::XdoTool("windowfocus --sync " + dialog + " key Return");  // "Делать сейчас"
+  for (int i = 0; i < 6000 && !resumed.load(); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_NE(resumed.load(), nullptr);
+
+  // The dialog pauses now; the reader answers 61 only after it.
+  tests::XdoTool("key --window " + window + " Return");
+  testhost::Peer& host_side = *resumed.load();
+  if (!host_side.ReadSome(0ms).empty() ||
+      !tests::WindowShown(terminal::session::ReconnectDialog::kCaption))
+    GTEST_SKIP() << "the pause ended before the key came (a very slow machine)";
+  // After the pause: the answer to 61, and nothing of the key. The window
+  // may take the keyboard back a moment after the dialog: the marker is
+  // pressed until it comes.
+  std::optional<std::string> sent;
+  for (int i = 0; i < 30 && !sent; ++i) {
+    tests::XdoTool("windowfocus --sync " + window + " key F12");
+    sent = host_side.ReadUntil("99\x1b", 1s);
+  }
+  ASSERT_TRUE(sent.has_value()) << ::testing::PrintToString(host_side.received());
+  EXPECT_TRUE(std::regex_match(*sent, std::regex("[0-9]+,[0-9]+\x1b")))
+      << ::testing::PrintToString(*sent);
+  EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST_F(MorvexX11Test, RussianLayoutLettersAndControlKeys) {
