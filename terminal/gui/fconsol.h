@@ -1,8 +1,10 @@
-// TFConsol, the terminal's main window: the menu, the screen font and cell
-// size, the back buffer shown in the client area, the rebuild of the screen
-// after a size, font or emulation change, full screen, the close question
-// and the settings stored on close. Keys, mouse, marking and pasting go
-// through TerminalInput.
+// TFConsol, the terminal's main window: the back buffer shown in the client
+// area, the rebuild of the screen after a size, font or emulation change,
+// full screen, the close question and the settings stored on close. Its
+// parts: the menu bar (window_menu.h), the grid laid out for the screen font
+// (grid_layout.h), the placement and the settings it keeps
+// (window_placement.h, window_settings.h), the client area (screen_view.h).
+// Keys, mouse, marking and pasting go through TerminalInput.
 #pragma once
 
 #include <QFont>
