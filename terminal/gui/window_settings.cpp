@@ -33,7 +33,8 @@ void write_window_settings(platform::RegIni& ini, const WindowSettings& s) {
     ini.WriteInteger(st::kMorvaWindow, v.ident, p.*v.field);
 }
 
-WindowSettings load_window_settings(platform::SettingsStore& store, const WindowPlacement& current) {
+WindowSettings load_window_settings(platform::SettingsStore& store,
+                                    const WindowPlacement& current) {
   const platform::RegIni ini(store, st::SettingsKey(st::kGuiVersion));
   return read_window_settings(ini, current);
 }
