@@ -19,7 +19,9 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-void Message(const QString& text) { QMessageBox::information(nullptr, QApplication::applicationName(), text); }
+void Message(const QString& text) {
+  QMessageBox::information(nullptr, QApplication::applicationName(), text);
+}
 
 }  // namespace
 
@@ -64,7 +66,9 @@ void DesignerSession::Run() {
   Design();
 }
 
-void DesignerSession::LoadInfo() { ExtractDescription(folder_, args_.dataFile, kDesignDescriptionFile); }
+void DesignerSession::LoadInfo() {
+  ExtractDescription(folder_, args_.dataFile, kDesignDescriptionFile);
+}
 
 void DesignerSession::CreateDb() {
   const Description description = ReadDescription(folder_, kDesignDescriptionFile);
@@ -74,27 +78,33 @@ void DesignerSession::CreateDb() {
   tables_.clear();
   for (const TableInfo& t : description.tables) {
     TableInfo created{t.name, 0, {}};
-    for (const auto& [name, type] : DesignTableFields(DatabaseFolder(), t.name)) created.columns.push_back({name, 1, ValueKind::Text});
+    for (const auto& [name, type] : DesignTableFields(DatabaseFolder(), t.name)) {
+      const long code = type == DesignFieldType(kNumberColumn) ? kNumberColumn : kTextColumn;
+      created.columns.push_back({name, code, KindOfType(code)});
+    }
     tables_.push_back(created);
   }
   form_ = EmptyFormTemplate();
   const QString templatePath = Q(folder_ + args_.templateFile);
   if (QFileInfo::exists(templatePath)) {
     QString error;
-    if (!LoadFormTemplate(templatePath, form_, error)) throw std::runtime_error(error.toStdString());
+    if (!LoadFormTemplate(templatePath, form_, error))
+      throw std::runtime_error(error.toStdString());
   }
+  savedText_ = form_.bytes;
   variables_ = LoadReportVariables(folder_, kDesignDescriptionFile);
 }
 
 void DesignerSession::Design() {
   QStringList names;
   for (const TableInfo& t : tables_) names << Q(t.name);
-  design_ = std::make_unique<TDesignWindow>(form_.content, names, form_.mainTable, [this](const QString& main) {
+  design_ = std::make_unique<TDesignWindow>(form_.Parts(), names, [this](const QString& main) {
     return new DesignDataSource(tables_, main.toStdString(), variables_);
   });
-  design_->onSave = [this] { Save(); };
+  design_->onSave = [this] { return Save(); };
   if (dotMatrix_) design_->ShowDotMatrixNote();
-  connect(design_.get(), &TDesignWindow::closed, this, &DesignerSession::DesignClosed, Qt::QueuedConnection);
+  connect(design_.get(), &TDesignWindow::closed, this, &DesignerSession::DesignClosed,
+          Qt::QueuedConnection);
   design_->show();
 }
 
@@ -108,16 +118,20 @@ void DesignerSession::DesignClosed() {
   form1_->close();
 }
 
-void DesignerSession::Save() {
+bool DesignerSession::Save() {
+  // Without an edit since the last save the file gets the same bytes again.
+  const QByteArray text = design_->isModified() || savedText_.isEmpty()
+                              ? FormTemplateText(design_->parts())
+                              : savedText_;
   QString error;
-  // The parts after the first are kept as they were.
-  if (!SaveFormTemplate(Q(folder_ + args_.templateFile), design_->document(), design_->mainTable(), form_.moreParts,
-                        error)) {
+  if (!WriteFormTemplate(Q(folder_ + args_.templateFile), text, error)) {
     QMessageBox::critical(design_.get(), QApplication::applicationName(), error);
-    return;
+    return false;
   }
-  design_->designer()->setModified(false);
+  savedText_ = text;
+  design_->markSaved();
   Signal('1', true);
+  return true;
 }
 
 void DesignerSession::Signal(char state, bool saving) {
@@ -138,7 +152,8 @@ void DesignerSession::Signal(char state, bool saving) {
       waiting.quit();
     }
   });
-  QMetaObject::Connection closed = connect(form2_.get(), &TStatusForm::closed, &waiting, &QEventLoop::quit);
+  QMetaObject::Connection closed =
+      connect(form2_.get(), &TStatusForm::closed, &waiting, &QEventLoop::quit);
   tick.start(100);
   waiting.exec();
   disconnect(closed);
@@ -146,8 +161,8 @@ void DesignerSession::Signal(char state, bool saving) {
 
 void DesignerSession::RemoveFiles() {
   std::error_code ec;
-  for (const std::string& name : {args_.dataFile, std::string(kDesignDescriptionFile), args_.templateFile,
-                                  std::string(kSyncFile)})
+  for (const std::string& name : {args_.dataFile, std::string(kDesignDescriptionFile),
+                                  args_.templateFile, std::string(kSyncFile)})
     std::filesystem::remove(folder_ + name, ec);
   std::filesystem::remove_all(DatabaseFolder(), ec);
 }
