@@ -20,6 +20,7 @@
 #include "qtsupport/window_front.h"
 #include "terminal/gui/grid_layout.h"
 #include "terminal/gui/screen_view.h"
+#include "terminal/gui/store_loan.h"
 #include "terminal/gui/window_menu.h"
 #include "terminal/gui/window_placement.h"
 #include "terminal/session/close_mark.h"
@@ -111,7 +112,7 @@ void TFConsol::draw_frame() {
   // of the event loop: a key's echo is on the screen as soon as it is drawn.
   if (!framed_.isEmpty()) {
     view_->repaint(framed_);
-    settle_store(framed_.translated(view_->mapTo(this, QPoint(0, 0))));
+    StoreLoan::settle(*this, framed_.translated(view_->mapTo(this, QPoint(0, 0))));
   }
   framed_ = QRegion();
 }
@@ -123,76 +124,10 @@ void TFConsol::redraw_stale_screen() {
   screen_.EndScrOut();
 }
 
-namespace {
-
-// Window systems whose backing store is one plain image that stays where it
-// is from paint to paint. Others (Wayland's buffers take turns with the
-// compositor) are drawn from an image of the renderer's own.
-bool store_is_one_image() {
-  const QString name = QGuiApplication::platformName();
-  return name == QLatin1String("xcb") || name == QLatin1String("offscreen");
-}
-
-}  // namespace
-
 CellRenderer::Surface TFConsol::lent_surface() {
-  CellRenderer::Surface own;
-  // At a device pixel ratio other than 1 the store's pixels are not the
-  // view's pixels: the renderer draws its own image at device pixels.
-  if (!view_->isVisible() || ratio_ != 1 || !store_is_one_image()) return own;
   const CellGeometry& g = renderer_.geometry();
   const QSize screen_size(renderer_.cols() * g.width, renderer_.rows() * g.height);
-  // A screen larger than the client area (the user made the window
-  // smaller) keeps an image of its own; the paint shows what fits.
-  if (screen_size.width() > view_->width() || screen_size.height() > view_->height()) return own;
-  QBackingStore* store = backingStore();
-  if (!store) return own;
-  if (!painting_) {
-    if (store_loan_.store == store && store_loan_.platform == store->handle() &&
-        store_loan_.size == store->size() && store->size() == size())
-      return store_loan_.surface;
-    // The store shows what it holds with the next paint.
-    own.wait = true;
-    return own;
-  }
-  store_loan_ = StoreLoan{};
-  QPaintDevice* device = store->paintDevice();
-  if (!device || device->devType() != QInternal::Image || store->size() != size()) {
-    // The store takes the window's size with the next paint.
-    own.wait = true;
-    return own;
-  }
-  store_loan_.store = store;
-  store_loan_.platform = store->handle();
-  store_loan_.size = store->size();
-  QImage& image = *static_cast<QImage*>(device);
-  const QPoint at = view_->mapTo(this, QPoint(0, 0));
-  // Opaque pixels read the same in both formats.
-  const bool format = image.format() == QImage::Format_RGB32 ||
-                      image.format() == QImage::Format_ARGB32_Premultiplied;
-  if (!format || image.devicePixelRatio() != 1 || at.x() < 0 || at.y() < 0 ||
-      image.width() < at.x() + screen_size.width() ||
-      image.height() < at.y() + screen_size.height())
-    return own;
-  CellRenderer::Surface loan;
-  loan.bytes_per_line = image.bytesPerLine();
-  // constBits: no copy of an image that happens to be shared.
-  loan.bits = const_cast<uchar*>(image.constBits()) + std::size_t(at.y()) * loan.bytes_per_line +
-              std::size_t(at.x()) * 4;
-  store_loan_.surface = loan;
-  return loan;
-}
-
-void TFConsol::settle_store(const QRegion& sent) {
-  // Qt's X11 store waits for the X server to have read pixels it has just
-  // sent before anything paints over them again, on the next paint: that
-  // wait is taken now, while nothing waits for it, rather than with the
-  // next key's echo.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  if (QBackingStore* store = backingStore()) {
-    store->beginPaint(sent);
-    store->endPaint();
-  }
+  return store_loan_.lend(*this, *view_, screen_size, ratio_);
 }
 
 QRect TFConsol::view_rect(const QRect& device) const {
@@ -309,7 +244,7 @@ bool TFConsol::event(QEvent* event) {
   // A new native window (a frame change) or a hidden one: its store is not
   // the one the last paint found.
   if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Hide)
-    store_loan_ = StoreLoan{};
+    store_loan_.forget();
   return QMainWindow::event(event);
 }
 
