@@ -243,8 +243,7 @@ void TFConsol::FormResize() {
 bool TFConsol::event(QEvent* event) {
   // A new native window (a frame change) or a hidden one: its store is not
   // the one the last paint found.
-  if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Hide)
-    store_loan_.forget();
+  if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Hide) store_loan_.forget();
   return QMainWindow::event(event);
 }
 
