@@ -3,7 +3,8 @@
 // full screen, the close question and the settings stored on close. Its
 // parts: the menu bar (window_menu.h), the grid laid out for the screen font
 // (grid_layout.h), the placement and the settings it keeps
-// (window_placement.h, window_settings.h), the client area (screen_view.h).
+// (window_placement.h, window_settings.h), the client area (screen_view.h)
+// and the backing store lent to the renderer (store_loan.h).
 // Keys, mouse, marking and pasting go through TerminalInput.
 #pragma once
 
