@@ -61,7 +61,9 @@ for f in usr/bin/morvex usr/bin/pavane usr/bin/vidette usr/bin/vestrel-reg usr/b
          usr/share/man/man1/quillon-client.1.gz usr/share/man/man1/quillon-designer.1.gz \
          usr/share/man/man1/quillon-server.1.gz usr/bin/quillon-server \
          lib/systemd/system/quillon-server.service lib/systemd/system/quillon-server@.service \
-         usr/share/doc/halden-print-server/deploy.md; do
+         usr/share/doc/halden-print-server/deploy.md \
+         usr/bin/morvex-web usr/lib/systemd/system/morvex-web.service \
+         usr/share/man/man1/morvex-web.1.gz; do
   [ -e "$root/$f" ] || fail "not installed: $f"
 done
 for entry in "$root"/usr/share/applications/*.desktop; do
@@ -102,6 +104,14 @@ for unit in quillon-server.service quillon-server@8081.service; do
 done
 version=$(timeout 60 "$root/usr/bin/quillon-server" --version) || fail "installed quillon-server --version failed"
 [[ "$version" == "quillon-server "*[0-9]* ]] || fail "quillon-server --version printed: $version"
+version=$(timeout 60 "$root/usr/bin/morvex-web" --version) || fail "installed morvex-web --version failed"
+[[ "$version" == *[0-9].[0-9]* ]] || fail "morvex-web --version printed: $version"
+# The gateway's unit: a dynamic user with its state folder, as a service
+# on a server is run.
+unit="$root/usr/lib/systemd/system/morvex-web.service"
+for line in DynamicUser=yes StateDirectory=morvex-web "ExecStart=/usr/bin/morvex-web "; do
+  grep -q "^$line" "$unit" || fail "morvex-web.service lacks $line"
+done
 status=0
 timeout 60 "$root/usr/bin/halden-demo-host" --type 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "installed halden-demo-host did not start (status $status)"

@@ -208,7 +208,16 @@ struct HttpCase {
 
 void PrintTo(const HttpCase& c, std::ostream* os) { *os << c.label; }
 
-class HttpEdgeCases : public ServedReports, public ::testing::WithParamInterface<HttpCase> {};
+class HttpEdgeCases : public ServedReports, public ::testing::WithParamInterface<HttpCase> {
+ protected:
+  // The workers start in the background (the server answers 503 until one
+  // is up, which takes a while on a loaded machine); the cases are about a
+  // server that is up.
+  void SetUp() override {
+    ServedReports::SetUp();
+    ASSERT_TRUE(WaitForHealth("работает")) << server_->Output();
+  }
+};
 
 TEST_P(HttpEdgeCases, AreAnsweredAtOnceWithAReason) {
   const HttpCase& c = GetParam();
