@@ -98,6 +98,8 @@ read -r _ during _ _ < <(measure 1 100)
 kill "$loris"
 echo "slow-loris: p50 alone $alone ms, with 200 slow connections $during ms"
 
+# Every worker busy for a while first: "before" is the warm state.
+ab -q -n 2000 -c 64 "http://127.0.0.1:$port/reports/small" >/dev/null
 read -r rss1 fds1 < <(footprint)
 wrk -t4 -c64 -d"${seconds}s" "http://127.0.0.1:$port/reports/small" | grep -E 'Requests/sec|Non-2xx|Socket errors' || true
 sleep 1
