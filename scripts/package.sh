@@ -61,7 +61,7 @@ for f in usr/bin/morvex usr/bin/pavane usr/bin/vidette usr/bin/vestrel-reg usr/b
          usr/share/man/man1/quillon-client.1.gz usr/share/man/man1/quillon-designer.1.gz \
          usr/share/man/man1/quillon-server.1.gz usr/bin/quillon-server \
          lib/systemd/system/quillon-server.service lib/systemd/system/quillon-server@.service \
-         usr/share/doc/halden-print-server/deploy.md \
+         usr/share/doc/halden-print-server/deploy.md.gz \
          usr/bin/morvex-web usr/lib/systemd/system/morvex-web.service \
          usr/share/man/man1/morvex-web.1.gz; do
   [ -e "$root/$f" ] || fail "not installed: $f"
