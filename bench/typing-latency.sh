@@ -31,6 +31,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 case "$scale" in 1|2) ;; *) echo "--scale is 1 or 2" >&2; exit 2 ;; esac
+# morvex runs from its work folder.
+morvex=$(realpath "$morvex")
 
 need() { command -v "$1" >/dev/null || { echo "$1 is missing: $2" >&2; exit 1; }; }
 need Xvfb "scripts/setup.sh installs it"

@@ -1,4 +1,4 @@
-#include "quillon/client/preview_window.h"
+#include "quillon/preview/preview_window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -11,8 +11,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "quillon/client/page_outline.h"
-#include "quillon/client/page_view.h"
+#include "quillon/preview/page_outline.h"
+#include "quillon/preview/page_view.h"
 #include "quillon/common/number_text.h"
 #include "quillon/common/page_exports.h"
 #include "quillon/common/report_protocol.h"

@@ -1,4 +1,4 @@
-#include "quillon/client/page_view.h"
+#include "quillon/preview/page_view.h"
 
 #include <QPainter>
 #include <QScrollBar>

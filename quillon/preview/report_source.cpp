@@ -5,8 +5,8 @@
 #include <QPrinter>
 #include <QtMath>
 
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_source.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_source.h"
 #include "quillon/common/dot_matrix_job.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/report_job.h"

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "quillon/client/preview_source.h"
+#include "quillon/preview/preview_source.h"
 
 class QComboBox;
 class QLabel;

@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_source.h"
-#include "quillon/client/preview_window.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_source.h"
+#include "quillon/preview/preview_window.h"
 #include "quillon/common/form_test_support.h"
 #include "quillon/common/modal_watch_test_support.h"
 #include "quillon/common/oro_pages.h"
