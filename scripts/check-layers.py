@@ -50,7 +50,8 @@ BUILDS_ON = {
     "tools/x-screenshot": [],
     "tools/demo-host": ["tools/testhost", "platform"],
     "tools/private-cups": ["tests/cups"],
-    "bench": ["terminal/morvex", "terminal/console", "terminal/session/testing", "quillon/common"],
+    "bench": ["terminal/morvex", "terminal/console", "terminal/session/testing", "quillon/common",
+              "terminal/web/testing", "tests"],
     # Test doubles and shared fixtures.
     "terminal/session/testing": ["terminal/core"],
     "print/testing": ["print/style"],
