@@ -79,8 +79,8 @@ void GatewaySessions(benchmark::State& state) {
     peer.Send(stream);
     peer.ReadToEnd(120s);
   });
-  std::ofstream(dir.File("Morva.ini")) << "[main]\nSERVER=127.0.0.1\nPORT=" << host.port()
-                                       << "\nSERVER_TYPE=1\nNO_DALAY=1\n";
+  std::ofstream(dir.File("Morva.ini"))
+      << "[main]\nSERVER=127.0.0.1\nPORT=" << host.port() << "\nSERVER_TYPE=1\nNO_DALAY=1\n";
   for (auto _ : state) {
     // The gateway as its own process, so that its figures are its own.
     const std::string port_file = dir.File("port");
@@ -123,11 +123,13 @@ void GatewaySessions(benchmark::State& state) {
     std::atomic<int> done{0};
     for (auto& p : pages)
       readers.emplace_back([&, page = p.get()] {
-        if (page->WaitFor([&] {
-              for (int y = 0; y < page->screen().rows(); ++y)
-                if (page->RowText(y).find("END-OF-STREAM") != std::string::npos) return true;
-              return false;
-            }, 120s))
+        if (page->WaitFor(
+                [&] {
+                  for (int y = 0; y < page->screen().rows(); ++y)
+                    if (page->RowText(y).find("END-OF-STREAM") != std::string::npos) return true;
+                  return false;
+                },
+                120s))
           ++done;
       });
     for (auto& t : readers) t.join();
@@ -143,7 +145,12 @@ void GatewaySessions(benchmark::State& state) {
     go = false;
   }
 }
-BENCHMARK(GatewaySessions)->Arg(10)->Arg(100)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond)
+BENCHMARK(GatewaySessions)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
 // The peer: the same stream through the reader into the cell model, on
@@ -157,7 +164,8 @@ void ReaderAlone(benchmark::State& state) {
     terminal::session::InterpreterFixture::Options o;
     o.render = false;
     terminal::session::InterpreterFixture f(o);
-    for (std::size_t at = 0; at < stream.size(); at += 32096) f.link.blocks.push_back(stream.substr(at, 32096));
+    for (std::size_t at = 0; at < stream.size(); at += 32096)
+      f.link.blocks.push_back(stream.substr(at, 32096));
     f.link.keepSent = false;
     f.thread->Execute();
     bytes += stream.size();
@@ -165,8 +173,9 @@ void ReaderAlone(benchmark::State& state) {
   getrusage(RUSAGE_SELF, &after);
   const double cpu = double(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec -
                             before.ru_stime.tv_sec) +
-                     double(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec -
-                            before.ru_stime.tv_usec) / 1e6;
+                     double(after.ru_utime.tv_usec - before.ru_utime.tv_usec +
+                            after.ru_stime.tv_usec - before.ru_stime.tv_usec) /
+                         1e6;
   state.counters["cpu_ms_per_MB"] = 1000.0 * cpu / (double(bytes) / (1 << 20));
   state.SetBytesProcessed(std::int64_t(bytes));
 }
