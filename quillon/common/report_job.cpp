@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "quillon/common/number_text.h"
+#include "quillon/common/report_header_first.h"
 #include "quillon/common/totals_script.h"
 
 namespace quillon {
@@ -208,7 +209,7 @@ void ReportJob::CheckTotals(const FormPart& part, QStringList& errors) const {
 std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part,
                                                           NumberBoxes& numbers,
                                                           QStringList& errors) const {
-  auto renderer = std::make_unique<KReportPreRenderer>(part.content);
+  auto renderer = std::make_unique<KReportPreRenderer>(ReportHeaderFirst(part.content));
   if (!renderer->isValid()) {
     errors << QStringLiteral("Шаблон не является отчётом");
     return nullptr;
