@@ -1,7 +1,7 @@
 #include "quillon/designer/design_window.h"
 
-#include <KReportDataSource>
 #include <KPropertyEditorView>
+#include <KReportDataSource>
 #include <KReportDesigner>
 #include <QAction>
 #include <QActionGroup>
@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -16,7 +18,8 @@
 
 namespace quillon {
 
-TDesignWindow::TDesignWindow(const QDomElement& content, const QStringList& tables, const QString& mainTable,
+TDesignWindow::TDesignWindow(const QDomElement& content, const QStringList& tables,
+                             const QString& mainTable,
                              std::function<KReportDataSource*(const QString&)> makeSource)
     : designer_(new KReportDesigner(this, content)), tables_(new QComboBox(this)) {
   setWindowTitle("Quillon - Дизайнер шаблонов печатных форм");
@@ -65,6 +68,7 @@ TDesignWindow::TDesignWindow(const QDomElement& content, const QStringList& tabl
   };
   connect(designer_, &KReportDesigner::propertySetChanged, this, showProperties);
   showProperties();
+  designer_->setModified(false);  // setting up is no edit
 }
 
 QDomElement TDesignWindow::document() const { return designer_->document(); }
@@ -76,18 +80,38 @@ void TDesignWindow::setMainTable(const QString& table) {
 }
 
 void TDesignWindow::ShowDotMatrixNote() {
-  statusBar()->addPermanentWidget(new QLabel(
-      QString("Отчёт для матричного принтера: текст печатается по сетке %1 знаков и %2 строк на дюйм, %3 строк "
-              "на странице")
-          .arg(kDotMatrixCharsPerInch)
-          .arg(kDotMatrixLinesPerInch)
-          .arg(kDotMatrixPageLines),
-      this));
+  statusBar()->addPermanentWidget(
+      new QLabel(QString("Отчёт для матричного принтера: текст печатается по сетке %1 знаков и %2 "
+                         "строк на дюйм, %3 строк "
+                         "на странице")
+                     .arg(kDotMatrixCharsPerInch)
+                     .arg(kDotMatrixLinesPerInch)
+                     .arg(kDotMatrixPageLines),
+                 this));
 }
 
 void TDesignWindow::closeEvent(QCloseEvent* event) {
+  if (designer_->isModified() && !AskToSave()) {
+    event->ignore();
+    return;
+  }
   QMainWindow::closeEvent(event);
   emit closed();
+}
+
+bool TDesignWindow::AskToSave() {
+  QMessageBox box(QMessageBox::Question, windowTitle(), "Шаблон изменён. Сохранить изменения?",
+                  QMessageBox::NoButton, this);
+  QPushButton* save = box.addButton("Сохранить", QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton("Не сохранять", QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton("Отмена", QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == discard) return true;
+  if (box.clickedButton() != save) return false;
+  if (onSave) onSave();
+  return !designer_->isModified();  // a save that failed keeps the window open
 }
 
 }  // namespace quillon

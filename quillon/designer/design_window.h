@@ -14,7 +14,6 @@ class QComboBox;
 
 namespace quillon {
 
-
 class TDesignWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -41,6 +40,10 @@ class TDesignWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Asks whether to save the unsaved edits: true when the window may close
+  // (saved or discarded).
+  bool AskToSave();
+
   KReportDesigner* designer_;
   QComboBox* tables_;
 };

@@ -5,8 +5,11 @@
 
 #include <KReportDataSource>
 #include <KReportDesigner>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
@@ -123,6 +126,62 @@ TEST_F(DesignerFolder, OffersTablesFieldsAndVariablesAndLeavesNothingBehind) {
   Partner partner(Sync());
   EndDesign(partner);
   EXPECT_EQ(Files(), std::vector<std::string>{"QuillonDesigner.inf"});
+}
+
+// "Закрыть" with unsaved edits asks first; without edits it closes at once.
+TEST_F(DesignerFolder, ClosingWithUnsavedEditsAsksWhatToDo) {
+  struct Case {
+    bool edited;
+    std::vector<const char*> answers;  // the buttons pressed, in turn
+    std::string signalled;             // what the partner is told
+  };
+  for (const Case& c :
+       {Case{false, {}, "0"}, Case{true, {"Не сохранять"}, "0"}, Case{true, {"Сохранить"}, "10"},
+        Case{true, {"Отмена", "Не сохранять"}, "0"}}) {
+    SCOPED_TRACE(c.answers.empty() ? "unedited" : c.answers[0]);
+    testing::OrdersData(3).Write(dir_.File("data.pfd"));
+    finished_ = false;
+    session_ = std::make_unique<DesignerSession>(
+        *DesignerArgs::Parse({"data.pfd", "form.qpf", "5.4"}), dir_.path() + "/");
+    connect();
+    session_->Start();
+    ASSERT_TRUE(WaitFor([&] { return session_->designWindow() != nullptr; }));
+    if (c.edited) session_->designWindow()->setMainTable("Info");
+    std::size_t answered = 0;
+    bool openAfterFirst = false;
+    testing::ModalWatch watch([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_TRUE(box && answered < c.answers.size());
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == QString::fromUtf8(c.answers[answered])) {
+          ++answered;
+          b->click();
+          if (answered == 1) {
+            QTimer::singleShot(200, [&] {
+              openAfterFirst = session_->designWindow() && session_->designWindow()->isVisible();
+              if (answered < c.answers.size()) session_->designWindow()->close();
+            });
+          }
+          return;
+        }
+      ADD_FAILURE() << "no button " << c.answers[answered];
+    });
+    Partner partner(Sync());
+    QTimer::singleShot(0, [this] { session_->designWindow()->close(); });
+    QElapsedTimer clock;
+    clock.start();
+    while (!finished_ && clock.elapsed() < 30000)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(finished_);
+    EXPECT_EQ(answered, c.answers.size());
+    EXPECT_EQ(partner.Seen(), c.signalled);
+    if (!c.answers.empty()) {
+      EXPECT_EQ(watch.texts.value(0), "Шаблон изменён. Сохранить изменения?");
+      if (std::string(c.answers[0]) == "Отмена") EXPECT_TRUE(openAfterFirst);  // still designing
+    } else {
+      EXPECT_TRUE(watch.seen.isEmpty());
+    }
+  }
 }
 
 TEST_F(DesignerFolder, EverySaveWritesTheTemplateAndSignalsOne) {
