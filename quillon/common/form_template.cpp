@@ -55,6 +55,7 @@ bool LoadFormTemplate(const QString& path, FormTemplate& form, QString& error) {
   }
   form.content = content;
   form.mainTable = root.attribute(kMainTable);
+  form.bytes = bytes;
   form.moreParts.clear();
   for (QDomElement part = root.firstChildElement(kPart); !part.isNull();
        part = part.nextSiblingElement(kPart)) {
@@ -89,8 +90,12 @@ bool SaveFormTemplate(const QString& path, const QDomElement& content, const QSt
     root.appendChild(e);
   }
   doc.appendChild(root);
+  return WriteFormBytes(path, doc.toByteArray(1), error);
+}
+
+bool WriteFormBytes(const QString& path, const QByteArray& bytes, QString& error) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(doc.toByteArray(1)) < 0 || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
     error = QStringLiteral("Не удается записать шаблон \"%1\": %2").arg(path, file.errorString());
     return false;
   }

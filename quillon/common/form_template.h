@@ -29,6 +29,7 @@ struct FormTemplate {
   QDomElement content;    // the first part, the one the designer edits
   QString mainTable;
   QVector<FormPart> moreParts;
+  QByteArray bytes;  // the file as read (empty: none was read)
 
   QVector<FormPart> Parts() const;
 };
@@ -41,6 +42,9 @@ bool LoadFormTemplate(const QString& path, FormTemplate& form, QString& error);
 // `moreParts` are written after the first part as they are.
 bool SaveFormTemplate(const QString& path, const QDomElement& content, const QString& mainTable,
                       const QVector<FormPart>& moreParts, QString& error);
+// Writes a template's file as it was read (`form.bytes`); false with the
+// reason in `error`.
+bool WriteFormBytes(const QString& path, const QByteArray& bytes, QString& error);
 // The template of the empty report: one A4 page with 10 mm margins, nothing
 // on it.
 FormTemplate EmptyFormTemplate();

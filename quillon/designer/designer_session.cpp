@@ -120,9 +120,14 @@ void DesignerSession::DesignClosed() {
 
 void DesignerSession::Save() {
   QString error;
-  // The parts after the first are kept as they were.
-  if (!SaveFormTemplate(Q(folder_ + args_.templateFile), design_->document(), design_->mainTable(),
-                        form_.moreParts, error)) {
+  // A template without edits is written as it was read (the designer's own
+  // document has its geometry snapped to the grid); the parts after the
+  // first are kept as they were.
+  const QString path = Q(folder_ + args_.templateFile);
+  const bool unedited = !design_->designer()->isModified() && !form_.bytes.isEmpty();
+  if (unedited ? !WriteFormBytes(path, form_.bytes, error)
+               : !SaveFormTemplate(path, design_->document(), design_->mainTable(), form_.moreParts,
+                                   error)) {
     QMessageBox::critical(design_.get(), QApplication::applicationName(), error);
     return;
   }

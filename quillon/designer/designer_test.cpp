@@ -177,7 +177,9 @@ TEST_F(DesignerFolder, ClosingWithUnsavedEditsAsksWhatToDo) {
     EXPECT_EQ(partner.Seen(), c.signalled);
     if (!c.answers.empty()) {
       EXPECT_EQ(watch.texts.value(0), "Шаблон изменён. Сохранить изменения?");
-      if (std::string(c.answers[0]) == "Отмена") EXPECT_TRUE(openAfterFirst);  // still designing
+      if (std::string(c.answers[0]) == "Отмена") {
+        EXPECT_TRUE(openAfterFirst);  // still designing
+      }
     } else {
       EXPECT_TRUE(watch.seen.isEmpty());
     }
@@ -256,6 +258,24 @@ TEST_F(DesignerFolder, ASaveKeepsTheTemplatesFurtherParts) {
   ASSERT_EQ(saved.moreParts.size(), 1);
   EXPECT_EQ(saved.moreParts[0].mainTable, "Info");
   EXPECT_EQ(saved.mainTable, "Orders");
+  EndDesign(partner);
+}
+
+// Opening and saving without an edit keeps the file as it was, geometry off
+// the designer's grid included.
+TEST_F(DesignerFolder, AnUneditedTemplateIsSavedByteForByte) {
+  std::string form = testing::OrdersTemplate();
+  for (const char* height : {"0.55cm", "0.7cm", "2.2cm"})
+    form.replace(form.find("svg:height=\"0.8cm\""), 20,
+                 std::string("svg:height=\"") + height + "\"");
+  std::ofstream(dir_.File("form.qpf"), std::ios::binary) << form;
+  session_->Start();
+  ASSERT_TRUE(WaitFor([&] { return session_->designWindow() != nullptr; }));
+  Partner partner(Sync());
+  session_->Save();
+  std::ifstream saved(dir_.File("form.qpf"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), form);
+  EXPECT_EQ(partner.Seen(), "1");
   EndDesign(partner);
 }
 
