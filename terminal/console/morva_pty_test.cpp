@@ -279,10 +279,12 @@ TEST_F(MorvaTerminal, ASizeChangeWaitsWhileTheHostIsBusy) {
   auto before = host().ReadUntil("3.14\x1b", kWait);
   ASSERT_TRUE(before.has_value());
   EXPECT_EQ(*before, "");
+  // Both go out once the host is ready (in the order the terminal saw
+  // them, which the signal and the key do not fix).
   host().Send(std::string("\0\x33", 2));
-  auto after = host().ReadUntil("+a\x1b", kWait);
-  ASSERT_TRUE(after.has_value());
-  EXPECT_EQ(*after, "-9\x1b");
+  EXPECT_TRUE(host().Expect("-9\x1b", kWait));
+  EXPECT_TRUE(host().received().find("+a\x1b") != std::string::npos ||
+              host().Expect("+a\x1b", kWait));
 }
 
 TEST_F(MorvaTerminal, TerminalIsRestoredAfterSigterm) {

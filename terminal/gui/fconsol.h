@@ -1,24 +1,29 @@
-// TFConsol, the terminal's main window: the menu, the screen font and cell
-// size, the back buffer shown in the client area, the rebuild of the screen
-// after a size, font or emulation change, full screen, the close question
-// and the settings stored on close. Keys, mouse, marking and pasting go
-// through TerminalInput.
+// TFConsol, the terminal's main window: the back buffer shown in the client
+// area, the rebuild of the screen after a size, font or emulation change,
+// full screen, the close question and the settings stored on close. Its
+// parts: the menu bar (window_menu.h), the grid laid out for the screen font
+// (grid_layout.h), the placement and the settings it keeps
+// (window_placement.h, window_settings.h), the client area (screen_view.h)
+// and the backing store lent to the renderer (store_loan.h).
+// Keys, mouse, marking and pasting go through TerminalInput.
 #pragma once
 
 #include <QFont>
 #include <QMainWindow>
+#include <QRegion>
 #include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "terminal/gui/frame_pacer.h"
+#include "terminal/gui/store_loan.h"
+#include "terminal/gui/window_actions.h"
+#include "terminal/gui/window_settings.h"
 #include "terminal/screen/input/terminal_input.h"
 #include "terminal/screen/render/cell_renderer.h"
 #include "terminal/screen/screen_model.h"
-#include "terminal/gui/frame_pacer.h"
-#include "terminal/gui/window_actions.h"
-#include "terminal/gui/window_settings.h"
 
 class QAction;
 class QMenu;
@@ -201,18 +206,11 @@ class TFConsol : public QMainWindow, private InputWindow {
   bool first_show_done_ = false;
   int close_mark_ = 0;
   double ratio_ = 1;
-  // Set by the view while it paints: the backing store's pixels are read
-  // only then (before its first paint a store may have none, and asking
-  // for them fails on some window systems).
-  bool painting_ = false;
-  // What the last paint found in the store, for the draws until the next
-  // paint while the store keeps that size.
-  struct StoreLoan {
-    const void* store = nullptr;     // the QBackingStore
-    const void* platform = nullptr;  // and the window system's store under it
-    QSize size;
-    CellRenderer::Surface surface;
-  };
+  // Set while the pacer's frame is drawn: what it changed is collected in
+  // framed_ and painted at once afterwards.
+  bool framing_ = false;
+  QRegion framed_;
+  // The backing store lent to the renderer.
   StoreLoan store_loan_;
   StartOptions options_;
   WindowActions actions_;

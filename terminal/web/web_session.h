@@ -20,14 +20,19 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/settings_store.h"
 #include "terminal/core/terminal_core.h"
+#include "terminal/core/terminal_outputs.h"
 #include "terminal/screen/input/terminal_input.h"
 #include "terminal/session/front_end.h"
 #include "terminal/session/reader/session_ui.h"
 #include "terminal/session/start_up.h"
 #include "terminal/web/page_link.h"
 #include "terminal/web/page_message.h"
+#include "terminal/web/pictures/page_pictures.h"
+#include "terminal/web/printing/browser_printer_device.h"
 #include "terminal/web/screen_frame.h"
 
 namespace terminal::web {
@@ -70,13 +75,20 @@ class WebSession final : private terminal::session::FrontEnd,
   // queue is full (a page sending faster than the host takes it).
   bool OnPageMessage(PageMessage message);
   static constexpr std::size_t kMaxQueuedMessages = 4096;
-  // The next screen frame for the page, or empty when nothing changed.
-  std::string TakeFrame();
+  // The next screen frame for the page, after the pictures it shows that
+  // the page has not had yet; empty when nothing changed.
+  std::vector<std::string> TakeFrame();
 
   terminal::core::TerminalCore& core() { return core_; }
 
  private:
   void Run();
+  void OpenOutputs();
+  // A finished print or preview as a PDF for the page (now, or when a page
+  // attaches).
+  void SendDocument(const std::string& path, const std::string& title);
+  bool ShowPreview(const std::string& previewName);
+  int SelectPrintJob(const std::string& title);
   void RunInput();
   void HandleMessage(const PageMessage& message);
   struct Dialog;
@@ -110,6 +122,7 @@ class WebSession final : private terminal::session::FrontEnd,
   bool ApplicationEnding() const override { return ended_.load(); }
   bool EmulationOn() const override { return emulation_.load(); }
   void SetEmulationItemEnabled(bool enabled) override;
+  void SessionEnding() override { outputs_->CloseAll(core_); }
 
   // terminal::screen::InputSession
   bool extended_mode() const override { return core_.state().extended_mode; }
@@ -134,6 +147,11 @@ class WebSession final : private terminal::session::FrontEnd,
   WebSessionConfig config_;
   terminal::core::TerminalCore core_;
   terminal::session::SessionStartUp session_;
+  platform::SettingsStore store_;  // the session's own, in its folder
+  BrowserPrinterDevice printer_;
+  std::unique_ptr<terminal::core::TerminalOutputs> outputs_;
+  PagePictures pictures_;
+  PagePictures::Outgoing outgoingPictures_;  // guarded by screen_lock
   ScreenFrameWriter frames_;
   terminal::screen::TerminalInput input_;
   std::mutex input_mutex_;  // one page message at a time through the input
@@ -148,7 +166,8 @@ class WebSession final : private terminal::session::FrontEnd,
   std::atomic<bool> ended_{false};
   std::atomic<bool> emulation_{true};
   std::atomic<bool> connected_{false};
-  std::deque<PageMessage> inbox_;  // guarded by mutex_
+  std::deque<PageMessage> inbox_;      // guarded by mutex_
+  std::deque<std::string> documents_;  // made while no page was there
   std::mutex join_mutex_;
   std::thread thread_;
   std::thread input_thread_;

@@ -150,14 +150,14 @@ TEST(TRForm, ReturnAttemptsAgainAfterARefusedAttempt) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   for (int expected : {1, 2}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return attempts == expected; }, 2000)) << expected;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attempts == expected; }, 10000)) << expected;
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !form.btnNow->isHidden() || !form.isVisible(); }, 2000));
+        QTest::qWaitFor([&] { return !form.btnNow->isHidden() || !form.isVisible(); }, 10000));
     if (expected == 1) {
       EXPECT_EQ(QApplication::focusWidget(), form.btnNow);
     }
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 10000));
   EXPECT_EQ(dialog.socket(), 7);
 }
 

@@ -50,6 +50,8 @@ function connect() {
 
 function onBinary(buffer) {
   const kind = new Uint8Array(buffer, 0, 1)[0];
+  if (kind === proto.FRAME_DOCUMENT) return showDocument(proto.readDocument(buffer));
+  if (kind === proto.FRAME_PICTURE) return loadPicture(proto.readPicture(buffer));
   if (kind !== proto.FRAME_SCREEN) return;
   lastSequence = proto.applyFrame(buffer, screen, (x, y) => dirty.add(y * 65536 + x));
   if (!drawPending) {
@@ -104,6 +106,7 @@ function onText(m) {
       if ('emulation' in m) menuItem('emulation').setAttribute('aria-checked', String(m.emulation));
       if ('emulationEnabled' in m) menuItem('emulation').disabled = !m.emulationEnabled;
       if ('paste' in m) menuItem('paste').disabled = !m.paste;
+      if ('projectList' in m) menuItem('project-list').disabled = !m.projectList;
       break;
     case 'clipboard':
       navigator.clipboard?.writeText(m.text).catch(() => {});
@@ -129,6 +132,43 @@ function onText(m) {
       break;
     default: break;
   }
+}
+
+// A print or preview from the host, as a PDF: offered to open in a new
+// tab or to save.
+const documents = document.getElementById('documents');
+function showDocument(d) {
+  const url = URL.createObjectURL(new Blob([d.bytes], { type: 'application/pdf' }));
+  const item = document.createElement('div');
+  item.className = 'document';
+  const label = document.createElement('span');
+  label.textContent = d.title || 'Печать';
+  const open = document.createElement('a');
+  open.href = url;
+  open.target = '_blank';
+  open.rel = 'noopener';
+  open.textContent = 'Открыть';
+  const save = document.createElement('a');
+  save.href = url;
+  save.download = (d.title || 'print').replace(/[\\/:*?"<>|]/g, '_') + '.pdf';
+  save.textContent = 'Сохранить';
+  const close = document.createElement('button');
+  close.type = 'button';
+  close.textContent = '×';
+  close.title = 'Закрыть';
+  close.addEventListener('click', () => { item.remove(); URL.revokeObjectURL(url); canvas.focus(); });
+  item.append(label, open, save, close);
+  documents.append(item);
+}
+
+// A picture arrives before the frame that shows it; once decoded, the
+// screen is drawn again with it.
+function loadPicture(p) {
+  createImageBitmap(new Blob([p.bytes], { type: 'image/png' })).then((bitmap) => {
+    renderer.pictures.get(p.id)?.close?.();
+    renderer.pictures.set(p.id, bitmap);
+    redrawAll();
+  }).catch(() => {});
 }
 
 function redrawAll() {
