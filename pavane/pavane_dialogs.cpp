@@ -2,10 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+
+#include "qtsupport/font_dialog.h"
 
 namespace pavane {
 
@@ -26,15 +27,15 @@ void PavaneDialogs::ShowError(QWidget* parent, const QString& text) {
 
 bool PavaneDialogs::ChooseFont(QWidget* parent, QFont& font) {
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+  const QFont chosen = qtsupport::ChooseFont(&ok, font, parent);
   if (ok) font = chosen;
   return ok;
 }
 
 bool PavaneDialogs::ChooseFile(QWidget* parent, QString& fileName) {
-  const QString chosen = QFileDialog::getSaveFileName(
-      parent, QStringLiteral("Выбор файла"), fileName, QString(), nullptr,
-      QFileDialog::DontConfirmOverwrite);
+  const QString chosen =
+      QFileDialog::getSaveFileName(parent, QStringLiteral("Выбор файла"), fileName, QString(),
+                                   nullptr, QFileDialog::DontConfirmOverwrite);
   if (chosen.isEmpty()) return false;
   fileName = chosen;
   return true;

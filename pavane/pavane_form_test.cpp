@@ -4,8 +4,8 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <QApplication>
@@ -33,6 +33,7 @@
 #include "pavane/pavane_start.h"
 #include "platform/process.h"
 #include "print/style/style_layout.h"
+#include "qtsupport/qt_translations.h"
 #include "tests/cups/cups_server.h"
 
 namespace pavane {
@@ -47,11 +48,11 @@ const char* const kAbsent = "<absent>";
 class FakeDialogs : public PavaneDialogs {
  public:
   QStringList messages, errors;
-  std::optional<QFont> font;     // the font dialog's answer; empty: Cancel
-  std::optional<QString> file;   // the file dialog's answer; empty: Cancel
-  QString fileOffered;           // the name the file dialog started with
-  QStringList propertiesFor;     // queues whose settings dialog was opened
-  bool realDialogs = false;      // open Qt's own font and printer dialogs
+  std::optional<QFont> font;    // the font dialog's answer; empty: Cancel
+  std::optional<QString> file;  // the file dialog's answer; empty: Cancel
+  QString fileOffered;          // the name the file dialog started with
+  QStringList propertiesFor;    // queues whose settings dialog was opened
+  bool realDialogs = false;     // open Qt's own font and printer dialogs
 
   void ShowMessage(QWidget*, const QString& text) override { messages << text; }
   void ShowError(QWidget*, const QString& text) override { errors << text; }
@@ -95,13 +96,18 @@ class PavaneFormTest : public ::testing::Test {
     cupsSetServer(nullptr);
   }
 
-  static std::string Style(const char* value) { return st::StyleSection(st::kDefaultDocument, value); }
-  void Put(const std::string& section, const std::string& value) { ini.WriteString(section, "", value); }
+  static std::string Style(const char* value) {
+    return st::StyleSection(st::kDefaultDocument, value);
+  }
+  void Put(const std::string& section, const std::string& value) {
+    ini.WriteString(section, "", value);
+  }
   std::string Get(const std::string& section) const { return ini.ReadString(section, "", kAbsent); }
   std::string Snapshot() const { return store.ExportRegedit4("Software"); }
 
   void Open(const char* mode = "2", const char* devices = "2",
-            std::unique_ptr<platform::NamedMutex> watched = nullptr, const char* mutex = "NOSINHRO") {
+            std::unique_ptr<platform::NamedMutex> watched = nullptr,
+            const char* mutex = "NOSINHRO") {
     const auto args = ParsePavaneArgs({mutex, "3.7", kKey, "Печать~отчёта", mode, devices});
     ASSERT_TRUE(args);
     form = std::make_unique<TPForm>(*args, ini, std::move(watched), dialogs);
@@ -120,7 +126,8 @@ class PavaneFormTest : public ::testing::Test {
   QString Text(const char* name) const { return Edit(name)->text(); }
   bool Shown(const char* name) const { return Find(name)->isVisibleTo(form.get()); }
   QRadioButton* Device(int index) const {
-    auto* group = Find<QGroupBox>(Find<QGroupBox>("OutDevs1")->isVisibleTo(form.get()) ? "OutDevs1" : "OutDevs2");
+    auto* group = Find<QGroupBox>(
+        Find<QGroupBox>("OutDevs1")->isVisibleTo(form.get()) ? "OutDevs1" : "OutDevs2");
     return group->findChildren<QRadioButton*>().at(index);
   }
 
@@ -276,8 +283,8 @@ TEST_F(PavaneFormTest, PrinterChoiceModeDisablesTheStyleButOkSavesIt) {
   for (const char* name : {"Button4", "Edit1", "UpDown1", "Edit6", "UpDown6", "Orient", "Edit4",
                            "UpDown4", "Edit3", "UpDown3", "Edit2", "UpDown2", "CheckBox1"})
     EXPECT_FALSE(Find(name)->isEnabled()) << name;
-  for (const char* name : {"ComboBox1", "Button1", "OutDevs2", "PrintTTfont", "AlwaysShownenu",
-                           "Button3", "Button2"})
+  for (const char* name :
+       {"ComboBox1", "Button1", "OutDevs2", "PrintTTfont", "AlwaysShownenu", "Button3", "Button2"})
     EXPECT_TRUE(Find(name)->isEnabled()) << name;
   EXPECT_EQ(Find<QLabel>("Label1")->text(), "");
   EXPECT_FALSE(Shown("OutDevs1"));
@@ -407,12 +414,12 @@ TEST_F(PavaneFormTest, UpDownLimitsAndFocus) {
     const char* direction;
     const char* result;
   } cases[] = {
-      {"Edit6", "999", "Up", "1000"},  {"Edit6", "1000", "Up", "1000"},
-      {"Edit6", "2", "Down", "1"},     {"Edit6", "1", "Down", "1"},
-      {"Edit4", "999", "Up", "1000"},  {"Edit4", "1000", "Up", "1000"},
-      {"Edit3", "1", "Down", "0"},     {"Edit3", "0", "Down", "0"},
-      {"Edit2", "-3", "Down", "-3"},   {"Edit2", "-3", "Up", "-2"},
-      {"Edit1", "100", "Up", "101"},   {"Edit1", "2", "Down", "1"},
+      {"Edit6", "999", "Up", "1000"}, {"Edit6", "1000", "Up", "1000"},
+      {"Edit6", "2", "Down", "1"},    {"Edit6", "1", "Down", "1"},
+      {"Edit4", "999", "Up", "1000"}, {"Edit4", "1000", "Up", "1000"},
+      {"Edit3", "1", "Down", "0"},    {"Edit3", "0", "Down", "0"},
+      {"Edit2", "-3", "Down", "-3"},  {"Edit2", "-3", "Up", "-2"},
+      {"Edit1", "100", "Up", "101"},  {"Edit1", "2", "Down", "1"},
       {"Edit1", "1", "Down", "1"},
   };
   Open();
@@ -453,8 +460,11 @@ TEST_F(PavaneFormTest, DeviceChoiceShowsTheMatchingFields) {
   const struct {
     int device;
     bool file, browse, printer;
-  } cases[] = {{0, false, false, true}, {1, false, false, true}, {2, true, true, false},
-               {3, true, false, false}, {4, true, false, false}};
+  } cases[] = {{0, false, false, true},
+               {1, false, false, true},
+               {2, true, true, false},
+               {3, true, false, false},
+               {4, true, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.device);
     Device(c.device)->click();
@@ -493,7 +503,7 @@ TEST_F(PavaneFormTest, OutOfRangeDeviceOrientationAndCopiesAreClamped) {
   Put(st::kOutputDev, "4");
   Put(Style(st::kOrientation), "7");
   Put(Style(st::kCopies), "0");
-  Open("2", "");  // two devices
+  Open("2", "");                  // two devices
   EXPECT_EQ(Text("Edit6"), "1");  // as the printer object takes it
   EXPECT_TRUE(Device(1)->isChecked());
   EXPECT_FALSE(Find("PrintTTfont")->isEnabled());
@@ -569,6 +579,24 @@ TEST_F(PavaneFormTest, QtsOwnDialogsServeTheChosenQueueAndTheFont) {
   EXPECT_EQ(Get(Style(st::kSelectPrinter)), CupsServer::kRawQueue);
 }
 
+// Qt's font dialog in Russian, as the program shows it, opens on the
+// style of the printer font: OK without a change keeps a regular font.
+TEST_F(PavaneFormTest, TheFontDialogOpensOnThePrinterFontsStyle) {
+  ASSERT_TRUE(qtsupport::InstallQtTranslations());
+  dialogs.realDialogs = true;
+  Put(Style(st::kFontName), "Liberation Mono");
+  Open();
+  AnswerNextDialog<QFontDialog>([](QFontDialog* d) { d->accept(); });
+  QTest::mouseClick(Find("Button4"), Qt::LeftButton);
+  const QFontInfo shown(form->canvasFont());
+  EXPECT_EQ(shown.family(), "Liberation Mono");
+  EXPECT_FALSE(shown.bold());
+  EXPECT_FALSE(shown.italic());
+  ClickOk();
+  EXPECT_NE(Get(Style(st::kBold)), "1");
+  EXPECT_NE(Get(Style(st::kItalic)), "1");
+}
+
 TEST_F(PavaneFormTest, UnknownFontFaceKeepsTheCurrentFace) {
   Put(Style(st::kFontName), "No Such Face 123");
   Open();
@@ -602,12 +630,14 @@ TEST_F(PavaneFormTest, StoreFailureOnOkIsShownAndTheDialogStays) {
         return 0;
       },
       &tables, nullptr);
-  for (const std::string& t : tables) sqlite3_exec(db, ("DROP TABLE \"" + t + "\"").c_str(), nullptr, nullptr, nullptr);
+  for (const std::string& t : tables)
+    sqlite3_exec(db, ("DROP TABLE \"" + t + "\"").c_str(), nullptr, nullptr, nullptr);
   sqlite3_close(db);
 
   ClickOk();
   ASSERT_EQ(dialogs.errors.size(), 1);
-  EXPECT_TRUE(dialogs.errors[0].startsWith("Хранилище настроек")) << dialogs.errors[0].toStdString();
+  EXPECT_TRUE(dialogs.errors[0].startsWith("Хранилище настроек"))
+      << dialogs.errors[0].toStdString();
   EXPECT_EQ(ended, 0);
   EXPECT_TRUE(form->isVisible());
 }
@@ -629,8 +659,8 @@ struct Holder {
     // look like a holder before the helper really has it.
     platform::NamedMutex probe(name);
     platform::LaunchResult result;
-    process = platform::Process::Start({platform::ExecutableDir() + "pavane_test_mutex_holder", name},
-                                       {}, result);
+    process = platform::Process::Start(
+        {platform::ExecutableDir() + "pavane_test_mutex_holder", name}, {}, result);
     EXPECT_TRUE(result.started) << result.message;
     QElapsedTimer clock;
     clock.start();
@@ -689,7 +719,8 @@ TEST(PavaneStartTest, EmptyCupsServerMeansNoPrinters) {
   CupsServer empty(CupsServer::Queues::None);
   cupsSetServer(empty.socketPath().c_str());
   std::vector<std::string> printers;
-  for (const QString& name : QPrinterInfo::availablePrinterNames()) printers.push_back(name.toStdString());
+  for (const QString& name : QPrinterInfo::availablePrinterNames())
+    printers.push_back(name.toStdString());
   EXPECT_TRUE(printers.empty());
   EXPECT_EQ(StartError(*ParsePavaneArgs({"NOSINHRO", "3.7", "K"}), printers), kNoPrinters);
   empty.AddRawQueue("Late_Queue");

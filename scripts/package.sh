@@ -68,7 +68,9 @@ for f in usr/bin/morvex usr/bin/pavane usr/bin/vidette usr/bin/vestrel-reg usr/b
          usr/share/man/man1/morvex.1.gz usr/share/man/man1/halden-demo-host.1.gz \
          usr/share/man/man1/morva.1.gz usr/share/man/man1/glimmer.1.gz \
          usr/share/man/man1/quillon-client.1.gz usr/share/man/man1/quillon-designer.1.gz \
-         usr/share/man/man1/quillon-server.1.gz; do
+         usr/share/man/man1/quillon-server.1.gz \
+         usr/bin/morvex-web usr/lib/systemd/system/morvex-web.service \
+         usr/share/man/man1/morvex-web.1.gz; do
   [ -e "$root/$f" ] || fail "not installed: $f"
 done
 [ ! -e "$root/usr/bin/Vidette.htm" ] || fail "a help page among the programs: usr/bin/Vidette.htm"
@@ -105,6 +107,14 @@ for program in morvex vidette pavane; do
   version=$(QT_QPA_PLATFORM=offscreen timeout 60 "$root/usr/bin/$program" --version) ||
     fail "installed $program --version failed"
   [[ "$version" == *[0-9].[0-9]* ]] || fail "$program --version printed: $version"
+done
+version=$(timeout 60 "$root/usr/bin/morvex-web" --version) || fail "installed morvex-web --version failed"
+[[ "$version" == *[0-9].[0-9]* ]] || fail "morvex-web --version printed: $version"
+# The gateway's unit: a dynamic user with its state folder, as a service
+# on a server is run.
+unit="$root/usr/lib/systemd/system/morvex-web.service"
+for line in DynamicUser=yes StateDirectory=morvex-web "ExecStart=/usr/bin/morvex-web "; do
+  grep -q "^$line" "$unit" || fail "morvex-web.service lacks $line"
 done
 status=0
 timeout 60 "$root/usr/bin/halden-demo-host" --type 2>/dev/null || status=$?

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, the demo and the tests need:
 #   scripts/setup.sh [--bench]
-# --bench adds the packages only the benchmarks use (bench/drain.sh). Says
+# --bench adds the packages tagged #bench in debian-packages.txt, which only
+# the benchmarks under bench/ use. Says
 # which packages it adds. Idempotent and non-interactive; runs as root or
 # through sudo.
 #
@@ -20,7 +21,15 @@ browser_test_modules() {
   if ! command -v npm >/dev/null; then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
   fi
-  (cd "$here/../tests/browser" && npm ci --no-audit --no-fund --loglevel=error)
+  local modules="$here/../tests/browser"
+  # Installed already from this lock file: nothing to do (npm ci would
+  # remove the folder first, under any test running from it).
+  local stamp="$modules/node_modules/.installed-from-lock"
+  local lock
+  lock=$(sha256sum <"$modules/package-lock.json")
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$lock" ] && return 0
+  (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error)
+  echo "$lock" >"$stamp"
 }
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -73,6 +82,8 @@ for p in "${missing[@]}"; do
     cups) units+=(cups.service cups.socket cups.path cups-browsed.service) ;;
     openssh-server) units+=(ssh.service ssh.socket) ;;
     inetutils-telnetd) units+=(inetutils-inetd.service) ;;
+    nginx) units+=(nginx.service) ;;
+    haproxy) units+=(haproxy.service) ;;
   esac
 done
 if [ ${#units[@]} -gt 0 ] && command -v systemctl >/dev/null; then

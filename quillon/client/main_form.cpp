@@ -24,7 +24,8 @@ constexpr int kWidth = 286, kHeight = 40, kGrownHeight = 226;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Shows the source in the preview, or prints it; errors go to `errors`.
-void PreviewOrPrint(PreviewSource& source, const ClientArgs& args, QWidget* parent, QStringList& errors) {
+void PreviewOrPrint(PreviewSource& source, const ClientArgs& args, QWidget* parent,
+                    QStringList& errors) {
   if (args.print()) {
     QString error;
     if (!source.Print(parent, error) && !error.isEmpty()) errors << error;
@@ -122,7 +123,15 @@ void TMainForm::RunServerMode() {
     ShowErrors(result.errors);
     return;
   }
-  auto source = MakePdfSource(result.pdf, Q(args_.Arg(3)));
+  auto source = MakePdfSource(result.pdf, Q(args_.Arg(3)),
+                              [settings](int format, QByteArray& report, QString& error) {
+                                FetchSettings asked = settings;
+                                asked.format = format;
+                                FetchResult r = FetchReport(asked);
+                                report = r.pdf;
+                                error = r.errors.join('\n');
+                                return r.ok;
+                              });
   QStringList errors;
   PreviewOrPrint(*source, args_, this, errors);
   if (!errors.isEmpty()) {
@@ -134,10 +143,12 @@ void TMainForm::RunServerMode() {
 
 void TMainForm::RunLocalMode() {
   localDone_ = true;
-  const std::string dataFile = args_.Arg(1), templateFile = args_.Arg(2), descriptionFile = args_.Arg(8);
+  const std::string dataFile = args_.Arg(1), templateFile = args_.Arg(2),
+                    descriptionFile = args_.Arg(8);
   QStringList errors;
   try {
-    auto job = ReportJob::Prepare({folder_, folder_, dataFile, descriptionFile}, Q(folder_ + templateFile));
+    auto job = ReportJob::Prepare({folder_, folder_, dataFile, descriptionFile},
+                                  Q(folder_ + templateFile));
     auto source = MakeReportSource(*job, Q(args_.Arg(3)));
     PreviewOrPrint(*source, args_, this, errors);
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // The preview source of a PDF prepared by the server: pages drawn with
-// poppler, printed as a PDF job on the chosen CUPS queue, exported from
-// poppler's text boxes.
+// poppler, printed as a PDF job on the chosen CUPS queue, exported in the
+// other formats as the server prepares them (or, without a server, from
+// poppler's text boxes).
 #include <cups/cups.h>
 #include <poppler-qt5.h>
 
@@ -52,8 +53,11 @@ class PdfPageView : public PageView {
 
 class PdfSource : public PreviewSource {
  public:
-  PdfSource(const QByteArray& pdf, const QString& title)
-      : pdf_(pdf), title_(title), doc_(Poppler::Document::loadFromData(pdf_)) {
+  PdfSource(const QByteArray& pdf, const QString& title, FormatFetch fetch)
+      : pdf_(pdf),
+        title_(title),
+        fetch_(std::move(fetch)),
+        doc_(Poppler::Document::loadFromData(pdf_)) {
     if (doc_) doc_->setRenderHint(Poppler::Document::TextAntialiasing);
   }
 
@@ -75,9 +79,11 @@ class PdfSource : public PreviewSource {
       return false;
     }
     cups_option_t* options = nullptr;
-    int count = cupsAddOption("copies", QByteArray::number(printer.copyCount()).constData(), 0, &options);
-    const int job = cupsPrintFile(printer.printerName().toUtf8().constData(), file.fileName().toUtf8().constData(),
-                                  title_.toUtf8().constData(), count, options);
+    int count =
+        cupsAddOption("copies", QByteArray::number(printer.copyCount()).constData(), 0, &options);
+    const int job = cupsPrintFile(printer.printerName().toUtf8().constData(),
+                                  file.fileName().toUtf8().constData(), title_.toUtf8().constData(),
+                                  count, options);
     cupsFreeOptions(count, options);
     if (job == 0) {
       error = QString("Принтер \"%1\" не принял задание: %2")
@@ -90,6 +96,18 @@ class PdfSource : public PreviewSource {
   bool WritePdf(const QString& path, QString& error) override {
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(pdf_) != pdf_.size()) {
+      error = QString("Не удается записать файл %1").arg(path);
+      return false;
+    }
+    return true;
+  }
+
+  bool Export(int format, const QString& path, const QString& title, QString& error) override {
+    if (format == 0 || !fetch_) return PreviewSource::Export(format, path, title, error);
+    QByteArray report;
+    if (!fetch_(format, report, error)) return false;
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(report) != report.size()) {
       error = QString("Не удается записать файл %1").arg(path);
       return false;
     }
@@ -141,13 +159,15 @@ class PdfSource : public PreviewSource {
 
   QByteArray pdf_;
   QString title_;
+  FormatFetch fetch_;
   std::shared_ptr<Poppler::Document> doc_;
 };
 
 }  // namespace
 
-std::unique_ptr<PreviewSource> MakePdfSource(const QByteArray& pdf, const QString& title) {
-  return std::make_unique<PdfSource>(pdf, title);
+std::unique_ptr<PreviewSource> MakePdfSource(const QByteArray& pdf, const QString& title,
+                                             FormatFetch fetch) {
+  return std::make_unique<PdfSource>(pdf, title, std::move(fetch));
 }
 
 }  // namespace quillon

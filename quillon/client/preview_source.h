@@ -2,7 +2,9 @@
 // (run anew for every output) or a PDF prepared by the server.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "quillon/common/page_document.h"
@@ -22,9 +24,17 @@ class PreviewSource {
   virtual bool Print(QWidget* parent, QString& error) = 0;
   virtual bool WritePdf(const QString& path, QString& error) = 0;
   virtual bool Pages(PageDocument& pages, QString& error) = 0;
+  // The report as a file in a format (index into kReportFormats): PDF
+  // through WritePdf, the others from Pages.
+  virtual bool Export(int format, const QString& path, const QString& title, QString& error);
 };
 
 std::unique_ptr<PreviewSource> MakeReportSource(const ReportJob& job, const QString& title);
-std::unique_ptr<PreviewSource> MakePdfSource(const QByteArray& pdf, const QString& title);
+// `fetch`, when given, gets the report from the server in another format
+// (index into kReportFormats) for an export, instead of reading the PDF's
+// text; false with the reasons in `error`.
+using FormatFetch = std::function<bool(int format, QByteArray& report, QString& error)>;
+std::unique_ptr<PreviewSource> MakePdfSource(const QByteArray& pdf, const QString& title,
+                                             FormatFetch fetch = {});
 
 }  // namespace quillon

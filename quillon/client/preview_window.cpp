@@ -64,16 +64,19 @@ void TPreviewForm::PrintClick() {
   if (!source_.Print(this, error) && !error.isEmpty()) QMessageBox::critical(this, caption_, error);
 }
 
-bool TPreviewForm::Export(ExportKind kind, const QString& path, QString& error) {
-  if (kind == ExportKind::Pdf) return source_.WritePdf(path, error);
+bool PreviewSource::Export(int format, const QString& path, const QString& title, QString& error) {
+  if (format == 0) return WritePdf(path, error);
   PageDocument pages;
-  if (!source_.Pages(pages, error)) return false;
+  if (!Pages(pages, error)) return false;
   std::string message;
-  const bool ok =
-      WritePagesAs(kReportFormats[static_cast<int>(kind)].name, pages, path.toStdString(),
-                   caption_.toStdString(), SystemDecimalSeparator(), message);
+  const bool ok = WritePagesAs(kReportFormats[format].name, pages, path.toStdString(),
+                               title.toStdString(), SystemDecimalSeparator(), message);
   error = QString::fromStdString(message);
   return ok;
+}
+
+bool TPreviewForm::Export(ExportKind kind, const QString& path, QString& error) {
+  return source_.Export(static_cast<int>(kind), path, caption_, error);
 }
 
 void TPreviewForm::ExportClick(ExportKind kind) {

@@ -32,23 +32,29 @@ Attempt TryOnce(QNetworkAccessManager& network, const FetchSettings& s) {
   url.setHost(s.host);
   url.setPort(s.port);
   url.setPath(QString(kReportsPath) + s.report);
+  if (s.format != 0)
+    url.setQuery(QString("%1=%2").arg(kFormatQuery, kReportFormats[s.format].name));
   QNetworkRequest request(url);
   request.setTransferTimeout(s.timeoutSeconds * 1000);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::ManualRedirectPolicy);
   QNetworkReply* reply = network.get(request);  // gzip is asked for and decoded by the manager
   QEventLoop loop;
   bool tooLarge = false;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
-    if (received > kMaxReportBytes || total > kMaxReportBytes) {
-      tooLarge = true;
-      reply->abort();
-    }
-  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [&](qint64 received, qint64 total) {
+                     if (received > kMaxReportBytes || total > kMaxReportBytes) {
+                       tooLarge = true;
+                       reply->abort();
+                     }
+                   });
   loop.exec();
   reply->deleteLater();
   if (tooLarge) {
-    a.errors << QString("Ответ сервера печатных форм %1 больше %2 МБ").arg(ServerName(s)).arg(kMaxReportBytes >> 20);
+    a.errors << QString("Ответ сервера печатных форм %1 больше %2 МБ")
+                    .arg(ServerName(s))
+                    .arg(kMaxReportBytes >> 20);
     return a;
   }
 
@@ -56,21 +62,26 @@ Attempt TryOnce(QNetworkAccessManager& network, const FetchSettings& s) {
   const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
   if (status == 0 || (reply->error() != QNetworkReply::NoError && status < 400)) {
     a.retry = true;
-    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-      a.errors << QString("Сервер печатных форм %1 не ответил за %2 с").arg(ServerName(s)).arg(s.timeoutSeconds);
+    if (reply->error() == QNetworkReply::OperationCanceledError ||
+        reply->error() == QNetworkReply::TimeoutError)
+      a.errors << QString("Сервер печатных форм %1 не ответил за %2 с")
+                      .arg(ServerName(s))
+                      .arg(s.timeoutSeconds);
     else
-      a.errors << QString("Нет связи с сервером печатных форм %1: %2").arg(ServerName(s), reply->errorString());
+      a.errors << QString("Нет связи с сервером печатных форм %1: %2")
+                      .arg(ServerName(s), reply->errorString());
     return a;
   }
   if (status != 200) {
     a.retry = status >= 500;
     a.errors << QString("Сервер печатных форм %1 отказал (код %2)").arg(ServerName(s)).arg(status);
-    for (const QString& line : QString::fromUtf8(body).split('\n', Qt::SkipEmptyParts)) a.errors << line.trimmed();
+    for (const QString& line : QString::fromUtf8(body).split('\n', Qt::SkipEmptyParts))
+      a.errors << line.trimmed();
     return a;
   }
   const QByteArray digest = reply->rawHeader(kReportDigestHeader).trimmed().toLower();
   const QByteArray actual = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
-  if (digest.isEmpty() || digest != actual || !body.startsWith("%PDF")) {
+  if (digest.isEmpty() || digest != actual || (s.format == 0 && !body.startsWith("%PDF"))) {
     a.retry = true;
     a.errors << QString("Ответ сервера печатных форм %1 повреждён или неполон (%2 байт)")
                     .arg(ServerName(s))

@@ -1,5 +1,5 @@
 // Fetching a prepared report from the print-form server: GET
-// /reports/<name> over HTTP/1.1, up to three tries one second apart, each
+// /reports/<name>[?format=F] over HTTP/1.1, up to three tries one second apart, each
 // bounded by the time-out; the answer's digest is checked. Blocks, running a
 // local event loop so that the window stays drawn.
 #pragma once
@@ -15,13 +15,14 @@ struct FetchSettings {
   int port = 0;
   int timeoutSeconds = 600;
   QString report;
+  int format = 0;  // index into kReportFormats (0: PDF)
   int tries = 3;
   int retryWaitMs = 1000;
 };
 
 struct FetchResult {
   bool ok = false;
-  QByteArray pdf;
+  QByteArray pdf;      // the report in the format asked for
   QStringList errors;  // Russian, for the error list
 };
 

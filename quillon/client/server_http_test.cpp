@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "quillon/client/report_fetch.h"
@@ -101,7 +102,14 @@ class ServedReports : public ::testing::Test {
     const std::string form = testing::OrdersTemplate();
     std::ofstream(reports + "torn.qpf") << form.substr(0, form.size() / 2);
     testing::OrdersData(3).Write(reports + "torn.pfd");
-    Start({"--workers", std::to_string(kWorkers)});
+    // A report whose expression never ends.
+    std::ofstream(reports + "hang.qpf") << testing::OrdersTemplate(
+        testing::Field("Hang", "=(function(){for(;;){}})()", "15cm", "1cm"));
+    testing::OrdersData(3).Write(reports + "hang.pfd");
+    Start(ServerOptions());
+  }
+  virtual std::vector<std::string> ServerOptions() {
+    return {"--workers", std::to_string(kWorkers)};
   }
   void Start(const std::vector<std::string>& extra) {
     const std::string program =
@@ -200,7 +208,16 @@ struct HttpCase {
 
 void PrintTo(const HttpCase& c, std::ostream* os) { *os << c.label; }
 
-class HttpEdgeCases : public ServedReports, public ::testing::WithParamInterface<HttpCase> {};
+class HttpEdgeCases : public ServedReports, public ::testing::WithParamInterface<HttpCase> {
+ protected:
+  // The workers start in the background (the server answers 503 until one
+  // is up, which takes a while on a loaded machine); the cases are about a
+  // server that is up.
+  void SetUp() override {
+    ServedReports::SetUp();
+    ASSERT_TRUE(WaitForHealth("работает")) << server_->Output();
+  }
+};
 
 TEST_P(HttpEdgeCases, AreAnsweredAtOnceWithAReason) {
   const HttpCase& c = GetParam();
@@ -255,6 +272,38 @@ INSTANTIATE_TEST_SUITE_P(
         HttpCase{"OtherPath", Get("/other"), false, "HTTP/1.1 404", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(ServedReports, FormatsAreCompressedOnlyWhereItPays) {
+  struct Case {
+    const char* query;
+    const char* type;
+    const char* start;  // of the report as built
+    bool gzip;
+  };
+  for (const Case& c :
+       {Case{"", "application/pdf", "%PDF", false},
+        Case{"?format=pdf", "application/pdf", "%PDF", false},
+        Case{"?format=xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+             "PK", false},
+        Case{"?format=html", "text/html; charset=utf-8", "", true},
+        Case{"?format=rtf", "application/rtf", "{\\rtf1", true}}) {
+    const std::string answer =
+        Exchange(port_, "GET /reports/small" + std::string(c.query) +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: gzip\r\n\r\n")
+            .bytes;
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK") << c.query << answer.substr(0, 300);
+    EXPECT_NE(answer.find(std::string("\r\nContent-Type: ") + c.type + "\r\n"), std::string::npos)
+        << c.query;
+    EXPECT_EQ(answer.find("\r\nContent-Encoding: gzip\r\n") != std::string::npos, c.gzip)
+        << c.query;
+    const std::string body = Body(answer);
+    if (c.gzip) {
+      EXPECT_EQ(body.rfind("\x1f\x8b", 0), 0u) << c.query;
+    } else {
+      EXPECT_EQ(body.rfind(c.start, 0), 0u) << c.query;
+    }
+  }
+}
+
 TEST_F(ServedReports, ErrorsNameTheReportsFilesAndLineNeverAServerPath) {
   struct Case {
     const char* report;
@@ -303,6 +352,88 @@ TEST_F(ServedReports, LogLinesCannotBeForged) {
     EXPECT_NE(line.rfind("forged", 0), 0u) << line;
     EXPECT_NE(line.rfind("2027-01-01T00:00:00 forged", 0), 0u) << line;
   }
+}
+
+// The server's render workers: its child processes.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent && state != 'Z') children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// One worker, no queue, three seconds a report, two reports a worker.
+class OneWorker : public ServedReports {
+ protected:
+  std::vector<std::string> ServerOptions() override {
+    return {"--workers", "1", "--queue", "0", "--render-timeout", "3", "--reports-per-worker", "2"};
+  }
+};
+
+TEST_F(OneWorker, AReportPastTheTimeLimitIsAnswered504AndItsWorkerReplaced) {
+  const std::string answer = Exchange(port_, Get("/reports/hang"), false, 60).bytes;
+  EXPECT_EQ(StatusLine(answer).rfind("HTTP/1.1 504", 0), 0u) << answer;
+  EXPECT_NE(Body(answer).find("Отчёт \"hang\" не построен за 3 с"), std::string::npos) << answer;
+  EXPECT_TRUE(TemporaryFolderEmpties());
+  EXPECT_EQ(StatusLine(Exchange(port_, Get("/reports/small")).bytes), "HTTP/1.1 200 OK")
+      << server_->Output();
+}
+
+TEST_F(OneWorker, AFullQueueIsAnswered503WithRetryAfter) {
+  std::string hung;
+  std::thread waiting([&] { hung = Exchange(port_, Get("/reports/hang"), false, 60).bytes; });
+  ASSERT_TRUE(WaitForHealth("занято: 1, в очереди: 0")) << server_->Output();
+  const std::string busy = Exchange(port_, Get("/reports/small")).bytes;
+  waiting.join();
+  EXPECT_EQ(StatusLine(busy).rfind("HTTP/1.1 503", 0), 0u) << busy;
+  EXPECT_NE(busy.find("\r\nRetry-After: 1\r\n"), std::string::npos) << busy;
+  EXPECT_NE(Body(busy).find("занят"), std::string::npos) << busy;
+  EXPECT_EQ(StatusLine(hung).rfind("HTTP/1.1 504", 0), 0u) << hung;
+}
+
+TEST_F(OneWorker, AKilledWorkerIsReplacedAndItsRequestAnswered500WithTheReason) {
+  std::string killed;
+  std::thread waiting([&] { killed = Exchange(port_, Get("/reports/hang"), false, 60).bytes; });
+  ASSERT_TRUE(WaitForHealth("занято: 1")) << server_->Output();
+  for (pid_t worker : ChildrenOf(server_->pid())) ::kill(worker, SIGKILL);
+  waiting.join();
+  EXPECT_EQ(StatusLine(killed).rfind("HTTP/1.1 500", 0), 0u) << killed;
+  EXPECT_NE(Body(killed).find("\"hang\" прерван: сигнал 9"), std::string::npos) << killed;
+  EXPECT_TRUE(TemporaryFolderEmpties());
+  EXPECT_EQ(StatusLine(Exchange(port_, Get("/reports/small")).bytes), "HTTP/1.1 200 OK")
+      << server_->Output();
+}
+
+TEST_F(OneWorker, WorkersAreWarmAndRetireAfterTheirReports) {
+  std::vector<std::vector<pid_t>> seen;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(StatusLine(Exchange(port_, Get("/reports/small")).bytes), "HTTP/1.1 200 OK")
+        << server_->Output();
+    std::vector<pid_t> workers;
+    for (int wait = 0; wait < 600 && workers.size() != 1; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      workers = ChildrenOf(server_->pid());
+    }
+    ASSERT_EQ(workers.size(), 1u);
+    seen.push_back(workers);
+  }
+  // Reports 1 and 2 in one worker, 3 and 4 in the next: after each pair the
+  // worker is replaced.
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_EQ(seen[1], seen[2]);
+  EXPECT_NE(seen[2], seen[3]);
 }
 
 TEST(ServerProgram, AnswersVersionBeforeAnythingElse) {

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <filesystem>
 #include <fstream>
 
@@ -37,11 +38,12 @@ class RealServer : public ::testing::Test {
     std::ofstream(dir_.File("reports/broken.pfd"), std::ios::binary) << "99#[Main]";
     fs::create_symlink(dir_.File("secret.qpf"), dir_.File("reports/linked.qpf"));
     fs::create_symlink(dir_.File("secret.pfd"), dir_.File("reports/linked.pfd"));
-    const std::string program = fs::path(::testing::internal::GetArgvs()[0]).parent_path() / "quillon-server";
+    const std::string program =
+        fs::path(::testing::internal::GetArgvs()[0]).parent_path() / "quillon-server";
     server_ = tests::StartOnFreePort(
         [&](int port) {
-          return std::vector<std::string>{program, "--listen", "127.0.0.1:" + std::to_string(port), "--reports",
-                                          dir_.File("reports")};
+          return std::vector<std::string>{program, "--listen", "127.0.0.1:" + std::to_string(port),
+                                          "--reports", dir_.File("reports")};
         },
         dir_.File("server.log"), {"QT_QPA_PLATFORM=offscreen"}, port_);
     ASSERT_TRUE(tests::PortAccepts(port_)) << server_->Output();
@@ -69,7 +71,8 @@ TEST_F(RealServer, PreparesTheReportAsPdf) {
   const QString text = testing::RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
   EXPECT_TRUE(text.contains("Товар 40"));
   EXPECT_TRUE(text.contains("ООО 'Ромашка'"));
-  EXPECT_TRUE(server_->Output().find("GET /reports/orders") != std::string::npos) << server_->Output();
+  EXPECT_TRUE(server_->Output().find("GET /reports/orders") != std::string::npos)
+      << server_->Output();
 }
 
 // The whole answer to one GET over a plain socket.
@@ -84,7 +87,8 @@ std::string HttpGet(int port, const std::string& path) {
     const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     char buf[65536];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+      answer.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
   return answer;
@@ -94,10 +98,12 @@ TEST_F(RealServer, ServesSeveralClientsAtOnce) {
   std::vector<std::thread> clients;
   std::vector<std::string> answers(6);
   for (std::size_t i = 0; i < answers.size(); ++i)
-    clients.emplace_back([&, i] { answers[i] = HttpGet(port_, i % 2 ? "/reports/orders" : "/reports/nope"); });
+    clients.emplace_back(
+        [&, i] { answers[i] = HttpGet(port_, i % 2 ? "/reports/orders" : "/reports/nope"); });
   for (auto& t : clients) t.join();
   for (std::size_t i = 0; i < answers.size(); ++i) {
-    EXPECT_EQ(answers[i].rfind(i % 2 ? "HTTP/1.1 200 OK" : "HTTP/1.1 404", 0), 0u) << answers[i].substr(0, 200);
+    EXPECT_EQ(answers[i].rfind(i % 2 ? "HTTP/1.1 200 OK" : "HTTP/1.1 404", 0), 0u)
+        << answers[i].substr(0, 200);
     if (i % 2) {
       EXPECT_NE(answers[i].find("\r\n\r\n%PDF"), std::string::npos);
     }
@@ -105,14 +111,18 @@ TEST_F(RealServer, ServesSeveralClientsAtOnce) {
 }
 
 TEST_F(RealServer, RefusesUnknownAndOutsideNamesWithAReason) {
-  struct Case { const char* name; const char* reason; };
-  for (const Case& c : {Case{"nope", "Нет отчёта \"nope\""}, Case{"linked", "Нет отчёта \"linked\""},
-                        Case{"..%2Fsecret", "простым именем файла"},
-                        Case{"broken", "повреждён"}}) {
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{"nope", "Нет отчёта \"nope\""}, Case{"linked", "Нет отчёта \"linked\""},
+        Case{"..%2Fsecret", "простым именем файла"}, Case{"broken", "повреждён"}}) {
     FetchSettings s = Settings(c.name);
     const FetchResult r = FetchReport(s);
     EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_TRUE(r.errors.join("\n").contains(QString::fromUtf8(c.reason))) << r.errors.join("\n").toStdString();
+    EXPECT_TRUE(r.errors.join("\n").contains(QString::fromUtf8(c.reason)))
+        << r.errors.join("\n").toStdString();
   }
 }
 
@@ -132,30 +142,90 @@ TEST_F(RealServer, ClientPreviewsTheServersReport) {
     }
     preview->reject();
   });
-  TMainForm form(*ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", "1", "", "5.4", "0"}),
-                 dir_.path() + "/");
+  TMainForm form(
+      *ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", "1", "", "5.4", "0"}),
+      dir_.path() + "/");
   form.show();
-  for (int i = 0; i < 1200 && form.isVisible(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  for (int i = 0; i < 1200 && form.isVisible(); ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_FALSE(form.isVisible()) << form.Memo1->toPlainText().toStdString();
   EXPECT_EQ(form.Label1->text(), "Локальная печать");
   EXPECT_EQ(pages, 2);
   EXPECT_TRUE(exported.contains("Товар 40"));
 }
 
+// The reference ("B7") of the workbook cell with this value ("s:Товар 1").
+QString CellWith(const QStringList& cells, const QString& value) {
+  for (const QString& c : cells)
+    if (c.mid(c.indexOf('=') + 1) == value) return c.left(c.indexOf('='));
+  return {};
+}
+
+TEST_F(RealServer, ExportsInServerModeAskTheServerForTheirFormat) {
+  QStringList cells;
+  QString html, rtf, error;
+  testing::ModalWatch watch([&](QWidget* modal) {
+    auto* preview = qobject_cast<TPreviewForm*>(modal);
+    if (!preview) return testing::AcceptPrintRejectOthers(modal);
+    const std::string xlsx = dir_.File("server.xlsx");
+    if (preview->Export(ExportKind::Xlsx, QString::fromStdString(xlsx), error))
+      cells = testing::XlsxCells(xlsx);
+    if (preview->Export(ExportKind::Html, QString::fromStdString(dir_.File("server.html")), error))
+      html = QString::fromStdString(tests::ReadFile(dir_.File("server.html")));
+    if (preview->Export(ExportKind::Rtf, QString::fromStdString(dir_.File("server.rtf")), error))
+      rtf = QString::fromStdString(tests::ReadFile(dir_.File("server.rtf")));
+    preview->reject();
+  });
+  TMainForm form(
+      *ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", "1", "", "5.4", "0"}),
+      dir_.path() + "/");
+  form.show();
+  for (int i = 0; i < 1200 && form.isVisible(); ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(form.isVisible()) << form.Memo1->toPlainText().toStdString();
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  for (const char* asked : {"GET /reports/orders?format=xlsx", "GET /reports/orders?format=html",
+                            "GET /reports/orders?format=rtf"})
+    EXPECT_NE(server_->Output().find(asked), std::string::npos) << asked << "\n"
+                                                                << server_->Output();
+  // Columns as the template lays them out: each item's sum, a number, in
+  // the cell right of the item (not scattered over the columns of a PDF's
+  // text boxes).
+  ASSERT_FALSE(cells.isEmpty()) << "the workbook does not open";
+  QSet<QChar> itemColumns, sumColumns;
+  for (int i : {1, 17, 40}) {
+    const QString item = CellWith(cells, QString("s:Товар %1").arg(i));
+    const QString sum = CellWith(cells, QString("n:%1.5").arg(i));
+    ASSERT_FALSE(item.isEmpty() || sum.isEmpty()) << i << " " << cells.join(' ').toStdString();
+    EXPECT_EQ(item.mid(1), sum.mid(1)) << "one row for item and sum " << i;
+    itemColumns << item[0];
+    sumColumns << sum[0];
+  }
+  EXPECT_EQ(itemColumns.size(), 1) << cells.join(' ').toStdString();
+  EXPECT_EQ(sumColumns.size(), 1) << cells.join(' ').toStdString();
+  EXPECT_TRUE(html.startsWith("<!DOCTYPE html") || html.startsWith("<html"))
+      << html.left(100).toStdString();
+  EXPECT_TRUE(html.contains("Товар 40"));
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.left(40).toStdString();
+}
+
 TEST_F(RealServer, ClientPrintsTheServersReportOnTheChosenQueue) {
   tests::CupsServer cups;
   cups.SetDefault(tests::CupsServer::kPdfQueue);
   testing::ModalWatch watch(testing::AcceptPrintRejectOthers);
-  TMainForm form(*ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", "0", "", "5.4", "0"}),
-                 dir_.path() + "/");
+  TMainForm form(
+      *ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", "0", "", "5.4", "0"}),
+      dir_.path() + "/");
   form.show();
-  for (int i = 0; i < 1200 && form.isVisible(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  for (int i = 0; i < 1200 && form.isVisible(); ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_FALSE(form.isVisible()) << form.Memo1->toPlainText().toStdString();
   EXPECT_EQ(watch.seen, QStringList{"QPrintDialog"});
   const auto pdfs = cups.WaitForPdfFiles(tests::CupsServer::kPdfQueue, 1);
   ASSERT_EQ(pdfs.size(), 1u);
   // Words only: the queue's ghostscript fonts lose digits to text extraction.
-  EXPECT_EQ(QString::fromStdString(tests::CupsServer::PdfText(pdfs[0])).count("Итого по клиенту"), 3);
+  EXPECT_EQ(QString::fromStdString(tests::CupsServer::PdfText(pdfs[0])).count("Итого по клиенту"),
+            3);
 }
 
 // Failing servers: what the error list shows and how often it was tried.
@@ -169,12 +239,14 @@ struct FailCase {
 };
 
 std::string Http(const std::string& status, const std::string& headers, const std::string& body) {
-  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + headers +
-         "Connection: close\r\n\r\n" + body;
+  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+         headers + "Connection: close\r\n\r\n" + body;
 }
 
 std::string Digest(const std::string& body) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256).toHex().toStdString();
+  return QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256)
+      .toHex()
+      .toStdString();
 }
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.label; }
@@ -191,7 +263,8 @@ TEST_P(FailingServers, AreListedAfterTheirTries) {
   s.report = "orders";
   const FetchResult r = FetchReport(s);
   EXPECT_FALSE(r.ok);
-  EXPECT_TRUE(r.errors.join("\n").contains(QString::fromUtf8(c.listed))) << r.errors.join("\n").toStdString();
+  EXPECT_TRUE(r.errors.join("\n").contains(QString::fromUtf8(c.listed)))
+      << r.errors.join("\n").toStdString();
   EXPECT_EQ(server.connections(), c.tries);
 }
 
@@ -200,18 +273,31 @@ const std::string kPdf = "%PDF-1.4 not much of a report";
 INSTANTIATE_TEST_SUITE_P(
     ServerMode, FailingServers,
     ::testing::Values(
-        FailCase{"ServerErrorLines", Http("500 Internal Server Error", "", "первая причина\nвторая причина\n"), false,
+        FailCase{"ServerErrorLines",
+                 Http("500 Internal Server Error", "", "первая причина\nвторая причина\n"), false,
                  3, "первая причина\nвторая причина"},
-        FailCase{"NotFoundIsNotRetried", Http("404 Not Found", "", "Нет отчёта \"orders\"\n"), false, 1,
-                 "Нет отчёта"},
+        FailCase{"NotFoundIsNotRetried", Http("404 Not Found", "", "Нет отчёта \"orders\"\n"),
+                 false, 1, "Нет отчёта"},
+        FailCase{"DamagedDataIsNotRetried",
+                 Http("422 Unprocessable Entity", "",
+                      "Файл данных печатной формы повреждён: orders.pfd\n"),
+                 false, 1, "orders.pfd"},
+        FailCase{"BusyIsRetried", Http("503 Service Unavailable", "Retry-After: 1\r\n", "занят\n"),
+                 false, 3, "занят"},
+        FailCase{"TooSlowIsRetried",
+                 Http("504 Gateway Timeout", "", "Отчёт \"orders\" не построен за 300 с\n"), false,
+                 3, "не построен за 300 с"},
         FailCase{"TimesOut", "", true, 3, "не ответил за 1 с"},
-        FailCase{"CorruptDigest", Http("200 OK", "X-Report-SHA256: " + Digest("other") + "\r\n", kPdf), false, 3,
+        FailCase{"CorruptDigest",
+                 Http("200 OK", "X-Report-SHA256: " + Digest("other") + "\r\n", kPdf), false, 3,
                  "повреждён"},
         FailCase{"NoDigest", Http("200 OK", "", kPdf), false, 3, "повреждён"},
-        FailCase{"TooLargeIsRefusedAtOnce", "HTTP/1.1 200 OK\r\nContent-Length: 600000000\r\n\r\n" + kPdf, false, 1,
+        FailCase{"TooLargeIsRefusedAtOnce",
+                 "HTTP/1.1 200 OK\r\nContent-Length: 600000000\r\n\r\n" + kPdf, false, 1,
                  "больше 512 МБ", true},
         FailCase{"Truncated",
-                 "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nX-Report-SHA256: " + Digest(kPdf) + "\r\n\r\n" + kPdf,
+                 "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nX-Report-SHA256: " + Digest(kPdf) +
+                     "\r\n\r\n" + kPdf,
                  false, 3, "сервер"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -219,10 +305,12 @@ TEST(ServerMode, FailureGrowsTheWindowAndEachActivationAddsErrors) {
   testing::FakeHttpServer server(Http("503 Service Unavailable", "", "занят\n"));
   tests::TempDir dir;
   std::ofstream(dir.File("QuillonClient.inf"), std::ios::binary) << "8.0";
-  TMainForm form(*ClientArgs::Parse({"127.0.0.1", std::to_string(server.port()), "orders", "1", "2", "5.4", "0"}),
+  TMainForm form(*ClientArgs::Parse(
+                     {"127.0.0.1", std::to_string(server.port()), "orders", "1", "2", "5.4", "0"}),
                  dir.path() + "/");
   form.show();
-  for (int i = 0; i < 1200 && form.height() == 40; ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  for (int i = 0; i < 1200 && form.height() == 40; ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(form.height(), 226);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.Memo1->toPlainText().count("занят"), 3);

@@ -73,27 +73,11 @@ class ExportValues : public ::testing::Test {
   PageDocument pages_;
 };
 
-// Every cell of the first sheet as "A1=n:7.5" / "B2=s:007", read by a
-// spreadsheet library of its own (which refuses an invalid workbook).
-QStringList CellsOf(const std::string& path) {
-  const QString script =
-      "import sys, openpyxl\n"
-      "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-      "for row in ws.iter_rows():\n"
-      "  for c in row:\n"
-      "    if c.value is None: continue\n"
-      "    v = c.value\n"
-      "    if c.data_type == 'n': v = ('%.15g' % v)\n"
-      "    print('%s=%s:%s' % (c.coordinate, c.data_type, v))\n";
-  return testing::RunTool("/usr/bin/python3", {"-c", script, QString::fromStdString(path)})
-      .split('\n', Qt::SkipEmptyParts);
-}
-
 TEST_F(ExportValues, SpreadsheetCellsKeepTextColumnsAsTextAndOnlyFiniteNumbersAsNumbers) {
   const std::string path = dir_.File("out.xlsx");
   std::string error;
   ASSERT_TRUE(WriteXlsx(pages_, path, '.', error)) << error;
-  const QStringList cells = CellsOf(path);
+  const QStringList cells = testing::XlsxCells(path);
   ASSERT_FALSE(cells.isEmpty()) << "the workbook does not open";
   // Row 1: the page header (its "2024" is a caption, not a number of the data).
   EXPECT_TRUE(cells.contains("A1=s:Счёт")) << cells.join(' ').toStdString();

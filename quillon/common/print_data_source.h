@@ -9,10 +9,12 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 #include "quillon/common/number_boxes.h"
 #include "quillon/common/print_data_description.h"
 #include "quillon/common/report_fields.h"
+#include "quillon/common/report_totals.h"
 #include "quillon/common/table_rows.h"
 
 namespace quillon {
@@ -38,6 +40,26 @@ class PrintDataSource : public KReportDataSource {
     hookRows_ = rows;
     hook_ = std::move(hook);
   }
+
+  // Called once, when the engine first asks for a value (its script
+  // engine exists then).
+  void setStartHook(std::function<void()> hook) { start_ = std::move(hook); }
+
+  // Totals of the main table's columns `fields` with the groups of
+  // `groupColumns` (outermost first), gathered when the run opens the
+  // source; `pageCount` tells the pages of the run so far.
+  void setTotals(const QStringList& fields, const QStringList& groupColumns,
+                 std::function<int()> pageCount);
+  // The function ("sum", "count", "avg", "min", "max") of the field over
+  // `scope`: "report", "page" (the rows printed on the current page so
+  // far), "running" (the rows up to the current one), a group column (the
+  // group of the current row), or empty (the innermost group; the report
+  // without groups). Nothing for a field or scope it does not know.
+  QVariant Total(const QString& function, const QString& field, const QString& scope) const;
+  // The main table's column `name` of the current row, or nothing.
+  QVariant ScriptValue(const QString& name) const;
+  // The main table's column of the field `name`, or -1.
+  int MainColumn(const QString& name) const;
 
   // Told of every value of a number column asked for (null: nobody).
   void setNumberTracker(NumberBoxTracker* tracker) { numbers_ = tracker; }
@@ -73,7 +95,17 @@ class PrintDataSource : public KReportDataSource {
   mutable QVector<QVariant> values_;
   mutable QVector<bool> known_;
 
+  void Started() const;
+  void NoteRowLeft();
+
   NumberBoxTracker* numbers_ = nullptr;
+  mutable std::function<void()> start_;
+  QStringList totalFields_, groupColumns_;
+  std::function<int()> pageCount_;
+  std::unique_ptr<ReportTotals> totals_;
+  std::int64_t lastLeft_ = -1;  // the last row the run moved on from
+  int tallyPage_ = -1;          // the page of the rows from pageFirst_ to lastLeft_
+  std::int64_t pageFirst_ = 0;
   int hookRows_ = 0;
   std::function<void()> hook_;
   const ReportData& data_;

@@ -27,6 +27,20 @@ std::vector<ReportField> ReportFields(const std::vector<TableInfo>& tables, int 
   return fields;
 }
 
+std::vector<std::string> OfferedTotals(const TableInfo& mainTable) {
+  std::vector<std::string> totals;
+  for (const ColumnInfo& c : mainTable.columns) {
+    if (c.kind != ValueKind::Number) continue;
+    const std::string f = "'" + c.name + "'";
+    for (const char* call : {"sum(", "count(", "avg(", "min(", "max("})
+      totals.push_back("=" + std::string(call) + f + ")");
+    totals.push_back("=sum(" + f + ", 'page')");
+    totals.push_back("=sum(" + f + ", 'report')");
+    totals.push_back("=running(" + f + ")");
+  }
+  return totals;
+}
+
 int MainTableIndex(const std::vector<TableInfo>& tables, const std::string& name) {
   const std::string folded = platform::FoldCaseUtf8(name);
   for (int t = 0; t < static_cast<int>(tables.size()); ++t)

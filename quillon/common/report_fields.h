@@ -14,14 +14,19 @@ namespace quillon {
 
 struct ReportField {
   std::string name;
-  int table = -1;      // index into the tables; -1: a variable
-  int column = -1;     // -1 with a table: its row count
-  std::string value;   // a variable's value
+  int table = -1;     // index into the tables; -1: a variable
+  int column = -1;    // -1 with a table: its row count
+  std::string value;  // a variable's value
 };
 
 // `mainTable`: index of the table that drives the report (-1: none).
 std::vector<ReportField> ReportFields(const std::vector<TableInfo>& tables, int mainTable,
                                       const std::vector<VariableGroup>& variables);
+
+// The totals the designer offers for the main table's number columns, as
+// expressions: sum, count, average, minimum and maximum over the group,
+// the page's and the report's sum, the running sum.
+std::vector<std::string> OfferedTotals(const TableInfo& mainTable);
 
 // The index of the table named `name` (letter case ignored); the first
 // table when there is none of that name; -1 without tables.

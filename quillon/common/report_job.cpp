@@ -1,14 +1,17 @@
 #include "quillon/common/report_job.h"
 
 #include <KReportPreRenderer>
+#include <KReportScriptHandler>
 #include <QApplication>
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QMessageBox>
+#include <QQmlEngine>
 #include <QTimer>
 #include <algorithm>
 
 #include "quillon/common/number_text.h"
+#include "quillon/common/totals_script.h"
 
 namespace quillon {
 namespace {
@@ -166,7 +169,10 @@ bool ReportJob::CheckExpressions(QStringList& errors) const {
   // engine: a syntax error would otherwise stop the engine's script.
   QJSEngine engine;
   QList<QDomElement> pending;
-  for (const FormPart& part : form_.Parts()) pending << part.content;
+  for (const FormPart& part : form_.Parts()) {
+    pending << part.content;
+    CheckTotals(part, errors);
+  }
   while (!pending.isEmpty()) {
     const QDomElement e = pending.takeFirst();
     for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
@@ -179,6 +185,24 @@ bool ReportJob::CheckExpressions(QStringList& errors) const {
                     .arg(source, e.attribute("report:name"), result.toString());
   }
   return errors.isEmpty();
+}
+
+void ReportJob::CheckTotals(const FormPart& part, QStringList& errors) const {
+  const PrintDataSource probe(data_, part.mainTable);
+  const QStringList groups = GroupColumns(part.content);
+  for (const TotalUse& use : TotalsUsed(part.content)) {
+    if (probe.MainColumn(use.field) < 0)
+      errors << QStringLiteral(
+                    "Итог по полю \"%1\", которого нет в таблице %2, в выражении \"%3\" объекта %4")
+                    .arg(use.field, probe.sourceName(), use.expression, use.item);
+    const QString scope = use.scope.toCaseFolded();
+    if (!scope.isEmpty() && scope != "report" && scope != "page" && scope != "running" &&
+        !groups.contains(use.scope, Qt::CaseInsensitive))
+      errors << QStringLiteral(
+                    "Итог \"%1\" в выражении \"%2\" объекта %3: ожидается \"report\", \"page\", "
+                    "\"running\" или поле группы (%4)")
+                    .arg(use.scope, use.expression, use.item, groups.join(", "));
+  }
 }
 
 std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part,
@@ -194,6 +218,20 @@ std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part,
   // The tracker outlives the source, which the engine deletes when the run ends.
   NumberBoxTracker tracker(*renderer, numbers);
   source->setNumberTracker(&tracker);
+  QStringList totalFields;
+  for (const TotalUse& use : TotalsUsed(part.content)) totalFields << use.field;
+  KReportPreRenderer* run = renderer.get();
+  source->setTotals(totalFields, GroupColumns(part.content),
+                    [run] { return run->document() ? run->document()->pageCount() : 0; });
+  // The script functions of totals, defined when the engine's script
+  // handler exists.
+  TotalsScript totals(*source);
+  QQmlEngine::setObjectOwnership(&totals,
+                                 QQmlEngine::CppOwnership);  // not the script engine's to delete
+  renderer->registerScriptObject(&totals, TotalsScript::kName);
+  source->setStartHook([run] {
+    if (run->scriptHandler()) run->scriptHandler()->evaluate(TotalsScript::Functions());
+  });
   RunPruner prune(*renderer);
   const bool pruning = OnlyImmediateItems(part.content);
   if (pruning) source->setRowHook(kPruneRows, [&prune] { prune(); });

@@ -73,6 +73,7 @@ class ReportJob {
  private:
   ReportJob() = default;
   bool CheckExpressions(QStringList& errors) const;
+  void CheckTotals(const FormPart& part, QStringList& errors) const;
   std::unique_ptr<KReportPreRenderer> RenderPart(const FormPart& part, NumberBoxes& numbers,
                                                  QStringList& errors) const;
 

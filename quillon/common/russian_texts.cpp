@@ -1,23 +1,23 @@
 #include "quillon/common/russian_texts.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QTranslator>
+
+#include "qtsupport/qt_translations.h"
 
 namespace quillon {
 
 void InstallRussianTexts(QCoreApplication& app) {
-  struct Catalog {
-    const char* name;
-    QString folder;
-  };
-  const QString qt = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+  // Qt's own dialogs, as in every program of the suite.
+  qtsupport::InstallQtTranslations();
+  // The report engine's designer and property editor.
   const QString kde = QStringLiteral("/usr/share/locale/ru/LC_MESSAGES");
-  for (const Catalog& c : {Catalog{"qtbase_ru", qt}, Catalog{"kreport_qt", kde}, Catalog{"kpropertywidgets_qt", kde},
-                           Catalog{"kpropertycore_qt", kde}}) {
+  for (const char* name : {"kreport_qt", "kpropertywidgets_qt", "kpropertycore_qt"}) {
     auto* translator = new QTranslator(&app);
-    if (translator->load(QString::fromLatin1(c.name), c.folder)) QCoreApplication::installTranslator(translator);
-    else delete translator;
+    if (translator->load(QString::fromLatin1(name), kde))
+      QCoreApplication::installTranslator(translator);
+    else
+      delete translator;
   }
 }
 

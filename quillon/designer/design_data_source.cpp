@@ -4,11 +4,16 @@
 
 namespace quillon {
 
-DesignDataSource::DesignDataSource(const std::vector<TableInfo>& tables, const std::string& mainTable,
+DesignDataSource::DesignDataSource(const std::vector<TableInfo>& tables,
+                                   const std::string& mainTable,
                                    const std::vector<VariableGroup>& variables) {
   for (const ReportField& f : ReportFields(tables, MainTableIndex(tables, mainTable), variables))
     names_ << QString::fromStdString(f.name);
   for (const TableInfo& t : tables) tables_ << QString::fromStdString(t.name);
+  const int main = MainTableIndex(tables, mainTable);
+  if (main >= 0)
+    for (const std::string& total : OfferedTotals(tables[main]))
+      names_ << QString::fromStdString(total);
 }
 
 int DesignDataSource::fieldNumber(const QString& field) const {

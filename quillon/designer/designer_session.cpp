@@ -19,7 +19,9 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-void Message(const QString& text) { QMessageBox::information(nullptr, QApplication::applicationName(), text); }
+void Message(const QString& text) {
+  QMessageBox::information(nullptr, QApplication::applicationName(), text);
+}
 
 }  // namespace
 
@@ -64,7 +66,9 @@ void DesignerSession::Run() {
   Design();
 }
 
-void DesignerSession::LoadInfo() { ExtractDescription(folder_, args_.dataFile, kDesignDescriptionFile); }
+void DesignerSession::LoadInfo() {
+  ExtractDescription(folder_, args_.dataFile, kDesignDescriptionFile);
+}
 
 void DesignerSession::CreateDb() {
   const Description description = ReadDescription(folder_, kDesignDescriptionFile);
@@ -74,14 +78,18 @@ void DesignerSession::CreateDb() {
   tables_.clear();
   for (const TableInfo& t : description.tables) {
     TableInfo created{t.name, 0, {}};
-    for (const auto& [name, type] : DesignTableFields(DatabaseFolder(), t.name)) created.columns.push_back({name, 1, ValueKind::Text});
+    for (const auto& [name, type] : DesignTableFields(DatabaseFolder(), t.name)) {
+      const long code = type == DesignFieldType(kNumberColumn) ? kNumberColumn : kTextColumn;
+      created.columns.push_back({name, code, KindOfType(code)});
+    }
     tables_.push_back(created);
   }
   form_ = EmptyFormTemplate();
   const QString templatePath = Q(folder_ + args_.templateFile);
   if (QFileInfo::exists(templatePath)) {
     QString error;
-    if (!LoadFormTemplate(templatePath, form_, error)) throw std::runtime_error(error.toStdString());
+    if (!LoadFormTemplate(templatePath, form_, error))
+      throw std::runtime_error(error.toStdString());
   }
   variables_ = LoadReportVariables(folder_, kDesignDescriptionFile);
 }
@@ -89,12 +97,14 @@ void DesignerSession::CreateDb() {
 void DesignerSession::Design() {
   QStringList names;
   for (const TableInfo& t : tables_) names << Q(t.name);
-  design_ = std::make_unique<TDesignWindow>(form_.content, names, form_.mainTable, [this](const QString& main) {
-    return new DesignDataSource(tables_, main.toStdString(), variables_);
-  });
+  design_ = std::make_unique<TDesignWindow>(
+      form_.content, names, form_.mainTable, [this](const QString& main) {
+        return new DesignDataSource(tables_, main.toStdString(), variables_);
+      });
   design_->onSave = [this] { Save(); };
   if (dotMatrix_) design_->ShowDotMatrixNote();
-  connect(design_.get(), &TDesignWindow::closed, this, &DesignerSession::DesignClosed, Qt::QueuedConnection);
+  connect(design_.get(), &TDesignWindow::closed, this, &DesignerSession::DesignClosed,
+          Qt::QueuedConnection);
   design_->show();
 }
 
@@ -111,8 +121,8 @@ void DesignerSession::DesignClosed() {
 void DesignerSession::Save() {
   QString error;
   // The parts after the first are kept as they were.
-  if (!SaveFormTemplate(Q(folder_ + args_.templateFile), design_->document(), design_->mainTable(), form_.moreParts,
-                        error)) {
+  if (!SaveFormTemplate(Q(folder_ + args_.templateFile), design_->document(), design_->mainTable(),
+                        form_.moreParts, error)) {
     QMessageBox::critical(design_.get(), QApplication::applicationName(), error);
     return;
   }
@@ -138,7 +148,8 @@ void DesignerSession::Signal(char state, bool saving) {
       waiting.quit();
     }
   });
-  QMetaObject::Connection closed = connect(form2_.get(), &TStatusForm::closed, &waiting, &QEventLoop::quit);
+  QMetaObject::Connection closed =
+      connect(form2_.get(), &TStatusForm::closed, &waiting, &QEventLoop::quit);
   tick.start(100);
   waiting.exec();
   disconnect(closed);
@@ -146,8 +157,8 @@ void DesignerSession::Signal(char state, bool saving) {
 
 void DesignerSession::RemoveFiles() {
   std::error_code ec;
-  for (const std::string& name : {args_.dataFile, std::string(kDesignDescriptionFile), args_.templateFile,
-                                  std::string(kSyncFile)})
+  for (const std::string& name : {args_.dataFile, std::string(kDesignDescriptionFile),
+                                  args_.templateFile, std::string(kSyncFile)})
     std::filesystem::remove(folder_ + name, ec);
   std::filesystem::remove_all(DatabaseFolder(), ec);
 }

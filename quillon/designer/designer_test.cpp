@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -68,8 +68,8 @@ class DesignerFolder : public ::testing::Test {
   void SetUp() override {
     std::ofstream(dir_.File("QuillonDesigner.inf"), std::ios::binary) << "6.4";
     testing::OrdersData(3).Write(dir_.File("data.pfd"));
-    session_ = std::make_unique<DesignerSession>(*DesignerArgs::Parse({"data.pfd", "form.qpf", "5.4"}),
-                                                 dir_.path() + "/");
+    session_ = std::make_unique<DesignerSession>(
+        *DesignerArgs::Parse({"data.pfd", "form.qpf", "5.4"}), dir_.path() + "/");
     connect();
   }
   void connect() {
@@ -78,12 +78,14 @@ class DesignerFolder : public ::testing::Test {
   // Runs events until the condition holds (or a minute has passed).
   template <typename F>
   static bool WaitFor(F condition) {
-    for (int i = 0; i < 1200 && !condition(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int i = 0; i < 1200 && !condition(); ++i)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
     return condition();
   }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir_.path())) names.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(dir_.path()))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -101,12 +103,20 @@ class DesignerFolder : public ::testing::Test {
 
 TEST_F(DesignerFolder, OffersTablesFieldsAndVariablesAndLeavesNothingBehind) {
   session_->Start();
-  ASSERT_TRUE(WaitFor([&] { return session_->designWindow() != nullptr && session_->designWindow()->isVisible(); }));
+  ASSERT_TRUE(WaitFor([&] {
+    return session_->designWindow() != nullptr && session_->designWindow()->isVisible();
+  }));
   EXPECT_EQ(session_->form1()->Label3->text(), "Quillon 5.4 | Версия компонента 6.4");
   EXPECT_EQ(session_->form2()->Label3->text(), "Quillon 5.4 | Версия компонента 6.4");
   const QStringList fields = session_->designWindow()->designer()->reportDataSource()->fieldNames();
-  for (const char* f : {"Client", "Sum", "Orders.Note", "Orders.@count", "Info.Manager", "Шапка.Org"})
+  for (const char* f :
+       {"Client", "Sum", "Orders.Note", "Orders.@count", "Info.Manager", "Шапка.Org"})
     EXPECT_TRUE(fields.contains(f)) << f << " in " << fields.join(",").toStdString();
+  // Totals of the main table's number columns, none of its text columns.
+  for (const char* f : {"=sum('Sum')", "=avg('Qty')", "=sum('Sum', 'page')",
+                        "=sum('Sum', 'report')", "=running('Qty')"})
+    EXPECT_TRUE(fields.contains(f)) << f << " in " << fields.join(",").toStdString();
+  EXPECT_FALSE(fields.contains("=sum('Client')"));
   EXPECT_TRUE(fs::exists(dir_.File("PFDataBase/Orders.db")));
   EXPECT_TRUE(fs::exists(dir_.File("PFDataBase/Info.db")));
   EXPECT_TRUE(fs::exists(dir_.File("PFDesignIni.ini")));
@@ -125,7 +135,8 @@ TEST_F(DesignerFolder, EverySaveWritesTheTemplateAndSignalsOne) {
   EXPECT_EQ(partner.Seen(), "1");
   FormTemplate saved;
   QString error;
-  ASSERT_TRUE(LoadFormTemplate(QString::fromStdString(dir_.File("form.qpf")), saved, error)) << error.toStdString();
+  ASSERT_TRUE(LoadFormTemplate(QString::fromStdString(dir_.File("form.qpf")), saved, error))
+      << error.toStdString();
   EXPECT_EQ(saved.mainTable, "Info");
   session_->Save();
   EXPECT_EQ(partner.Seen(), "11");
@@ -143,7 +154,9 @@ TEST_F(DesignerFolder, APartnerHoldingTheFileMakesTheSaveFailWithItsMessage) {
   session_->Save();
   ::close(fd);
   ASSERT_TRUE(WaitFor([&] { return !watch.texts.isEmpty(); }));
-  EXPECT_EQ(watch.texts, QStringList{"Сохранение не выполнено! Не удается создать файл для синхронизации с сервером."});
+  EXPECT_EQ(watch.texts,
+            QStringList{
+                "Сохранение не выполнено! Не удается создать файл для синхронизации с сервером."});
   EXPECT_TRUE(fs::exists(dir_.File("form.qpf")));
   EXPECT_FALSE(session_->form2()->isVisible());
   EXPECT_TRUE(session_->designWindow()->isVisible());
@@ -179,7 +192,8 @@ TEST_F(DesignerFolder, ASaveKeepsTheTemplatesFurtherParts) {
   session_->Save();
   FormTemplate saved;
   QString error;
-  ASSERT_TRUE(LoadFormTemplate(QString::fromStdString(dir_.File("form.qpf")), saved, error)) << error.toStdString();
+  ASSERT_TRUE(LoadFormTemplate(QString::fromStdString(dir_.File("form.qpf")), saved, error))
+      << error.toStdString();
   ASSERT_EQ(saved.moreParts.size(), 1);
   EXPECT_EQ(saved.moreParts[0].mainTable, "Info");
   EXPECT_EQ(saved.mainTable, "Orders");
@@ -194,7 +208,8 @@ TEST_F(DesignerFolder, ADotMatrixReportSaysSo) {
   ASSERT_TRUE(WaitFor([&] { return session_->designWindow() != nullptr; }));
   QStringList notes;
   for (QLabel* label : session_->designWindow()->findChildren<QLabel*>()) notes << label->text();
-  EXPECT_TRUE(notes.join("\n").contains("матричного принтера: текст печатается по сетке 10 знаков и 6 строк на дюйм, 66"))
+  EXPECT_TRUE(notes.join("\n").contains(
+      "матричного принтера: текст печатается по сетке 10 знаков и 6 строк на дюйм, 66"))
       << notes.join("|").toStdString();
   Partner partner(Sync());
   EndDesign(partner);

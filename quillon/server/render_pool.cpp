@@ -299,9 +299,12 @@ void RenderPool::Loop() {
           a = TextAnswer(status >= 400 && status < 600 ? status : 500,
                          SplitFields(f[4], kReasonSeparator));
         }
+        if (w.retiring) {
+          EndWorker(w, &a);  // gone before its last client has the answer
+          break;
+        }
         Finish(w, std::move(a));
       }
-      if (w.retiring && !w.busy) EndWorker(w, nullptr);
     }
     const auto after = Clock::now();
     for (auto& w : workers_) {

@@ -69,10 +69,9 @@ void ConsoleInput::Pump(int timeout_ms) {
     dialog = dialogs_ > 0;
     if (!dialog) left.swap(after_dialog_);
   }
-  if (!dialog && resize_after_dialog_) {
-    resize_after_dialog_ = false;
-    handler_.OnResize();
-  }
+  // A size change is an input event: it waits for the box's end and,
+  // like the keys, for the host to be ready (command 51).
+  if (!dialog && !events_.HostHolds()) TakeWaitingResize();
   if (!left.empty()) {
     Dispatch(std::move(left));
     return;
@@ -91,10 +90,13 @@ void ConsoleInput::Pump(int timeout_ms) {
   if (fds[0].revents & POLLIN) {
     for (TtySignal s = mode_.take_signal(); s != TtySignal::None; s = mode_.take_signal()) {
       // A box may hold the screen while it waits for keys from here: the
-      // screen follows a resize once the box has gone.
-      // (The resize draws the whole screen again, as a continue needs.)
+      // screen follows a resize once the box has gone, and once the host
+      // is no longer busy. (The resize draws the whole screen again, as a
+      // continue needs.)
       if ((s == TtySignal::Resize || s == TtySignal::Continue) && dialog)
-        resize_after_dialog_ = true;
+        resize_waiting_ = true;
+      else if (s == TtySignal::Resize && events_.HostHolds())
+        resize_waiting_ = true;
       else if (s == TtySignal::Resize)
         handler_.OnResize();
       else if (s == TtySignal::Continue)
@@ -142,7 +144,15 @@ void ConsoleInput::Dispatch(std::vector<TtyEvent> events) {
   // The host may have become busy while the bytes were read.
   while (!stop_.load() && !events_.WaitFree(kBusyPollMs)) {
   }
+  // A size change that came first goes to the host first.
+  TakeWaitingResize();
   handler_.OnEvents(events);
+}
+
+void ConsoleInput::TakeWaitingResize() {
+  if (!resize_waiting_) return;
+  resize_waiting_ = false;
+  handler_.OnResize();
 }
 
 void ConsoleInput::BeginDialog() {

@@ -63,6 +63,7 @@ class ConsoleInput {
   // Waits up to timeout_ms for bytes or a signal and handles what came.
   void Pump(int timeout_ms);
   void Dispatch(std::vector<TtyEvent> events);
+  void TakeWaitingResize();
   void Wake();
 
   int in_fd_;
@@ -81,7 +82,9 @@ class ConsoleInput {
   int dialogs_ = 0;  // under keys_mutex_
   std::deque<TtyKey> keys_;
   std::vector<TtyEvent> after_dialog_;  // under keys_mutex_
-  bool resize_after_dialog_ = false;     // on the thread that pumps
+  // A resize waits for the end of a box or of the host's busy time; on the
+  // thread that pumps.
+  bool resize_waiting_ = false;
 };
 
 }  // namespace terminal::console

@@ -94,8 +94,8 @@ TEST_F(MorvaTerminal, CodePage866TerminalGetsAndSendsTheBytesUnchanged) {
   Start("[DOP_PARS]\nOUT_CODE_PAGE=866\n");
   EnterExtendedMode();
   host().Send(std::string("\0\x07\x01\x01", 4) + Cp866("Жя"));
-  ASSERT_TRUE(term().PumpUntil(
-      [&] { return term().Output().find(Cp866("Жя")) != std::string::npos; }));
+  ASSERT_TRUE(
+      term().PumpUntil([&] { return term().Output().find(Cp866("Жя")) != std::string::npos; }));
   EXPECT_EQ(term().Output().find("Ж"), std::string::npos);
   EXPECT_TRUE(Sends(Cp866("я"), std::string("+\xef\x1b")));
 }
@@ -166,8 +166,8 @@ TEST_P(MorvaKeys, SendTheConsoleMessages) {
   ASSERT_TRUE(ScreenShows(5, "Telnet for Halden"));
   if (c.kitty) {
     // The decoder has taken the protocol once the terminal answered.
-    ASSERT_TRUE(term().PumpUntil(
-        [&] { return term().Output().find("\x1b[>5u") != std::string::npos; }));
+    ASSERT_TRUE(
+        term().PumpUntil([&] { return term().Output().find("\x1b[>5u") != std::string::npos; }));
   }
   if (c.extended) EnterExtendedMode();
   if (c.expected.empty())
@@ -214,17 +214,26 @@ TEST_F(MorvaTerminal, MouseReportsFollowTheHostsMode) {
   // mouse_report_mode 0: a click sends nothing.
   EXPECT_EQ(Typed("\x1b[<0;10;5M\x1b[<0;10;5m", true), "");
   // '1': press and release, one message per wheel step, no movement.
-  host().Send(std::string("\0\x3f" "1\0\x3e", 5));
+  host().Send(
+      std::string("\0\x3f"
+                  "1\0\x3e",
+                  5));
   ASSERT_TRUE(host().Expect("3.14\x1b", kWait));
   EXPECT_EQ(Typed("\x1b[<0;20;5M\x1b[<0;20;5m\x1b[<35;11;5M"
                   "\x1b[<64;3;3M\x1b[<64;3;3M\x1b[<65;3;3M",
                   true),
-            "-11#1#20#5\x1b-11#0#20#5\x1b" "100\x1b" "100\x1b" "101\x1b");
+            "-11#1#20#5\x1b-11#0#20#5\x1b"
+            "100\x1b"
+            "100\x1b"
+            "101\x1b");
   // A second press on the same cell soon after is a double click.
   EXPECT_EQ(Typed("\x1b[<0;30;7M\x1b[<0;30;7m\x1b[<0;30;7M\x1b[<0;30;7m", true),
             "-11#1#30#7\x1b-11#0#30#7\x1b-12#30#7\x1b-11#0#30#7\x1b");
   // '2' adds movement; the right button alone is 'R'.
-  host().Send(std::string("\0\x3f" "2\0\x3e", 5));
+  host().Send(
+      std::string("\0\x3f"
+                  "2\0\x3e",
+                  5));
   ASSERT_TRUE(host().Expect("3.14\x1b", kWait));
   EXPECT_EQ(Typed("\x1b[<35;11;6M\x1b[<2;11;6M", true), "-13#11#6\x1b-11#R#11#6\x1b");
   // Command 1 clears the mode again.
@@ -253,6 +262,29 @@ TEST_F(MorvaTerminal, KeysWaitWhileTheHostIsBusy) {
   EXPECT_EQ(*before, "");
   host().Send(std::string("\0\x33", 2));
   EXPECT_TRUE(host().Expect("+a\x1b", kWait));
+}
+
+// A size change is an input event too: while the host is busy it waits
+// for 51 with the keys.
+TEST_F(MorvaTerminal, ASizeChangeWaitsWhileTheHostIsBusy) {
+  Start();
+  EnterExtendedMode();
+  host().Send(std::string("\0\x32", 2));
+  ASSERT_TRUE(host().Expect("999\x1b", kWait));
+  term().Resize(100, 30);
+  term().Send("a");
+  // Let the input thread see the signal before the host asks for more.
+  std::this_thread::sleep_for(300ms);
+  host().Send(std::string("\0\x3e", 2));
+  auto before = host().ReadUntil("3.14\x1b", kWait);
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(*before, "");
+  // Both go out once the host is ready (in the order the terminal saw
+  // them, which the signal and the key do not fix).
+  host().Send(std::string("\0\x33", 2));
+  EXPECT_TRUE(host().Expect("-9\x1b", kWait));
+  EXPECT_TRUE(host().received().find("+a\x1b") != std::string::npos ||
+              host().Expect("+a\x1b", kWait));
 }
 
 TEST_F(MorvaTerminal, TerminalIsRestoredAfterSigterm) {
@@ -303,7 +335,17 @@ TEST_F(MorvaTerminal, TerminalIsRestoredWhenTheHostDropsTheLine) {
   EXPECT_NE(term().Settings().c_lflag & ICANON, 0u);
 }
 
+// A start that fails writes nothing into the stored settings and ends
+// with a failure status.
 TEST_F(MorvaTerminal, AMissingIniIsShownInABox) {
+  const std::string key =
+      ::print::style::SettingsKey(::print::style::kConsoleVersion);
+  {
+    platform::SettingsStore store(dir_.File("registry.sqlite"));
+    platform::RegIni ini(store, key);
+    ini.WriteInteger("MorvaWindow", "showCmd", 3);
+    ini.WriteInteger("MorvaWindow", "Right", 777);
+  }
   term_ = std::make_unique<tests::PtyTerminal>(
       std::vector<std::string>{platform::ExecutableDir() + "morva", dir_.File("absent.ini")}, kCols,
       kRows);
@@ -313,8 +355,12 @@ TEST_F(MorvaTerminal, AMissingIniIsShownInABox) {
     return false;
   }));
   term().Send("\r");
-  EXPECT_EQ(term().WaitExit(), 0);
+  EXPECT_GT(term().WaitExit(), 0);
   EXPECT_FALSE(term().AltScreen());
+  platform::SettingsStore store(dir_.File("registry.sqlite"));
+  platform::RegIni ini(store, key);
+  EXPECT_EQ(ini.ReadInteger("MorvaWindow", "showCmd", 0), 3);
+  EXPECT_EQ(ini.ReadInteger("MorvaWindow", "Right", 0), 777);
 }
 
 // The Dorne server: a wrong password in Morva.ini, the password asked for in

@@ -1,6 +1,7 @@
 #include "terminal/core/terminal_core.h"
 
 #include "terminal/session/reader/transport_link.h"
+#include "terminal/session/transport.h"
 
 namespace terminal::core {
 
@@ -33,5 +34,16 @@ void TerminalCore::Stop() {
 }
 
 void TerminalCore::Disconnect() { reader_.reset(); }
+
+void TerminalCore::InterruptSession(terminal::session::Transport& transport) {
+  Stop();
+  transport.Stop();
+  transport.CloseConnection();
+}
+
+void TerminalCore::EndSession(terminal::session::Transport& transport) {
+  InterruptSession(transport);
+  Disconnect();
+}
 
 }  // namespace terminal::core

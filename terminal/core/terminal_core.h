@@ -53,6 +53,13 @@ class TerminalCore {
   void Stop();
   // Joins the reader thread (if started) and drops the reader.
   void Disconnect();
+  // Interrupts a connected session: the reader told to stop, the transport
+  // stopped and its connection closed, so that the reader's wait for the
+  // host ends.
+  void InterruptSession(terminal::session::Transport& transport);
+  // Ends a connected session in its order: interrupted, then the reader
+  // joined.
+  void EndSession(terminal::session::Transport& transport);
 
  private:
   screen::ScreenModel screen_;

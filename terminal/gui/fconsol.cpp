@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDialog>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +17,7 @@
 #include <mutex>
 
 #include "platform/settings_store.h"
+#include "qtsupport/font_dialog.h"
 #include "qtsupport/window_front.h"
 #include "terminal/gui/screen_view.h"
 #include "terminal/session/close_mark.h"
@@ -79,7 +79,14 @@ TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget*
   hint_timer_.setSingleShot(false);
   connect(&hint_timer_, &QTimer::timeout, this, [this] { input_.hint_timer(); });
 
-  renderer_.on_changed([this](const QRect& r) { view_->update(view_rect(r)); });
+  renderer_.on_changed([this](const QRect& r) {
+    // The whole screen changed (a clear): the margins beyond the cells show
+    // its background and are painted again too.
+    if (r.contains(renderer_.back_buffer().rect()))
+      view_->update();
+    else
+      view_->update(view_rect(r));
+  });
   renderer_.set_surface_source([this] { return lent_surface(); });
   screen_.set_renderer(&renderer_);
   ask_ = [this](const QString& text, const QString& caption) {
@@ -196,12 +203,8 @@ void TFConsol::create_menu() {
   actions_.mark_area = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"), this,
                                [this] { input_.copy_buf(); });
   actions_.mark_area->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-  actions_.paste_line = service->addAction(QStringLiteral("Вставить строку из буфера"), this, [this] {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty()) return;
-    const QVector<uint> units = text.toUcs4();
-    input_.paste_buf(std::u32string(units.begin(), units.end()));
-  });
+  actions_.paste_line = service->addAction(QStringLiteral("Вставить строку из буфера"), this,
+                                           [this] { paste_from(PasteSource::Clipboard); });
   actions_.paste_line->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
   // The shortcuts work while the menu is hidden (full screen) as well.
   for (QAction* a : {actions_.mark_area, actions_.paste_line}) {
@@ -223,6 +226,7 @@ void TFConsol::create_menu() {
 
 void TFConsol::prepare(const StartOptions& options) {
   options_ = options;
+  prepared_ = true;
   if (options.restorePos) {
     platform::RegIni ini(store_, ::print::style::SettingsKey(::print::style::kGuiVersion));
     const WindowSettings s = read_window_settings(ini, placement());
@@ -366,19 +370,9 @@ void TFConsol::set_screen_font(const QFont& font) {
 }
 
 void TFConsol::ChangeFontClick() {
-  // The dialog lists the families that exist; a stored face such as
-  // "Courier New" is an alias that fontconfig resolves, so the dialog is
-  // opened on the family actually drawn, or it would preselect another.
   // Only fixed-pitch families are offered: the cell grid needs them.
-  const QFontInfo drawn(ch_font_);
-  QFont current = ch_font_;
-  current.setFamily(drawn.family());
-  // The style by its own name: the dialog would look it up by a translated
-  // name, miss it and take the first style of the list (bold italic).
-  current.setStyleName(drawn.styleName());
   bool ok = false;
-  const QFont font =
-      QFontDialog::getFont(&ok, current, this, QString(), QFontDialog::MonospacedFonts);
+  const QFont font = qtsupport::ChooseFont(&ok, ch_font_, this, QFontDialog::MonospacedFonts);
   if (ok) set_screen_font(font);
 }
 
@@ -455,7 +449,9 @@ void TFConsol::closeEvent(QCloseEvent* event) {
 
 void TFConsol::FormClose() {
   session_->window_closing();
-  if (!options_.savePos) return;
+  // A start that failed before Morva.ini was read leaves the stored window
+  // as it was: its defaults are no one's choice.
+  if (!prepared_ || !options_.savePos) return;
   platform::RegIni ini(store_, ::print::style::SettingsKey(::print::style::kGuiVersion));
   WindowSettings s;
   s.fontName = ch_font_.family().toStdString();
@@ -494,8 +490,18 @@ void TFConsol::repaint_mark() {
 void TFConsol::set_paste_enabled(bool enabled) { actions_.paste_line->setEnabled(enabled); }
 
 void TFConsol::set_clipboard_text(const std::u32string& text) {
-  QGuiApplication::clipboard()->setText(
-      QString::fromUcs4(text.data(), static_cast<int>(text.size())));
+  const QString copied = QString::fromUcs4(text.data(), static_cast<int>(text.size()));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(copied);
+  if (clipboard->supportsSelection()) clipboard->setText(copied, QClipboard::Selection);
+}
+
+void TFConsol::paste_from(PasteSource source) {
+  const QString text = QGuiApplication::clipboard()->text(
+      source == PasteSource::Selection ? QClipboard::Selection : QClipboard::Clipboard);
+  if (text.isEmpty()) return;
+  const QVector<uint> units = text.toUcs4();
+  input_.paste_buf(std::u32string(units.begin(), units.end()));
 }
 
 }  // namespace terminal::screen

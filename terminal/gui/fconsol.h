@@ -179,6 +179,7 @@ class TFConsol : public QMainWindow, private InputWindow {
   void restart_hint_timer() override { hint_timer_.start(); }
   void stop_hint_timer() override { hint_timer_.stop(); }
   void set_clipboard_text(const std::u32string& text) override;
+  void paste_from(PasteSource source) override;
 
   platform::SettingsStore& store_;
   NullSession null_session_;
@@ -215,6 +216,7 @@ class TFConsol : public QMainWindow, private InputWindow {
   StoreLoan store_loan_;
   StartOptions options_;
   WindowActions actions_;
+  bool prepared_ = false;  // start-up has read Morva.ini and the stored window
   std::function<void()> first_show_;
   std::function<bool(const QString&, const QString&)> ask_;
 };

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,7 +19,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-#include <arpa/inet.h>
 #include <atomic>
 #include <thread>
 
@@ -32,7 +32,6 @@
 
 namespace terminal::screen {
 namespace {
-
 
 // A session whose events go out on a TCP connection to a test host, as
 // they leave the terminal.
@@ -105,7 +104,9 @@ class WindowTest : public ::testing::Test {
   ScreenView* view() { return window->view(); }
   // Sends a marker key and returns what came before it.
   std::string SentSoFar() {
-    const std::string marker = "\x1b" "#end#";
+    const std::string marker =
+        "\x1b"
+        "#end#";
     session->send_event(marker);
     testhost::Peer* peer = peer_.load();
     if (!peer || !peer->Expect(marker, std::chrono::seconds(30))) {
@@ -142,7 +143,6 @@ class WindowTest : public ::testing::Test {
   bool answer = false;
 
  private:
-
   std::size_t consumed_ = 0;
 };
 
@@ -155,7 +155,7 @@ TEST_F(WindowTest, MenuItemsAndTheirStates) {
   for (QAction* a : menus[0]->menu()->actions()) settings << (a->isSeparator() ? "-" : a->text());
   for (QAction* a : menus[1]->menu()->actions()) service << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(settings, (QStringList{"Шрифт", "Применить новый размер окна", "Эмулировать Morva 3.14",
-                                    "Развернуть на весь экран (Ctrl+Alt+Enter)", "-", "Выход"}));
+                                   "Развернуть на весь экран (Ctrl+Alt+Enter)", "-", "Выход"}));
   EXPECT_EQ(service, (QStringList{"Список проектов", "-", "Пометить и запомнить область в буфер",
                                    "Вставить строку из буфера"}));
   EXPECT_FALSE(window->actions().apply_window_size->isEnabled());
@@ -228,7 +228,9 @@ TEST_F(WindowTest, MouseAndWheel) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view(), &wheel);
   }
-  EXPECT_EQ(SentSoFar(), "100\x1b" "100\x1b");
+  EXPECT_EQ(SentSoFar(),
+            "100\x1b"
+            "100\x1b");
   // A fine wheel: 30 units at a time make a notch every four events.
   for (int i = 0; i < 8; ++i) {
     QWheelEvent wheel(QPointF(5, 5), view()->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -30),
@@ -254,7 +256,7 @@ TEST_F(WindowTest, MarkAndCopyABlock) {
   Key(Qt::Key_Return, Qt::NoModifier, "\r");
   EXPECT_FALSE(window->input().mark_mode());
   EXPECT_TRUE(window->actions().paste_line->isEnabled());
-  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("xxx\r\nyyy"));
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("xxx\nyyy"));
   EXPECT_EQ(SentSoFar(), "");
 }
 
@@ -337,7 +339,8 @@ TEST_F(WindowTest, TheWindowShowsTheScreenThroughChangesOfItsSize) {
   window->EndScrOut();
   // What the screen looks like, drawn by a renderer of its own.
   CellRenderer reference;
-  reference.reset(window->screen_font(), window->renderer().geometry(), m.screen_cols(), m.screen_rows());
+  reference.reset(window->screen_font(), window->renderer().geometry(), m.screen_cols(),
+                  m.screen_rows());
   {
     ScreenModel copy(m.screen_cols(), m.screen_rows());
     for (int y = 0; y < m.screen_rows(); ++y)
@@ -361,6 +364,39 @@ TEST_F(WindowTest, TheWindowShowsTheScreenThroughChangesOfItsSize) {
   EXPECT_TRUE(window->renderer().on_loan());
 }
 
+// A window larger than its cells (maximised, tiled, dragged wider) shows
+// the screen's background in the margins, the colour the host cleared the
+// screen with, and follows when the host clears it anew.
+TEST_F(WindowTest, TheMarginsBeyondTheCellsShowTheScreensBackground) {
+  ScreenModel& m = window->screen();
+  const int cols = m.screen_cols(), rows = m.screen_rows();
+  m.clear_screen(rows - 1, 0x17);                           // the blue desk
+  m.paint_sim_screen(cols - 4, 0, cols - 1, 0, 0x70, ' ');  // a grey title at the top right
+  m.paint_sim_screen(0, rows - 1, 3, rows - 1, 0x20, ' ');  // green at the bottom left
+  window->EndScrOut();
+  window->resize(window->size() + QSize(200, 100));
+  QTest::qWait(50);
+  const CellGeometry& g = window->renderer().geometry();
+  auto shown = [&](int x, int y) {
+    return view()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(x, y) & 0xFFFFFF;
+  };
+  auto colour = [](int index) {
+    const Rgb c = attr_color(index);
+    return QRgb(rgb_red(c) << 16 | rgb_green(c) << 8 | rgb_blue(c));
+  };
+  ASSERT_GT(view()->width(), cols * g.width + 20);
+  ASSERT_GT(view()->height(), rows * g.height + 20);
+  for (const QPoint at :
+       {QPoint(cols * g.width + 10, g.height / 2), QPoint(g.width / 2, rows * g.height + 10),
+        QPoint(view()->width() - 1, view()->height() - 1)})
+    EXPECT_EQ(shown(at.x(), at.y()), colour(1)) << at.x() << "," << at.y();
+  EXPECT_EQ(shown(g.width / 2, rows * g.height - 2), colour(2));  // the cells stay as drawn
+  m.clear_screen(rows - 1, 0x40);
+  window->EndScrOut();
+  QTest::qWait(50);
+  EXPECT_EQ(shown(cols * g.width + 10, g.height / 2), colour(4));
+}
+
 TEST_F(WindowTest, EmulationSwitchChangesTheCellHeight) {
   const int with = window->renderer().geometry().height;
   window->actions().emulation->trigger();
@@ -380,7 +416,9 @@ TEST_F(WindowTest, FullScreenTwiceRestoresBorderAndMenu) {
   EXPECT_FALSE(window->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(window->menuBar()->isVisible());
   EXPECT_TRUE(window->isMaximized());
-  EXPECT_EQ(SentSoFar(), "-9\x1b" "-9\x1b");
+  EXPECT_EQ(SentSoFar(),
+            "-9\x1b"
+            "-9\x1b");
 }
 
 TEST_F(WindowTest, CloseAsksUnlessMarked777) {

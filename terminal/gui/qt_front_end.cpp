@@ -16,9 +16,14 @@ namespace terminal::screen {
 QtFrontEnd::QtFrontEnd(TFConsol& window) : window_(window) {}
 
 void QtFrontEnd::ShowMessage(const std::string& text, const std::string& caption) {
+  // The session's failures (their captions say so) carry the error icon.
+  const bool error = caption == terminal::session::kCaptionMorvexError ||
+                     caption == terminal::session::kCaptionMorvaError;
   RunOnWindowThread([&] {
-    QMessageBox::information(window_.isVisible() ? &window_ : nullptr,
-                             QString::fromStdString(caption), QString::fromStdString(text));
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
+                    QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                    window_.isVisible() ? &window_ : nullptr);
+    box.exec();
   });
 }
 

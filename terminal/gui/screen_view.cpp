@@ -65,16 +65,7 @@ void ScreenView::paintEvent(QPaintEvent* event) {
   const bool into_store = renderer.on_loan() && store && p.paintEngine() &&
                           p.paintEngine()->paintDevice() == store->paintDevice();
   if (!into_store) p.drawImage(exposed.topLeft(), back, exposed);
-  // Beyond the screen's cells: the window's own colour.
-  const QColor face(212, 208, 200);
-  if (exposed.right() >= back.width())
-    p.fillRect(
-        QRect(back.width(), exposed.top(), exposed.right() - back.width() + 1, exposed.height()),
-        face);
-  if (exposed.bottom() >= back.height())
-    p.fillRect(
-        QRect(exposed.left(), back.height(), exposed.width(), exposed.bottom() - back.height() + 1),
-        face);
+  paint_margins(p, exposed, back.size());
 
   TerminalInput& input = window_.input_;
   if (input.mark_mode()) {
@@ -90,6 +81,20 @@ void ScreenView::paintEvent(QPaintEvent* event) {
       frame(p, r.adjusted(g.line, g.line, -g.line, -g.line), g.line, Qt::white);
     }
   }
+}
+
+void ScreenView::paint_margins(QPainter& p, const QRect& exposed, const QSize& cells) {
+  if (exposed.right() < cells.width() && exposed.bottom() < cells.height()) return;
+  const Rgb c = attr_color(attr_background(window_.screen_.screen_background()));
+  const QColor background(int(rgb_red(c)), int(rgb_green(c)), int(rgb_blue(c)));
+  if (exposed.right() >= cells.width())
+    p.fillRect(
+        QRect(cells.width(), exposed.top(), exposed.right() - cells.width() + 1, exposed.height()),
+        background);
+  if (exposed.bottom() >= cells.height())
+    p.fillRect(QRect(exposed.left(), cells.height(), exposed.width(),
+                     exposed.bottom() - cells.height() + 1),
+               background);
 }
 
 void ScreenView::keyPressEvent(QKeyEvent* event) {

@@ -27,6 +27,9 @@ class ScreenView : public QWidget {
   bool focusNextPrevChild(bool) override { return false; }
 
  private:
+  // Beyond the cells (a window larger than the grid): the screen's
+  // background colour. Under screen_lock.
+  void paint_margins(QPainter& p, const QRect& exposed, const QSize& cells);
   // The event's position in the renderer's device pixels.
   QPoint device_point(const QMouseEvent& event) const;
 

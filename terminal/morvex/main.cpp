@@ -45,5 +45,5 @@ int main(int argc, char** argv) {
   terminal.start();
   const int rc = app.exec();
   terminal.shut_down();
-  return rc;
+  return terminal.start_failed() ? 1 : rc;
 }

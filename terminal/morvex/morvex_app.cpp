@@ -4,14 +4,11 @@
 
 #include "platform/settings_store.h"
 #include "qtsupport/qt_translations.h"
-#include "terminal/print/front_end_style_ui.h"
-#include "terminal/print/host_outputs.h"
-#include "terminal/print/print_file_commands.h"
-#include "terminal/print/program_starts.h"
 #include "print/qt/qt_page_printer.h"
 #include "print/qt/qt_printer_device.h"
-#include "terminal/print/status_line_message.h"
 #include "print/style/print_styles.h"
+#include "terminal/print/front_end_style_ui.h"
+#include "terminal/print/program_starts.h"
 #include "terminal/gui/sound_driver.h"
 
 namespace morvex {
@@ -32,38 +29,28 @@ MorvexApp::MorvexApp(platform::SettingsStore& store, std::vector<std::string> ar
   window_.set_session(this);
   terminal::session::RegisterPictureCommands(core_.commands(), pictures_);
   printer_ = std::make_unique<::print::QtPrinterDevice>();
-  style_ui_ = std::make_unique<terminal::print::FrontEndStyleUi>(front_, "Morvex");
+  outputs_ = std::make_unique<terminal::core::TerminalOutputs>(
+      store_, front_, *printer_, ::print::TerminalVariant::Gui(), "Morvex");
   // A copy of an older version's settings brings its screen font and
   // window placement along.
-  style_ui_->screenFont = [this](const std::string& face, long size, long) {
+  terminal::print::FrontEndStyleUi& styleUi = outputs_->styleUi();
+  styleUi.screenFont = [this](const std::string& face, long size, long) {
     window_.set_screen_font(QFont(QString::fromStdString(face), size > 0 ? int(size) : 10));
   };
-  style_ui_->placement = [this] { return window_.placement(); };
-  style_ui_->applyPlacement = [this](const ::print::style::WindowPlacement& p) {
+  styleUi.placement = [this] { return window_.placement(); };
+  styleUi.applyPlacement = [this](const ::print::style::WindowPlacement& p) {
     window_.apply_placement(p);
   };
-  styles_ = std::make_unique<::print::PrintStyles>(store_, *printer_, *style_ui_);
-  starts_ = std::make_unique<terminal::print::ProgramStarts>(store_, *styles_, *style_ui_);
-  front_.set_apply_print_style([this] { styles_->ApplyCurrentStyle(true); });
+  front_.set_apply_print_style([this] { outputs_->styles().ApplyCurrentStyle(true); });
   // After a reconnect the host is no longer busy and every output closes.
-  session_.transport().SetAfterReconnect([this] { CloseAllOutputs(); });
-}
-
-void MorvexApp::CloseAllOutputs() {
-  auto clearBusy = [this] {
-    if (core_.reader()) core_.reader()->ClearHostBusy();
-  };
-  if (outputs_)
-    outputs_->CloseAllOutputs(clearBusy);
-  else
-    clearBusy();
+  session_.transport().SetAfterReconnect([this] { outputs_->CloseAll(core_); });
 }
 
 // A job the host left open is ended as after a reconnect: a font job goes
 // to its queue with what the host sent (a begun document cannot be taken
 // back), a raw job is dropped, a preview file is deleted. Font printing must end on the reader
 // thread, which began it: the painter's fonts belong to that thread and go when it ends.
-void MorvexApp::SessionEnding() { CloseAllOutputs(); }
+void MorvexApp::SessionEnding() { outputs_->CloseAll(core_); }
 
 MorvexApp::~MorvexApp() {
   shut_down();
@@ -76,7 +63,10 @@ void MorvexApp::start() {
 }
 
 void MorvexApp::StartUp() {
-  if (!session_.StartUp()) return;
+  if (!session_.StartUp()) {
+    start_failed_ = true;
+    return;
+  }
   {
     terminal::screen::ScreenModel& screen = core_.screen();
     std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
@@ -87,48 +77,17 @@ void MorvexApp::StartUp() {
 }
 
 void MorvexApp::MakeOutputs() {
-  const terminal::session::SessionSettings& s = session_.settings();
-  pages_ = std::make_unique<::print::QtPagePrinter>(*printer_, *styles_);
-  // Out-of-order commands flash on the bottom row; the reader draws it.
-  flash_ = std::make_unique<terminal::print::ScreenOutputError>(core_.screen(), [this] {
-    if (core_.reader()) core_.reader()->FlushScreen();
-  });
-  terminal::print::HostOutputsSetup setup{
-      *styles_,
-      store_,
-      *pages_,
-      terminal::print::ChannelConfigFrom(s.endPageEsc, s.translatePrev, s.printWin98),
-      platform::HostPathMapper::FromIni(s.iniPath),
-      {},
-      nullptr,
-      nullptr,
-      nullptr,
-      session_.sinhroMutex(),
-      nullptr};
-  setup.channelHooks.screen = flash_.get();
-  setup.channelHooks.showMessage = [this](const std::string& text, const std::string& caption) {
-    front_.ShowMessage(text, caption);
-  };
-  setup.channelHooks.bringToForeground = [this] {
-    front_.RunOnWindowThread([this] { front_.BringToForeground(); });
-  };
-  setup.showMessage = setup.channelHooks.showMessage;
-  terminal::print::UseProgramStarts(setup, *starts_, [this](const std::function<void()>& call) {
-    if (core_.reader()) core_.reader()->RunOnWindowThread(call);
-  });
-  outputs_ = std::make_unique<terminal::print::HostOutputs>(std::move(setup));
-  terminal::print::RegisterOutputCommands(core_.commands(), outputs_->commands());
+  outputs_->Open(core_, session_,
+                 std::make_unique<::print::QtPagePrinter>(*printer_, outputs_->styles()),
+                 [this](const std::function<void()>& call) {
+                   if (core_.reader()) core_.reader()->RunOnWindowThread(call);
+                 });
 }
 
 void MorvexApp::shut_down() {
   ending_ = true;
   front_.window_thread().shut_down();
-  if (core_.reader()) {
-    core_.Stop();
-    session_.transport().Stop();
-    session_.transport().CloseConnection();
-    core_.Disconnect();
-  }
+  if (core_.reader()) core_.EndSession(session_.transport());
 }
 
 void MorvexApp::send_event(const std::string& bytes) {
@@ -148,7 +107,7 @@ bool MorvexApp::drawing_held() const {
 
 void MorvexApp::run_printer_selection() {
   std::string title;
-  starts_->RunPrinterSelection(1, title);
+  outputs_->starts().RunPrinterSelection(1, title);
 }
 
 void MorvexApp::window_closing() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "terminal/core/terminal_core.h"
+#include "terminal/core/terminal_outputs.h"
 #include "terminal/morvex/window_pictures.h"
 #include "terminal/gui/fconsol.h"
 #include "terminal/gui/qt_front_end.h"
@@ -22,17 +23,8 @@ class SettingsStore;
 }
 
 namespace print {
-class PrintStyles;
-class QtPagePrinter;
 class QtPrinterDevice;
 }  // namespace print
-
-namespace terminal::print {
-class ProgramStarts;
-class FrontEndStyleUi;
-class ScreenOutputError;
-class HostOutputs;
-}  // namespace terminal::print
 
 namespace morvex {
 
@@ -43,6 +35,9 @@ class MorvexApp : private terminal::screen::WindowSession, private terminal::ses
   ~MorvexApp() override;
 
   void start();
+  // The start failed (no Morva.ini, no connection): the program ends with
+  // a failure status.
+  bool start_failed() const { return start_failed_; }
   // After the window's event loop: stops the reader and waits for it.
   void shut_down();
 
@@ -57,9 +52,6 @@ class MorvexApp : private terminal::screen::WindowSession, private terminal::ses
   // The host's printing, local file and program commands, made once the
   // configuration has been read.
   void MakeOutputs();
-  // Every output closed, the host no longer busy (after a reconnect and at
-  // the session's end; reader thread).
-  void CloseAllOutputs();
 
   // WindowSession
   bool extended_mode() const override { return core_.state().extended_mode; }
@@ -91,13 +83,9 @@ class MorvexApp : private terminal::screen::WindowSession, private terminal::ses
   terminal::screen::SystemSounds sounds_;
   terminal::session::SessionStartUp session_;
   std::unique_ptr<::print::QtPrinterDevice> printer_;
-  std::unique_ptr<terminal::print::FrontEndStyleUi> style_ui_;
-  std::unique_ptr<::print::PrintStyles> styles_;
-  std::unique_ptr<terminal::print::ProgramStarts> starts_;
-  std::unique_ptr<::print::QtPagePrinter> pages_;
-  std::unique_ptr<terminal::print::ScreenOutputError> flash_;
-  std::unique_ptr<terminal::print::HostOutputs> outputs_;
+  std::unique_ptr<terminal::core::TerminalOutputs> outputs_;
   std::atomic<bool> ending_{false};
+  bool start_failed_ = false;
 };
 
 }  // namespace morvex

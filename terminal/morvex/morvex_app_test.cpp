@@ -59,6 +59,7 @@ class MorvexAppTest : public ::testing::Test {
     QObject::connect(&boxes, &QTimer::timeout, [this] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         shown.push_back(box->windowTitle() + ": " + box->text());
+        icons.push_back(box->icon());
         box->done(QMessageBox::Yes);
       }
     });
@@ -118,6 +119,7 @@ class MorvexAppTest : public ::testing::Test {
   std::unique_ptr<MorvexApp> app;
   QTimer boxes;
   std::vector<QString> shown;
+  std::vector<QMessageBox::Icon> icons;
   std::size_t seen_ = 0;
 };
 
@@ -128,6 +130,8 @@ TEST_F(MorvexAppTest, AMissingIniClosesTheWindowAfterItsMessage) {
   EXPECT_EQ(shown, (std::vector<QString>{"Morvex Error: Не найден INI файл!\n" +
                                          QString::fromStdString(dir.File("Morva.ini"))}));
   EXPECT_EQ(app->window().close_mark(), 777);
+  // An error, and shown as one.
+  EXPECT_EQ(icons, (std::vector<QMessageBox::Icon>{QMessageBox::Critical}));
 }
 
 TEST_F(MorvexAppTest, HostTextReachesTheScreenAndKeysReachTheHost) {

@@ -16,6 +16,7 @@
 
 #include "platform/process.h"
 #include "platform/settings_store.h"
+#include "print/style/style_layout.h"
 #include "terminal/gui/fconsol.h"
 #include "terminal/gui/screen_view.h"
 #include "terminal/session/close_mark.h"
@@ -115,9 +116,13 @@ class MorvexX11Test : public ::testing::Test {
   std::string Sent(const std::string& xdotool) { return Sent(std::vector<std::string>{xdotool}); }
   // Each command is its own xdotool run ("type" takes every word after it).
   std::string Sent(const std::vector<std::string>& commands) {
+    return Sent(commands, "key F1", "88\x1b");
+  }
+  // The same with a marker of one's own (in plain mode F1 sends nothing).
+  std::string Sent(const std::vector<std::string>& commands, const std::string& marker_keys,
+                   const std::string& marker) {
     for (const std::string& c : commands) tests::XdoTool(c);
-    tests::XdoTool("key F1");
-    const std::string marker = "88\x1b";
+    tests::XdoTool(marker_keys);
     if (!peer().Expect(marker, 10s)) return "<no marker> after " + peer().received().substr(seen_);
     const std::string all = peer().received();
     const std::string got = all.substr(seen_, all.size() - seen_ - marker.size());
@@ -165,13 +170,32 @@ TEST_F(MorvexX11Test, KeysMarkingAndTheClipboardInTheUsLayout) {
                  " mousedown 1 mousemove --window " + window + " " + CellPoint(5, 3) +
                  " mouseup 1 key Return"),
             "");
-  EXPECT_EQ(Shell("xclip -o -selection clipboard"), "xxx\r\nyyy");
+  EXPECT_EQ(Shell("xclip -o -selection clipboard"), "xxx\nyyy");
+  EXPECT_EQ(Shell("xclip -o -selection primary"), "xxx\nyyy");
 
   Shell("printf 'a\\rb' | xclip -i -selection clipboard -loops 1 >/dev/null");
   EXPECT_EQ(Sent("key ctrl+alt+v"),
             "+a\x1b"
             "13\x1b"
             "+b\x1b");
+}
+
+// In plain mode, where the host gets nothing for them, Shift+Insert and
+// Ctrl+Shift+V paste the clipboard and the middle button the primary
+// selection; in extended mode they remain the host's.
+TEST_F(MorvexX11Test, PasteKeysAndTheMiddleButtonInPlainMode) {
+  StartTerminal("us");
+  Shell("printf 'clip' | xclip -i -selection clipboard -loops 2 >/dev/null");
+  Shell("printf 'sel' | xclip -i -selection primary -loops 1 >/dev/null");
+  EXPECT_EQ(Sent("key shift+Insert"), "81\x1b");
+  EXPECT_EQ(Sent("key ctrl+shift+v"), "22\x1b");
+  const std::string plain = "key ctrl+alt+shift";
+  EXPECT_EQ(Sent({plain, "key shift+Insert"}, "type z", "z"), "clip");
+  EXPECT_EQ(Sent({"key ctrl+shift+v"}, "type z", "z"), "clip");
+  EXPECT_EQ(
+      Sent({"mousemove --window " + window + " " + CellPoint(3, 3) + " click 2"}, "type z", "z"),
+      "sel");
+  EXPECT_EQ(Sent({"key ctrl+v"}, "type z", "z"), "\x16");
 }
 
 // A menu opened with the mouse and closed with Escape gives the keyboard
@@ -196,6 +220,30 @@ TEST_F(MorvexX11Test, ADamagedSettingsStoreIsShownInAMessageBox) {
                                     {}, result);
   ASSERT_TRUE(result.started) << result.message;
   EXPECT_FALSE(tests::WaitForWindow("Morvex Error").empty());
+}
+
+// A start that fails on a missing Morva.ini leaves the stored window
+// settings as they were and ends with a failure status.
+TEST_F(MorvexX11Test, AMissingIniKeepsTheStoredWindowAndEndsWithAFailure) {
+  const std::string key = print::style::SettingsKey(print::style::kGuiVersion);
+  {
+    platform::SettingsStore store(dir.File("registry.sqlite"));
+    platform::RegIni ini(store, key);
+    ini.WriteInteger("MorvaWindow", "Font_Size", 14);
+    ini.WriteInteger("MorvaWindow", "showCmd", 3);
+  }
+  platform::LaunchResult result;
+  morvex = platform::Process::Start(
+      {platform::ExecutableDir() + "morvex", dir.File("absent/Morva.ini")}, {}, result);
+  ASSERT_TRUE(result.started) << result.message;
+  const std::string box = tests::WaitForWindow("Morvex Error");
+  ASSERT_FALSE(box.empty());
+  tests::XdoTool("windowfocus --sync " + box + " key Return");
+  EXPECT_NE(morvex.Wait(), 0);
+  platform::SettingsStore store(dir.File("registry.sqlite"));
+  platform::RegIni ini(store, key);
+  EXPECT_EQ(ini.ReadInteger("MorvaWindow", "Font_Size", 0), 14);
+  EXPECT_EQ(ini.ReadInteger("MorvaWindow", "showCmd", 0), 3);
 }
 
 TEST_F(MorvexX11Test, RussianLayoutLettersAndControlKeys) {

@@ -155,10 +155,12 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
     ::print::RecordingPages pages;
     auto raw = std::make_unique<::print::RecordingRaw>();
     raw_ = raw.get();
-    HostOutputsSetup setup{styles, store_, pages, {}, {}, {}, {}, {}, {}, nullptr, std::move(raw)};
-    setup.config.previewDir = previewDir();
-    setup.channelHooks.startPreview = [this](const std::string&) { return ++previewsShown_, true; };
-    setup.channelHooks.showMessage = [](const std::string&, const std::string&) {};
+    PrintChannelConfig config;
+    config.previewDir = previewDir();
+    HostOutputsSetup setup(styles, store_, pages, config);
+    setup.SetRawPrinter(std::move(raw))
+        .SetStartPreview([this](const std::string&) { return ++previewsShown_, true; })
+        .SetShowMessage([](const std::string&, const std::string&) {});
     auto outputs = std::make_unique<HostOutputs>(std::move(setup));
     terminal::session::CommandTable commands = terminal::session::StandardCommands();
     RegisterOutputCommands(commands, outputs->commands());

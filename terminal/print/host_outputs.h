@@ -20,18 +20,51 @@ class NamedMutex;
 
 namespace terminal::print {
 
-struct HostOutputsSetup {
-  ::print::PrintStyles& styles;
-  platform::SettingsStore& store;
-  ::print::PagePrinter& pages;  // font printing on the printer object
-  PrintChannelConfig config;
-  platform::HostPathMapper mapper;
-  ChannelHooks channelHooks;
-  std::function<bool(const std::string&)> runProgram;       // command 53
-  std::function<char(const std::string&)> openDocument;     // command 48
-  std::function<void(const std::string&, const std::string&)> showMessage;
-  platform::NamedMutex* sinhroMutex = nullptr;              // "MM_Sinhro:" + pid
-  std::unique_ptr<::print::RawPrinter> raw;                          // null: raw jobs on CUPS
+// What HostOutputs is made of: the style, the settings store, font printing
+// and the channel's configuration are required; every hook is optional and
+// unset until its setter is called.
+class HostOutputsSetup {
+ public:
+  using MessageBox = std::function<void(const std::string& text, const std::string& caption)>;
+
+  HostOutputsSetup(::print::PrintStyles& styles, platform::SettingsStore& store,
+                   ::print::PagePrinter& pages, PrintChannelConfig config = {},
+                   platform::HostPathMapper mapper = {});
+
+  // The mode-2 printer selection, handed to the window thread and waited for.
+  HostOutputsSetup& SetPrinterSelection(std::function<int(const std::string& title)> select);
+  // The preview program on a closed preview file.
+  HostOutputsSetup& SetStartPreview(std::function<bool(const std::string& previewName)> start);
+  HostOutputsSetup& SetBringToForeground(std::function<void()> raise);
+  // Message boxes of the channel and the commands; unset: standard error
+  // for the channel, nothing for the commands.
+  HostOutputsSetup& SetShowMessage(MessageBox show);
+  // Where out-of-order commands flash their message.
+  HostOutputsSetup& SetOutputErrorScreen(OutputErrorScreen* screen);
+  HostOutputsSetup& SetRunProgram(std::function<bool(const std::string&)> run);     // command 53
+  HostOutputsSetup& SetOpenDocument(std::function<char(const std::string&)> open);  // command 48
+  // "MM_Sinhro:" + pid, held around command 58.
+  HostOutputsSetup& SetSinhroMutex(platform::NamedMutex* mutex);
+  // Raw jobs on this printer instead of CUPS.
+  HostOutputsSetup& SetRawPrinter(std::unique_ptr<::print::RawPrinter> raw);
+
+  const ChannelHooks& channelHooks() const { return channelHooks_; }
+  const platform::HostPathMapper& mapper() const { return mapper_; }
+
+ private:
+  friend class HostOutputs;
+
+  ::print::PrintStyles& styles_;
+  platform::SettingsStore& store_;
+  ::print::PagePrinter& pages_;  // font printing on the printer object
+  PrintChannelConfig config_;
+  platform::HostPathMapper mapper_;
+  ChannelHooks channelHooks_;
+  std::function<bool(const std::string&)> runProgram_;
+  std::function<char(const std::string&)> openDocument_;
+  MessageBox showMessage_;
+  platform::NamedMutex* sinhroMutex_ = nullptr;
+  std::unique_ptr<::print::RawPrinter> raw_;  // null: raw jobs on CUPS
 };
 
 // The channel configuration from the configuration file's texts: END_PAGE_ESC,

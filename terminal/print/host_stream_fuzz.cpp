@@ -135,19 +135,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto raw = std::make_unique<::print::RecordingRaw>();
   ::print::RecordingRaw& rawJob = *raw;
-  terminal::print::HostOutputsSetup setup{styles, store, pages, {}, {}, {}, {}, {}, {}, nullptr,
-                                       std::move(raw)};
-  setup.config.previewDir = box.previewDir;
-  setup.channelHooks.runPrinterSelection = [selection](const std::string&) { return selection; };
-  // The preview program would read the file and delete it.
-  setup.channelHooks.startPreview = [&box](const std::string& name) {
-    return ::unlink((box.previewDir + "/" + name).c_str()) == 0;
-  };
-  setup.channelHooks.screen = &flash;
-  setup.channelHooks.showMessage = [](const std::string&, const std::string&) {};
-  setup.runProgram = [](const std::string& commandLine) { return !commandLine.empty(); };
-  setup.openDocument = [](const std::string&) { return '1'; };
-  setup.showMessage = [](const std::string&, const std::string&) {};
+  terminal::print::PrintChannelConfig config;
+  config.previewDir = box.previewDir;
+  terminal::print::HostOutputsSetup setup(styles, store, pages, config);
+  setup.SetRawPrinter(std::move(raw))
+      .SetPrinterSelection([selection](const std::string&) { return selection; })
+      // The preview program would read the file and delete it.
+      .SetStartPreview([&box](const std::string& name) {
+        return ::unlink((box.previewDir + "/" + name).c_str()) == 0;
+      })
+      .SetOutputErrorScreen(&flash)
+      .SetShowMessage([](const std::string&, const std::string&) {})
+      .SetRunProgram([](const std::string& commandLine) { return !commandLine.empty(); })
+      .SetOpenDocument([](const std::string&) { return '1'; });
   terminal::print::HostOutputs outputs(std::move(setup));
   terminal::print::RegisterOutputCommands(f.commands, outputs.commands());
 

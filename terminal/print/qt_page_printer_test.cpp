@@ -287,22 +287,12 @@ TEST_F(FontPrintingTest, CyrillicTextOnThePdfQueue) {
 class HostPrintPathTest : public FontPrintingTest {
  protected:
   HostOutputsSetup Setup(std::vector<std::string>* previews = nullptr) {
-    ChannelHooks hooks;
-    hooks.startPreview = [previews](const std::string& name) {
+    HostOutputsSetup setup(*styles_, *store_, *pages_, ChannelConfigFrom("27,69", false, false));
+    setup.SetStartPreview([previews](const std::string& name) {
       if (previews) previews->push_back(name);
       return true;
-    };
-    return HostOutputsSetup{*styles_,
-                            *store_,
-                            *pages_,
-                            ChannelConfigFrom("27,69", false, false),
-                            platform::HostPathMapper(),
-                            std::move(hooks),
-                            nullptr,
-                            nullptr,
-                            nullptr,
-                            nullptr,
-                            nullptr};
+    });
+    return setup;
   }
   void MakeOutputs(std::vector<std::string>* previews = nullptr) {
     outputs_ = std::make_unique<HostOutputs>(Setup(previews));

@@ -10,13 +10,14 @@ using Guard = std::lock_guard<ScreenLock>;
 
 // The loops that write rows of cells get a second, AVX2 build, chosen when
 // the processor has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__)
 #define HOT_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define HOT_LOOP
 #endif
 
-constexpr int kMaxSide = 32767;    // screen sizes are 16-bit
+constexpr int kMaxSide = 32767;         // screen sizes are 16-bit
 constexpr std::size_t kMaxShifts = 64;  // then the whole screen is redrawn instead
 
 const char kCaption[] = "Morva Error";
@@ -130,7 +131,8 @@ void ScreenModel::set_dirty(int x, int y) {
 }
 
 void ScreenModel::clear_dirty(int x, int y) {
-  dirty_bits_[std::size_t(storage_row(y)) * dirty_words_ + x / 64] &= ~(std::uint64_t(1) << (x % 64));
+  dirty_bits_[std::size_t(storage_row(y)) * dirty_words_ + x / 64] &=
+      ~(std::uint64_t(1) << (x % 64));
 }
 
 std::string ScreenModel::row_text(int y, int x, int len) const {
@@ -233,9 +235,7 @@ void ScreenModel::grow_dirty(int x1, int y1, int x2, int y2) {
   if (dirty_rect_.y2 < y2) dirty_rect_.y2 = y2;
 }
 
-void ScreenModel::reset_dirty_rect() {
-  dirty_rect_ = CellRect{cols_ - 1, rows_ - 1, -1, -1};
-}
+void ScreenModel::reset_dirty_rect() { dirty_rect_ = CellRect{cols_ - 1, rows_ - 1, -1, -1}; }
 
 void ScreenModel::record_shift(const RowShift& shift) {
   if (flavour_ == ScreenFlavour::Console || shifts_overflowed_) return;
@@ -255,7 +255,8 @@ void ScreenModel::record_shift(const RowShift& shift) {
     // from c above its top the rows from (k - 1) c below its top, moved by
     // k c; every other row they touched is blank and Dirty. Down likewise.
     ScrollRun& run = last_run_;
-    if (run.times > 0 && run.region == shift.from && run.down == shift.down && run.unit == shift.count) {
+    if (run.times > 0 && run.region == shift.from && run.down == shift.down &&
+        run.unit == shift.count) {
       ++run.times;
       const int moved = std::min((run.times - 1) * run.unit, rows_);
       last.count = std::min(run.times * run.unit, rows_);
@@ -364,6 +365,7 @@ void ScreenModel::paint_sim_screen(int x1, int y1, int x2, int y2, std::uint16_t
 }
 
 void ScreenModel::clear_screen(int last_row, std::uint16_t attr) {
+  cleared_attr_ = attr;
   paint_sim_screen(0, 0, cols_ - 1, last_row, attr, ' ');
 }
 
@@ -375,8 +377,8 @@ void ScreenModel::roll_down_screen(int x1, int y1, int x2, int y2, std::uint16_t
   roll_updown_screen(x1, y1, x2, y2, attr, count, true);
 }
 
-void ScreenModel::roll_updown_screen(int x1, int y1, int x2, int y2, std::uint16_t attr,
-                                     int count, bool down) {
+void ScreenModel::roll_updown_screen(int x1, int y1, int x2, int y2, std::uint16_t attr, int count,
+                                     bool down) {
   Guard g(lock_);
   x1 = std::clamp(x1, 0, cols_ - 1);
   x2 = std::clamp(x2, 0, cols_ - 1);
@@ -424,8 +426,7 @@ void ScreenModel::hide_cursor() { set_cursor_state(false, 1); }
 
 void ScreenModel::show_cursor(int size) { set_cursor_state(true, size); }
 
-void ScreenModel::put_string(int x, int y, const std::uint8_t* text, int len,
-                             std::uint16_t attr) {
+void ScreenModel::put_string(int x, int y, const std::uint8_t* text, int len, std::uint16_t attr) {
   Guard g(lock_);
   x = std::clamp(x, 0, cols_ - 1);
   y = std::clamp(y, 0, rows_ - 1);
@@ -443,8 +444,7 @@ void ScreenModel::print_string(const std::uint8_t* text, int len, std::uint16_t 
   print_string2(text, len, attr, true);
 }
 
-void ScreenModel::print_string2(const std::uint8_t* text, int len, std::uint16_t attr,
-                                bool wrap) {
+void ScreenModel::print_string2(const std::uint8_t* text, int len, std::uint16_t attr, bool wrap) {
   Guard g(lock_);
   len = std::max(len, 0);
   const int x0 = cursor_.x;

@@ -12,13 +12,13 @@
 // its Dirty flags as a bit set; the other fields of a row's cells exist only
 // once something other than text has been put into it. A fill up to the end
 // of a row (the blank row a scroll leaves) is only noted, and written out
-// when something is put before or into it. Rows are reached through a row index, so a scroll over the whole
-// width re-links rows instead of copying cells.
+// when something is put before or into it. Rows are reached through a row index, so a scroll over
+// the whole width re-links rows instead of copying cells.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,6 +63,9 @@ class ScreenModel {
   // --- operations -------------------------------------------------------
   void paint_sim_screen(int x1, int y1, int x2, int y2, std::uint16_t attr, std::uint16_t ch);
   void clear_screen(int last_row, std::uint16_t attr);
+  // The attribute of the last clear_screen: the screen's background, which
+  // a window larger than the cells shows around them.
+  std::uint16_t screen_background() const { return cleared_attr_; }
   void roll_up_screen(int x1, int y1, int x2, int y2, std::uint16_t attr, int count);
   void roll_down_screen(int x1, int y1, int x2, int y2, std::uint16_t attr, int count);
   void roll_updown_screen(int x1, int y1, int x2, int y2, std::uint16_t attr, int count, bool down);
@@ -145,17 +148,17 @@ class ScreenModel {
   ScreenRenderer* renderer_ = nullptr;
   FailureReporter reporter_;
   int cols_ = 0, rows_ = 0;
-  int dirty_words_ = 0;                 // 64-bit words of Dirty flags per row
-  std::vector<HotCell> hot_;            // storage row r at r * cols_
+  int dirty_words_ = 0;       // 64-bit words of Dirty flags per row
+  std::vector<HotCell> hot_;  // storage row r at r * cols_
   // Per storage row: its cells from blank_from_ on hold blank_value_ (a
   // fill to the end of the row not yet written out); cols_ when none. Only
   // rows without rich content have such a tail.
   std::vector<int> blank_from_;
   std::vector<HotCell> blank_value_;
-  std::vector<std::uint64_t> dirty_bits_;  // storage row r at r * dirty_words_
+  std::vector<std::uint64_t> dirty_bits_;            // storage row r at r * dirty_words_
   std::vector<std::unique_ptr<FCHAR_INFO[]>> rich_;  // per storage row, or null
-  int rich_row_count_ = 0;              // rows of rich_ that are not null
-  std::vector<int> row_index_;          // screen row -> storage row
+  int rich_row_count_ = 0;                           // rows of rich_ that are not null
+  std::vector<int> row_index_;                       // screen row -> storage row
   CellRect dirty_rect_;
   CursorState cursor_, drawn_cursor_;
   std::vector<RowShift> shifts_;
@@ -170,6 +173,7 @@ class ScreenModel {
   ScrollRun last_run_;
   bool shifts_overflowed_ = false;
   std::uint16_t current_attr_ = 7;
+  std::atomic<std::uint16_t> cleared_attr_{7};
 };
 
 }  // namespace terminal::screen

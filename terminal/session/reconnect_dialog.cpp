@@ -10,7 +10,9 @@ std::string CountdownText(int countdown) {
 }  // namespace
 
 ReconnectDialog::ReconnectDialog(ReconnectState& state, Attempt attempt, Pause pause)
-    : state_(state), attempt_(std::move(attempt)), pause_(std::move(pause)),
+    : state_(state),
+      attempt_(std::move(attempt)),
+      pause_(std::move(pause)),
       status_(CountdownText(state.countdown)) {}
 
 void ReconnectDialog::Tick() {
@@ -29,6 +31,10 @@ void ReconnectDialog::Tick() {
       Notify();
       if (pause_) pause_(kSuccessPauseMs);
       state_ = ReconnectState{};
+      if (closed_) {  // "Отмена" during the pause: the session ends after all
+        abandoned_ = socket_;
+        socket_ = -1;
+      }
       closed_ = true;
       return;
     }

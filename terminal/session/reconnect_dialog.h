@@ -39,6 +39,10 @@ class ReconnectDialog {
   ReconnectDialog(ReconnectState& state, Attempt attempt, Pause pause);
 
   void OnChanged(Changed changed) { changed_ = std::move(changed); }
+  // A front end whose dialog must stay responsive while it shows the
+  // success (so that "Отмена" counts and keys typed then stay in the dialog)
+  // waits its own way.
+  void OnPause(Pause pause) { pause_ = std::move(pause); }
 
   // Texts of LStatus and LKolTr.
   const std::string& status() const { return status_; }
@@ -57,6 +61,9 @@ class ReconnectDialog {
   bool closed() const { return closed_; }
   // The socket of the successful attempt, -1 when none.
   int socket() const { return socket_; }
+  // The socket of a successful attempt that "Отмена" gave up during the
+  // pause after it (the caller closes it), -1 when none.
+  int abandonedSocket() const { return abandoned_; }
 
  private:
   void Notify() {
@@ -72,6 +79,7 @@ class ReconnectDialog {
   bool timerRunning_ = true;
   bool closed_ = false;
   int socket_ = -1;
+  int abandoned_ = -1;
 };
 
 }  // namespace terminal::session

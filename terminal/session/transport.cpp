@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -18,12 +19,26 @@ std::string ServerMessage(const std::string& bytes) {
   return platform::ToUtf8(platform::CodePage::Cp1251, text);
 }
 
+// Why a connect failed, for the second line of the connect failure.
+std::string ConnectFailureReason(int error, int port) {
+  const std::string at = "Порт " + std::to_string(port) + ": ";
+  switch (error) {
+    case ECONNREFUSED: return at + "в подключении отказано";
+    case ETIMEDOUT: return at + "сервер не ответил";
+    case EHOSTUNREACH: return at + "нет маршрута к серверу";
+    case ENETUNREACH: return at + "сеть недоступна";
+    case EINVAL: return at + "неверный номер порта";
+    default: return at + std::strerror(error);
+  }
+}
+
 }  // namespace
 
 Transport::Transport(SessionSettings& settings, FrontEnd& frontEnd, TrafficLog& log,
                      SocketApi& sockets)
-    : settings_(settings), frontEnd_(frontEnd), log_(log), sockets_(sockets),
-      sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+    : settings_(settings), frontEnd_(frontEnd), log_(log), sockets_(sockets), sleep_([](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      }) {}
 
 Transport::~Transport() { CloseConnection(); }
 
@@ -45,8 +60,13 @@ int Transport::OpenSocket() {
 }
 
 bool Transport::ConnectSocket(int fd, int port) {
-  if (!address_) return false;  // an address that does not parse reaches nothing
-  return sockets_.Connect(fd, *address_, port) == 0;
+  if (!address_) {  // an address that does not parse reaches nothing
+    connectFailure_ = "Адрес сервера должен быть записан четырьмя числами через точку";
+    return false;
+  }
+  if (sockets_.Connect(fd, *address_, port) == 0) return true;
+  connectFailure_ = ConnectFailureReason(errno, port);
+  return false;
 }
 
 bool Transport::SendRaw(int fd, const std::string& data, const std::string& logged) {
@@ -57,6 +77,7 @@ bool Transport::SendRaw(int fd, const std::string& data, const std::string& logg
 }
 
 bool Transport::Connect() {
+  connectFailure_.clear();
   int fd;
   switch (settings_.serverType) {
     case kServerDorne: fd = DorneLogin(); break;
@@ -112,8 +133,8 @@ int Transport::ConnectSession() {
     return fd;
   }
   sockets_.Close(fd);
-  if (reply) frontEnd_.ShowMessage(ServerMessage(reply->size() > 7 ? reply->substr(7) : ""),
-                                   errorCaption_);
+  if (reply)
+    frontEnd_.ShowMessage(ServerMessage(reply->size() > 7 ? reply->substr(7) : ""), errorCaption_);
   return -1;
 }
 
@@ -124,8 +145,8 @@ int Transport::ReconnectSession() {
   std::optional<std::string> reply;
   if (SendRaw(fd, request, request)) reply = ReceiveReply(fd);
   if (reply && reply->compare(0, 2, "ok") == 0) return fd;
-  if (reply) frontEnd_.ShowMessage(ServerMessage(reply->size() > 7 ? reply->substr(7) : ""),
-                                   errorCaption_);
+  if (reply)
+    frontEnd_.ShowMessage(ServerMessage(reply->size() > 7 ? reply->substr(7) : ""), errorCaption_);
   sockets_.Close(fd);
   return -1;
 }
@@ -175,9 +196,8 @@ int Transport::DorneLogin() {
 
     // Any other reply starts with the decimal session port.
     long sessionPort = 0;
-    for (std::size_t i = 0; i < reply.size() && reply[i] >= '0' && reply[i] <= '9' &&
-                            sessionPort <= 65535;
-         ++i)
+    for (std::size_t i = 0;
+         i < reply.size() && reply[i] >= '0' && reply[i] <= '9' && sessionPort <= 65535; ++i)
       sessionPort = sessionPort * 10 + (reply[i] - '0');
     const int session = OpenSocket();
     if (session < 0) return -1;
@@ -186,7 +206,11 @@ int Transport::DorneLogin() {
       return -1;
     }
     port_ = static_cast<int>(sessionPort);
-    std::string start = "\x01" "0" "d " + d.startProgram + " w $C(0,57,49,0) h";
+    std::string start =
+        "\x01"
+        "0"
+        "d " +
+        d.startProgram + " w $C(0,57,49,0) h";
     start.push_back('\0');
     if (!SendRaw(session, start, start)) {
       sockets_.Close(session);
@@ -255,6 +279,7 @@ int Transport::RunReconnectDialog() {
       },
       [this](int ms) { Sleep(ms); });
   frontEnd_.ShowReconnectDialog(dialog);
+  if (dialog.abandonedSocket() >= 0) sockets_.Close(dialog.abandonedSocket());
   const int fd = dialog.socket();
   if (fd < 0) return -1;
   socket_.store(fd);
@@ -270,9 +295,13 @@ void Transport::CloseConnection() {
 
 std::string Transport::SocketErrorText(int code) const {
   switch (code) {
-    case kErrorConnect:
+    case kErrorConnect: {
+      // The reason on a second line: what plink said when the SSH tunnel
+      // did not open, else why the connect failed.
+      const std::string& reason = connectDetail_.empty() ? connectFailure_ : connectDetail_;
       return "Ошибка при попытке подключения к серверу " + ServerText() + " !" +
-             (connectDetail_.empty() ? "" : "\n" + connectDetail_);
+             (reason.empty() ? "" : "\n" + reason);
+    }
     case kErrorSilent: return "";
     case kErrorRead: return "Ошибка при чтении из сокета";
     case kErrorWrite: return "Ошибка при попытке записать в сокет";

@@ -131,6 +131,7 @@ class Transport {
   std::atomic<int> socket_{-1};
   std::string sessionId_;
   std::string connectDetail_;
+  std::string connectFailure_;  // why the last connect failed
   std::string errorCaption_ = kCaptionMorvexError;
   ReconnectState reconnectState_;
   std::function<void()> afterReconnect_;

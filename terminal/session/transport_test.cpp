@@ -142,6 +142,66 @@ TEST_F(TransportTest, AddressesThatDoNotReachAHostFailWithoutAMessage) {
   EXPECT_TRUE(frontEnd.messages().empty());
 }
 
+// A connect that fails for the network's reasons.
+class UnreachableSockets : public SocketApi {
+ public:
+  int error = 0;
+  int Connect(int, std::uint32_t, int) override {
+    errno = error;
+    return -1;
+  }
+};
+
+// The connect failure keeps its text and names the reason and the port on
+// a second line.
+TEST_F(TransportTest, TheConnectFailureSaysWhy) {
+  const std::string first = "Ошибка при попытке подключения к серверу ";
+  tests::RefusingPort refusing;
+  ASSERT_TRUE(refusing.held());
+  const std::string refused = std::to_string(refusing.port());
+  {
+    Make(kServerTelnet, refusing.port());
+    ASSERT_FALSE(transport->Connect());
+    transport->ReportSocketError(kErrorConnect);
+    ASSERT_EQ(frontEnd.messages().size(), 1u);
+    EXPECT_EQ(frontEnd.messages()[0].text,
+              first + "127.0.0.1 !\nПорт " + refused + ": в подключении отказано");
+  }
+  {
+    HeadlessFrontEnd fe;
+    settings.server = "halden.example";
+    Transport t(settings, fe, log, sockets);
+    t.SetServer(settings.server, 23);
+    ASSERT_FALSE(t.Connect());
+    t.ReportSocketError(kErrorConnect);
+    ASSERT_EQ(fe.messages().size(), 1u);
+    EXPECT_EQ(
+        fe.messages()[0].text,
+        first + "halden.example !\nАдрес сервера должен быть записан четырьмя числами через точку");
+  }
+  struct Case {
+    int error;
+    const char* reason;
+  } cases[] = {
+      {ETIMEDOUT, "Порт 23: сервер не ответил"},
+      {EHOSTUNREACH, "Порт 23: нет маршрута к серверу"},
+      {ENETUNREACH, "Порт 23: сеть недоступна"},
+      {ECONNREFUSED, "Порт 23: в подключении отказано"},
+  };
+  for (const Case& c : cases) {
+    UnreachableSockets unreachable;
+    unreachable.error = c.error;
+    HeadlessFrontEnd fe;
+    settings.server = "10.1.2.3";
+    Transport t(settings, fe, log, unreachable);
+    t.SetServer(settings.server, 23);
+    ASSERT_FALSE(t.Connect());
+    t.ReportSocketError(kErrorConnect);
+    ASSERT_EQ(fe.messages().size(), 1u);
+    EXPECT_EQ(fe.messages()[0].text, first + "10.1.2.3 !\n" + c.reason) << c.error;
+  }
+}
+
 TEST_F(TransportTest, APeerThatClosesEndsATelnetSession) {
   testhost::ScriptedHost host(Script().Send("x").Drop());
   Transport& t = Make(kServerTelnet, host.port());
@@ -153,7 +213,10 @@ TEST_F(TransportTest, APeerThatClosesEndsATelnetSession) {
 
 TEST_F(TransportTest, SessionServerGivesTheIdentifierOfItsOkReply) {
   // The host's first output comes right behind the reply.
-  testhost::SessionServer server([](Peer& p, bool) { p.Send("hello"); p.WaitClosed(); });
+  testhost::SessionServer server([](Peer& p, bool) {
+    p.Send("hello");
+    p.WaitClosed();
+  });
   settings.reconnectTimeout = 7;
   Transport& t = Make(kServerSession, server.port());
   ASSERT_TRUE(t.Connect());
@@ -174,8 +237,8 @@ TEST_F(TransportTest, SessionServerGivesTheIdentifierOfItsOkReply) {
 
 TEST_F(TransportTest, SessionServerRefusalShowsTheReplyFromItsEighthByte) {
   testhost::SessionServer server([](Peer& p, bool) { p.WaitClosed(); });
-  server.SetConnectReply("error: " + platform::FromUtf8(platform::CodePage::Cp1251, "сервер занят") +
-                         "\r");
+  server.SetConnectReply(
+      "error: " + platform::FromUtf8(platform::CodePage::Cp1251, "сервер занят") + "\r");
   server.SetReconnectReply("error: no session\r");
   Transport& t = Make(kServerSession, server.port());
   EXPECT_FALSE(t.Connect());
@@ -204,7 +267,10 @@ class DorneTest : public TransportTest {
 };
 
 TEST_F(DorneTest, LogsInAndMovesToTheSessionPort) {
-  testhost::DorneServer server("secret", [](Peer& p, int) { p.Send("welcome"); p.WaitClosed(); });
+  testhost::DorneServer server("secret", [](Peer& p, int) {
+    p.Send("welcome");
+    p.WaitClosed();
+  });
   settings.dorne.password = "secret";
   ASSERT_TRUE(log.Open(dir.File("t.log")));
   Transport& t = Make(kServerDorne, server.loginPort());
@@ -212,11 +278,21 @@ TEST_F(DorneTest, LogsInAndMovesToTheSessionPort) {
   EXPECT_EQ(t.port(), server.sessionPort());
   EXPECT_EQ(Receive(t), "welcome");
 
-  const std::string request =
-      Bytes("1\0" "2\0" "5\0" "MORVA\0" "secret\0" "USER\0" "4096\0" "60\0" "30");
+  const std::string request = Bytes(
+      "1\0"
+      "2\0"
+      "5\0"
+      "MORVA\0"
+      "secret\0"
+      "USER\0"
+      "4096\0"
+      "60\0"
+      "30");
   ASSERT_EQ(server.loginRequests(), std::vector<std::string>{request});
   ASSERT_TRUE(server.WaitStartRequests(1));
-  const std::string start = Bytes("\x01" "0d ^ZU w $C(0,57,49,0) h\0");
+  const std::string start = Bytes(
+      "\x01"
+      "0d ^ZU w $C(0,57,49,0) h\0");
   ASSERT_EQ(server.startRequests(), std::vector<std::string>{start});
   EXPECT_TRUE(frontEnd.messages().empty());
 
@@ -226,7 +302,10 @@ TEST_F(DorneTest, LogsInAndMovesToTheSessionPort) {
 }
 
 TEST_F(DorneTest, APortReplyWithTextAfterTheNumberStillMoves) {
-  testhost::DorneServer server("secret", [](Peer& p, int) { p.Send("s"); p.WaitClosed(); });
+  testhost::DorneServer server("secret", [](Peer& p, int) {
+    p.Send("s");
+    p.WaitClosed();
+  });
   server.SetPortReply(std::to_string(server.sessionPort()) + Bytes("xyz\0more"));
   settings.dorne.password = "secret";
   Transport& t = Make(kServerDorne, server.loginPort());
@@ -316,19 +395,18 @@ TEST_P(SendRetry, FollowsTheAttemptRules) {
   EXPECT_EQ(sleeps, std::vector<int>(c.waits, 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Transport, SendRetry,
-    ::testing::Values(
-        // KOL_TR 0: one attempt everywhere; types 2 and 3 wait a second first.
-        SendCase{1, 0, 1, false, 1, 0}, SendCase{2, 0, 1, false, 1, 1},
-        SendCase{3, 0, 1, false, 1, 1}, SendCase{5, 0, 1, false, 1, 0},
-        // KOL_TR >= 1: other types make KOL_TR attempts.
-        SendCase{1, 3, 2, true, 3, 0}, SendCase{1, 3, 5, false, 3, 0},
-        SendCase{4, 2, 5, false, 2, 0},
-        // KOL_TR >= 1: types 2 and 3 go on every second until it works.
-        SendCase{2, 1, 6, true, 7, 6}, SendCase{3, 2, 4, true, 5, 4},
-        // Success at once: no retry.
-        SendCase{1, 0, 0, true, 1, 0}, SendCase{3, 5, 0, true, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(Transport, SendRetry,
+                         ::testing::Values(
+                             // KOL_TR 0: one attempt everywhere; types 2 and 3 wait a second first.
+                             SendCase{1, 0, 1, false, 1, 0}, SendCase{2, 0, 1, false, 1, 1},
+                             SendCase{3, 0, 1, false, 1, 1}, SendCase{5, 0, 1, false, 1, 0},
+                             // KOL_TR >= 1: other types make KOL_TR attempts.
+                             SendCase{1, 3, 2, true, 3, 0}, SendCase{1, 3, 5, false, 3, 0},
+                             SendCase{4, 2, 5, false, 2, 0},
+                             // KOL_TR >= 1: types 2 and 3 go on every second until it works.
+                             SendCase{2, 1, 6, true, 7, 6}, SendCase{3, 2, 4, true, 5, 4},
+                             // Success at once: no retry.
+                             SendCase{1, 0, 0, true, 1, 0}, SendCase{3, 5, 0, true, 1, 0}));
 
 TEST_F(TransportTest, SendRetryTakesTheSocketAReconnectPutInPlace) {
   testhost::ScriptedHost host(Script().Expect("abc").Send("ok").WaitClosed());
@@ -366,7 +444,10 @@ TEST_P(ReceiveRetry, FollowsTheAttemptAndReconnectRules) {
   const ReceiveCase c = GetParam();
   // Every connection (and every resumed one) starts with "data".
   testhost::ScriptedHost plain(Script().Send("data").WaitClosed());
-  testhost::SessionServer resuming([](Peer& p, bool) { p.Send("data"); p.WaitClosed(); });
+  testhost::SessionServer resuming([](Peer& p, bool) {
+    p.Send("data");
+    p.WaitClosed();
+  });
   if (!c.reconnects) resuming.SetReconnectReply("error: gone\r");
   settings.kolTr = c.kolTr;
   const int port = c.serverType == kServerSession ? resuming.port() : plain.port();
@@ -428,8 +509,10 @@ TEST_F(TransportTest, ABrokenSessionServerLineIsResumedWithTheSameIdentifier) {
   testhost::SessionServer server([&](Peer& p, bool reconnected) {
     ++sessions;
     p.Send(reconnected ? "resumed" : "first");
-    if (!reconnected) p.Close();  // the line breaks
-    else p.WaitClosed();
+    if (!reconnected)
+      p.Close();  // the line breaks
+    else
+      p.WaitClosed();
   });
   settings.kolTr = 1;
   Transport& t = Make(kServerSession, server.port());
@@ -451,8 +534,7 @@ TEST_F(TransportTest, ABrokenSessionServerLineIsResumedWithTheSameIdentifier) {
 }
 
 TEST_F(TransportTest, ReconnectOnTheDorneSessionPortUsesAPlainConnect) {
-  testhost::ScriptedHost session(
-      {Script().Send("one").Drop(), Script().Send("two").WaitClosed()});
+  testhost::ScriptedHost session({Script().Send("one").Drop(), Script().Send("two").WaitClosed()});
   settings.kolTr = 1;
   Transport& t = Make(kServerDorne, session.port());
   t.SetSocket(t.ConnectPlain());

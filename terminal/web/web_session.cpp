@@ -162,9 +162,7 @@ void WebSession::End() {
     std::lock_guard<std::mutex> g(mutex_);
     changed_.notify_all();
   }
-  core_.Stop();
-  session_.transport().Stop();
-  session_.transport().CloseConnection();
+  core_.InterruptSession(session_.transport());
 }
 
 // --- the page ---------------------------------------------------------------
@@ -482,6 +480,10 @@ void WebSession::repaint_mark() {
 void WebSession::set_paste_enabled(bool enabled) {
   Send(JsonObject("mode").flag("paste", enabled).str());
 }
+
+// The clipboard is the browser's: the page reads it and sends it back as a
+// paste. A browser has no primary selection; its clipboard serves for both.
+void WebSession::paste_from(terminal::screen::PasteSource) { Send(JsonObject("paste").str()); }
 
 void WebSession::set_clipboard_text(const std::u32string& text) {
   std::string utf8;

@@ -129,6 +129,7 @@ class WebSession final : private terminal::session::FrontEnd,
   void restart_hint_timer() override {}
   void stop_hint_timer() override {}
   void set_clipboard_text(const std::u32string& text) override;
+  void paste_from(terminal::screen::PasteSource source) override;
 
   WebSessionConfig config_;
   terminal::core::TerminalCore core_;

@@ -45,19 +45,32 @@ struct Client {
   long balance;
 };
 const Client kClients[] = {
-    {"ООО Северный лес", "Архангельск", 1204500},  {"АО Волжские зори", "Самара", -35200},
-    {"ИП Иванов И.И.", "Тверь", 8800},             {"ЗАО Уральский металл", "Пермь", 5500030},
-    {"ООО Хлебный дом", "Калуга", 120750},         {"ПК Рыбак", "Мурманск", 0},
-    {"ООО Речной порт", "Нижний Новгород", 77000}, {"АО Сибирская нива", "Омск", 2310000},
-    {"ИП Петрова А.С.", "Псков", -1500},           {"ООО Кедр", "Томск", 418000},
-    {"ООО Белые ночи", "Санкт-Петербург", 990100}, {"ЗАО Донской хлеб", "Ростов-на-Дону", 61250},
-    {"ООО Ладога", "Петрозаводск", 15000},         {"АО Каспий", "Астрахань", -220000},
-    {"ИП Сидоров П.П.", "Вологда", 3300},          {"ООО Янтарь", "Калининград", 845600},
-    {"ООО Алтай-мёд", "Барнаул", 52000},           {"АО Енисей", "Красноярск", 3100000},
-    {"ООО Ока", "Рязань", 14400},                  {"ПК Северянка", "Сыктывкар", 7000},
-    {"ООО Байкал", "Иркутск", 660000},             {"ЗАО Кубань", "Краснодар", 1750000},
-    {"ИП Кузнецова Е.В.", "Кострома", -800},       {"ООО Амур", "Хабаровск", 233000},
-    {"АО Ямал", "Салехард", 9900000},              {"ООО Онега", "Вытегра", 41000},
+    {"ООО Северный лес", "Архангельск", 1204500},
+    {"АО Волжские зори", "Самара", -35200},
+    {"ИП Иванов И.И.", "Тверь", 8800},
+    {"ЗАО Уральский металл", "Пермь", 5500030},
+    {"ООО Хлебный дом", "Калуга", 120750},
+    {"ПК Рыбак", "Мурманск", 0},
+    {"ООО Речной порт", "Нижний Новгород", 77000},
+    {"АО Сибирская нива", "Омск", 2310000},
+    {"ИП Петрова А.С.", "Псков", -1500},
+    {"ООО Кедр", "Томск", 418000},
+    {"ООО Белые ночи", "Санкт-Петербург", 990100},
+    {"ЗАО Донской хлеб", "Ростов-на-Дону", 61250},
+    {"ООО Ладога", "Петрозаводск", 15000},
+    {"АО Каспий", "Астрахань", -220000},
+    {"ИП Сидоров П.П.", "Вологда", 3300},
+    {"ООО Янтарь", "Калининград", 845600},
+    {"ООО Алтай-мёд", "Барнаул", 52000},
+    {"АО Енисей", "Красноярск", 3100000},
+    {"ООО Ока", "Рязань", 14400},
+    {"ПК Северянка", "Сыктывкар", 7000},
+    {"ООО Байкал", "Иркутск", 660000},
+    {"ЗАО Кубань", "Краснодар", 1750000},
+    {"ИП Кузнецова Е.В.", "Кострома", -800},
+    {"ООО Амур", "Хабаровск", 233000},
+    {"АО Ямал", "Салехард", 9900000},
+    {"ООО Онега", "Вытегра", 41000},
 };
 constexpr int kClientCount = int(sizeof kClients / sizeof kClients[0]);
 
@@ -182,7 +195,8 @@ void DemoApp::Draw() {
   const std::string size = std::to_string(cols_) + "x" + std::to_string(rows_) + " ";
   AtBytes(0, 0, kTitle,
           Pad(Cp866(" Halden | демонстрационное приложение"),
-              std::size_t(std::max(0, cols_ - int(size.size())))) + size);
+              std::size_t(std::max(0, cols_ - int(size.size())))) +
+              size);
   switch (screen_) {
     case Screen::Menu: DrawMenu(); break;
     case Screen::Clients: DrawClients(); break;
@@ -237,9 +251,13 @@ void DemoApp::DrawClientRow(int index, int row) {
   char code[8];
   std::snprintf(code, sizeof code, "%04d", (1001 + index) % 10000);
   const std::string money = Money(c.balance);
-  std::string line = " " + std::string(code) + "  " + Pad(Cp866(c.name), 24) + Pad(Cp866(c.city), 16) +
+  std::string line = " " + std::string(code) + "  " + Pad(Cp866(c.name), 24) +
+                     Pad(Cp866(c.city), 16) +
                      std::string(money.size() < 14 ? 14 - money.size() : 0, ' ') + money;
-  AtBytes(2, row, index == clientItem_ ? kHighlight : c.balance < 0 ? kDebt : kItem,
+  AtBytes(2, row,
+          index == clientItem_ ? kHighlight
+          : c.balance < 0      ? kDebt
+                               : kItem,
           Pad(line, std::size_t(std::max(0, cols_ - 4))));
 }
 
@@ -397,8 +415,13 @@ bool DemoApp::MenuKey(const std::string& key) {
       DrawStatus("Сервер типа 1 не восстанавливает связь: запустите хост с --type 2 или 3.");
       return true;
     default:
-      Send(Cmd(4) + char(7) + Cmd(2) + Cmd(7) + char(1) + char(1) + Cmd(9) + Cmd(34));  // plain Telnet again
+      Send(Cmd(4) + char(7) + Cmd(2) + Cmd(7) + char(1) + char(1) + Cmd(9) +
+           Cmd(34));  // plain Telnet again
       Send(Cp866("До свидания!\r\n"));
+      // The session ends as the protocol ends one (command 57 "1"): a line
+      // that only goes down would be a broken line to a terminal of the
+      // resuming server types, which would reconnect.
+      Send(Cmd(57) + "1");
       std::this_thread::sleep_for(200ms);
       greeted_ = false;
       peer_->Close();
@@ -410,7 +433,8 @@ void DemoApp::ClientsKey(const std::string& key) {
   const int visible = std::max(1, rows_ - 8);
   const int top = 4, bottom = top + visible - 1;  // 0-based rows of the list
   // The list region in the terms of the scroll commands: 1-based, inclusive.
-  const std::string region = std::string(1, char(3)) + char(top + 1) + char(cols_ - 2) + char(bottom + 1);
+  const std::string region =
+      std::string(1, char(3)) + char(top + 1) + char(cols_ - 2) + char(bottom + 1);
   const int before = clientItem_;
   if (key == "-1") {
     screen_ = Screen::Menu;

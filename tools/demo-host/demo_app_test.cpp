@@ -21,7 +21,8 @@ struct PictureRecorder : terminal::session::PictureCommandTarget {
   void clear_picture_stores() override { stored.clear(); }
   void store_large_picture(int store, const std::string& name, const std::string& type,
                            const std::vector<std::uint8_t>& bytes) override {
-    stored.push_back("large " + std::to_string(store) + " " + name + " " + type + " " + Header(bytes));
+    stored.push_back("large " + std::to_string(store) + " " + name + " " + type + " " +
+                     Header(bytes));
   }
   void store_back_picture(const std::string& name, const std::string& type,
                           const std::vector<std::uint8_t>& bytes) override {
@@ -31,7 +32,9 @@ struct PictureRecorder : terminal::session::PictureCommandTarget {
   // A BMP's width and height, from its header.
   static std::string Header(const std::vector<std::uint8_t>& b) {
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return "not a BMP";
-    auto le32 = [&](std::size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24; };
+    auto le32 = [&](std::size_t at) {
+      return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24;
+    };
     return std::to_string(le32(18)) + "x" + std::to_string(le32(22)) +
            (std::size_t(le32(2)) == b.size() ? "" : " (size differs)");
   }
@@ -115,8 +118,9 @@ TEST_F(DemoHostSession, ThePictureScreenSendsItsPicturesAndLaysThemOut) {
   EXPECT_FALSE(reader.ended());
   EXPECT_EQ(pictures.limits, std::make_pair(5, 7));
   EXPECT_TRUE(pictures.projectList);
-  EXPECT_EQ(pictures.stored, (std::vector<std::string>{"back wall BMP 32x32", "back badge BMP 96x96",
-                                                        "large 0 logo BMP 240x120"}));
+  EXPECT_EQ(pictures.stored,
+            (std::vector<std::string>{"back wall BMP 32x32", "back badge BMP 96x96",
+                                      "large 0 logo BMP 240x120"}));
   // The wallpaper fills the desk; the badge shows its nine places; the
   // logo's block names it in every cell with its place in the block.
   EXPECT_EQ(screen.cell(0, 1).BackPicture.str(), "wall");
@@ -230,6 +234,20 @@ TEST_P(ResumingDemoHost, ABrokenLineIsResumed) {
     EXPECT_EQ(dorne->sessionListener().connections(), 2);
   }
   frontEnd.QueueReconnect({terminal::session::HeadlessFrontEnd::ReconnectStep::Cancel});
+}
+
+// "Выход" ends the session as the protocol does (command 57), also where
+// leaving extended mode does not end the program: the terminal closes
+// instead of taking the hang-up for a broken line.
+TEST_P(ResumingDemoHost, ExitEndsTheSessionWithoutAReconnect) {
+  settings.closeHaldenAfterExec = false;
+  EnterApplication();
+  frontEnd.QueueReconnect({terminal::session::HeadlessFrontEnd::ReconnectStep::DoNow});
+  Key("-1");  // Esc selects "Выход"
+  Key("13");
+  EXPECT_TRUE(frontEnd.WaitForClose(10s));
+  EXPECT_GE(RowOf("До свидания!"), 0);
+  EXPECT_EQ(frontEnd.reconnectDialogs(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerTypes, ResumingDemoHost, ::testing::Values(2, 3),

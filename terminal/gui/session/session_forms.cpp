@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,7 +40,8 @@ QPushButton* button(QWidget* parent, const char* text, int x, int y, int w) {
 
 }  // namespace
 
-TConnectForm::TConnectForm(terminal::session::ConnectDialog& dialog, FormMessage message, QWidget* parent)
+TConnectForm::TConnectForm(terminal::session::ConnectDialog& dialog, FormMessage message,
+                           QWidget* parent)
     : QDialog(parent), dialog_(dialog), message_(std::move(message)) {
   using terminal::session::ConnectDialog;
   setWindowTitle(QString::fromStdString(dialog.caption()));
@@ -122,6 +124,16 @@ TRForm::TRForm(terminal::session::ReconnectDialog& dialog, QWidget* parent)
     show_state();
     QCoreApplication::processEvents();
   });
+  // The pause after a success keeps the dialog's events going: "Отмена"
+  // then still counts, and keys typed meanwhile come to the dialog instead
+  // of waiting for the terminal's window, which would send them to the
+  // resumed session.
+  dialog_.OnPause([this](int ms) {
+    QEventLoop pause;
+    QTimer::singleShot(ms, &pause, &QEventLoop::quit);
+    connect(this, &QDialog::rejected, &pause, &QEventLoop::quit);
+    pause.exec();
+  });
   Timer1.setInterval(ReconnectDialog::kTickMs);
   connect(&Timer1, &QTimer::timeout, this, &TRForm::Timer1Timer);
   show_state();
@@ -133,8 +145,12 @@ void TRForm::show_state() {
   LStatus->adjustSize();
   LKolTr->setText(QString::fromStdString(dialog_.attemptsText()));
   LKolTr->adjustSize();
+  const bool shownAgain = dialog_.buttonsVisible() && btnNow->isHidden();
   btnNow->setVisible(dialog_.buttonsVisible());
   btnCancel->setVisible(dialog_.buttonsVisible());
+  // The hidden buttons lost the focus: it goes back to the default button,
+  // so that Return attempts again.
+  if (shownAgain) btnNow->setFocus();
 }
 
 void TRForm::Timer1Timer() {
@@ -142,7 +158,7 @@ void TRForm::Timer1Timer() {
   dialog_.Tick();
   show_state();
   if (dialog_.closed()) {
-    accept();
+    if (isVisible()) accept();  // not after "Отмена" during the pause
     return;
   }
   if (dialog_.timerRunning()) Timer1.start();

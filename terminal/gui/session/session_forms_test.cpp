@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "terminal/session/connect_dialog.h"
 #include "terminal/session/reconnect_dialog.h"
@@ -19,7 +22,6 @@
 
 namespace terminal::session {
 namespace {
-
 
 QStringList Labels(const QWidget& w) {
   QStringList out;
@@ -124,12 +126,63 @@ TEST(TRForm, DoNowAttemptsAtTheNextTickAndASuccessCloses) {
 TEST(TRForm, CancelEndsTheReconnect) {
   tests::QtApp();
   terminal::session::ReconnectState state;
-  terminal::session::ReconnectDialog dialog(state, [] { return -1; }, [](int) {});
+  terminal::session::ReconnectDialog dialog(
+      state, [] { return -1; }, [](int) {});
   TRForm form(dialog);
   form.show();
   form.btnCancel->click();
   EXPECT_TRUE(dialog.closed());
   EXPECT_EQ(dialog.socket(), -1);
+}
+
+// After a refused attempt both buttons come back with the focus on the
+// default button: Return attempts again, as on a fresh dialog.
+TEST(TRForm, ReturnAttemptsAgainAfterARefusedAttempt) {
+  tests::QtApp();
+  ReconnectState state;
+  int attempts = 0;
+  ReconnectDialog dialog(
+      state, [&] { return ++attempts == 1 ? -1 : 7; }, [](int) {});
+  TRForm form(dialog);
+  form.Timer1.setInterval(5);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  for (int expected : {1, 2}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attempts == expected; }, 10000)) << expected;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !form.btnNow->isHidden() || !form.isVisible(); }, 10000));
+    if (expected == 1) {
+      EXPECT_EQ(QApplication::focusWidget(), form.btnNow);
+    }
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 10000));
+  EXPECT_EQ(dialog.socket(), 7);
+}
+
+// "Отмена" while the dialog shows the restored line ends the session: the
+// new connection is given up.
+TEST(TRForm, CancelDuringThePauseAfterASuccessGivesTheLineUp) {
+  tests::QtApp();
+  ReconnectState state;
+  TRForm* shown = nullptr;
+  ReconnectDialog dialog(
+      state,
+      [&] {
+        QTimer::singleShot(200, shown->btnCancel, &QPushButton::click);
+        return 7;
+      },
+      [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+  TRForm form(dialog);
+  shown = &form;
+  form.Timer1.setInterval(5);
+  form.show();
+  form.btnNow->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
+  EXPECT_TRUE(dialog.closed());
+  EXPECT_EQ(dialog.socket(), -1);
+  EXPECT_EQ(dialog.abandonedSocket(), 7);
 }
 
 }  // namespace

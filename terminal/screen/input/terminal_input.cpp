@@ -49,8 +49,8 @@ bool TerminalInput::key_down(int key, unsigned flags, char32_t ch) {
       session_->set_extended_mode(false);
       return true;
     }
-    const std::string message = encode_key(key, flags, session_->utf8_mode() ? ch : 0,
-                                           session_->utf8_mode());
+    const std::string message =
+        encode_key(key, flags, session_->utf8_mode() ? ch : 0, session_->utf8_mode());
     if (!message.empty()) send(message);
     // Tab and Shift+Tab are sent here, with their table codes; their
     // character must not go out a second time.
@@ -58,6 +58,14 @@ bool TerminalInput::key_down(int key, unsigned flags, char32_t ch) {
   }
   if (all_three) {
     session_->set_extended_mode(true);
+    return true;
+  }
+  // In plain mode the host gets nothing for Shift+Insert, and Ctrl+V sends
+  // it the same byte as Ctrl+Shift+V: both paste the clipboard, as in other
+  // terminals of the desktop.
+  const unsigned mods = flags & kCtrlAltShift;
+  if ((key == vk::kInsert && mods == kKeyShift) || (key == 'V' && mods == (kKeyCtrl | kKeyShift))) {
+    window_.paste_from(PasteSource::Clipboard);
     return true;
   }
   if (const std::string arrow = arrow_sequence(key); !arrow.empty()) {
@@ -109,7 +117,8 @@ void TerminalInput::leave_mark_mode(bool copy) {
 }
 
 // Rows top .. bottom - 1 and columns left .. right - 1 that lie on the
-// screen; CR LF between rows. In utf8_mode the text is the characters as
+// screen; LF between rows and no blanks at the end of a row, as text is
+// kept on Linux. In utf8_mode the text is the characters as
 // drawn; otherwise it is what the 8-bit Windows text of the cells says
 // (DosToWin: box lines become ASCII).
 std::u32string TerminalInput::marked_text() const {
@@ -119,7 +128,10 @@ std::u32string TerminalInput::marked_text() const {
   const int y1 = std::max(mark_.top, 0), y2 = std::min(mark_.bottom, screen_.screen_rows());
   std::u32string text;
   for (int y = y1; y < y2; ++y) {
-    if (y > y1) text += U"\r\n";
+    if (y > y1) {
+      while (!text.empty() && text.back() == U' ') text.pop_back();
+      text += U'\n';
+    }
     for (int x = x1; x < x2; ++x) {
       const FCHAR_INFO cell = screen_.cell(x, y);
       const std::uint16_t c = cell.Char == 0 ? ' ' : cell.Char;
@@ -134,6 +146,7 @@ std::u32string TerminalInput::marked_text() const {
       }
     }
   }
+  while (!text.empty() && text.back() == U' ') text.pop_back();
   return text;
 }
 
@@ -187,6 +200,10 @@ void TerminalInput::mouse_down(int x, int y, MouseButton button) {
     return;
   }
   button_held_ = true;
+  // The host hears of buttons only in extended mode; in plain mode the
+  // middle button pastes the marked text, as on the desktop.
+  if (!session_->extended_mode() && button == MouseButton::Middle)
+    window_.paste_from(PasteSource::Selection);
   if (session_->extended_mode()) {
     press_x_ = x;
     press_y_ = y;

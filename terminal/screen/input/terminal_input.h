@@ -26,6 +26,10 @@ class InputSession {
   virtual void send_event(const std::string& bytes) = 0;
 };
 
+// Where pasted text comes from: the clipboard, or the primary selection
+// (the text marked last, in this or another program).
+enum class PasteSource { Clipboard, Selection };
+
 // What it asks of the window.
 class InputWindow {
  public:
@@ -40,7 +44,10 @@ class InputWindow {
   virtual void set_paste_enabled(bool enabled) = 0;
   virtual void restart_hint_timer() = 0;
   virtual void stop_hint_timer() = 0;
+  // The copied text, to the clipboard and the primary selection.
   virtual void set_clipboard_text(const std::u32string& text) = 0;
+  // Pastes the text of the clipboard or of the primary selection.
+  virtual void paste_from(PasteSource source) = 0;
 };
 
 // Pointer shape values of the host (the GUI library's pointer set).

@@ -34,6 +34,7 @@ class FakeWindow : public InputWindow {
   int pointer = 0;
   bool paste_enabled = true;
   std::vector<std::u32string> clipboard;
+  std::vector<PasteSource> pastes;
 
   void toggle_full_screen() override { ++full_screen_toggles; }
   void run_printer_selection() override { ++printer_selections; }
@@ -43,6 +44,7 @@ class FakeWindow : public InputWindow {
   void restart_hint_timer() override { ++hint_restarts; }
   void stop_hint_timer() override { ++hint_stops; }
   void set_clipboard_text(const std::u32string& text) override { clipboard.push_back(text); }
+  void paste_from(PasteSource source) override { pastes.push_back(source); }
 };
 
 class TerminalInputTest : public ::testing::Test {
@@ -108,13 +110,23 @@ TEST_F(TerminalInputTest, KeysInPlainMode) {
     unsigned char press;
     std::string sent;
   } cases[] = {
-      {vk::kUp, 0, 0, "\x1b[A"},   {vk::kDown, 0, 0, "\x1b[B"}, {vk::kRight, 0, 0, "\x1b[C"},
-      {vk::kLeft, 0, 0, "\x1b[D"}, {vk::kDelete, 0, 0, "\x7f"}, {0, 0, 168, "\xF0"},  // Ё
-      {'A', 0, 'a', "a"},          {vk::kReturn, 0, 13, "\r"},  {vk::kBack, 0, 8, "\b"},
-      {vk::kEscape, 0, 27, "\x1b"}, {'C', kKeyCtrl, 3, "\x03"}, {'I', kKeyCtrl, 9, "\t"},
+      {vk::kUp, 0, 0, "\x1b[A"},
+      {vk::kDown, 0, 0, "\x1b[B"},
+      {vk::kRight, 0, 0, "\x1b[C"},
+      {vk::kLeft, 0, 0, "\x1b[D"},
+      {vk::kDelete, 0, 0, "\x7f"},
+      {0, 0, 168, "\xF0"},  // Ё
+      {'A', 0, 'a', "a"},
+      {vk::kReturn, 0, 13, "\r"},
+      {vk::kBack, 0, 8, "\b"},
+      {vk::kEscape, 0, 27, "\x1b"},
+      {'C', kKeyCtrl, 3, "\x03"},
+      {'I', kKeyCtrl, 9, "\t"},
       // Tab and Shift+Tab move the focus among the window's hidden edits and
       // reach the host only in extended mode.
-      {vk::kTab, 0, 9, ""},        {vk::kTab, kKeyShift, 9, ""}, {vk::kF1, 0, 0, ""},
+      {vk::kTab, 0, 9, ""},
+      {vk::kTab, kKeyShift, 9, ""},
+      {vk::kF1, 0, 0, ""},
   };
   for (const Case& c : cases) {
     Key(c.key, c.flags, 0, c.press);
@@ -148,13 +160,13 @@ TEST_F(TerminalInputTest, MarkAndCopyABlock) {
   EXPECT_EQ(window.pointer, kPointerCross);
   EXPECT_FALSE(window.paste_enabled);
   input.mouse_down(2 * 10 + 3, 1 * 20 + 5, MouseButton::Left);  // cell (2, 1)
-  input.mouse_move(5 * 10 + 1, 3 * 20 + 1);                      // to cell (5, 3)
+  input.mouse_move(5 * 10 + 1, 3 * 20 + 1);                     // to cell (5, 3)
   input.mouse_up(5 * 10 + 1, 3 * 20 + 1);
   Key('Q', 0, 'q', 'q');  // ignored while marking
   EXPECT_EQ(session.take(), "");
   Key(vk::kReturn, 0, '\r', 13);
   ASSERT_EQ(window.clipboard.size(), 1u);
-  EXPECT_EQ(window.clipboard[0], U"xxx\r\nyyy");
+  EXPECT_EQ(window.clipboard[0], U"xxx\nyyy");
   EXPECT_FALSE(input.mark_mode());
   EXPECT_TRUE(window.paste_enabled);
   EXPECT_EQ(session.take(), "");
@@ -176,8 +188,64 @@ TEST_F(TerminalInputTest, CopiedTextFollowsTheCodePages) {
     Key(vk::kReturn, 0, '\r', 13);
   }
   ASSERT_EQ(window.clipboard.size(), 2u);
-  EXPECT_EQ(window.clipboard[0], U"Привет-€  ");
-  EXPECT_EQ(window.clipboard[1], U"Привет─€  ");
+  EXPECT_EQ(window.clipboard[0], U"Привет-€");
+  EXPECT_EQ(window.clipboard[1], U"Привет─€");
+}
+
+// Copied text as Linux programs keep it: LF between the rows, no blanks at
+// the end of a row; blanks inside a row and empty rows stay.
+TEST_F(TerminalInputTest, CopiedRowsEndInLfWithoutTrailingBlanks) {
+  Put(0, 0, "a b   ");
+  Put(0, 2, "  c");
+  input.copy_buf();
+  input.mouse_down(0, 0, MouseButton::Left);
+  input.mouse_move(8 * 10, 3 * 20);
+  Key(vk::kReturn, 0, '\r', 13);
+  ASSERT_EQ(window.clipboard.size(), 1u);
+  EXPECT_EQ(window.clipboard[0], U"a b\n\n  c");
+}
+
+// Shift+Insert and Ctrl+Shift+V paste the clipboard and the middle button
+// the marked text (the primary selection) only where the host gets nothing
+// for them: in plain mode. In extended mode they are the host's keys and
+// button.
+TEST_F(TerminalInputTest, PasteKeysAndTheMiddleButtonWhereTheHostHasNoUseForThem) {
+  struct Case {
+    bool extended;
+    int key;  // 0: the middle button
+    unsigned flags;
+    unsigned char press;
+    std::vector<PasteSource> pastes;
+    std::string sent;
+  } cases[] = {
+      {false, vk::kInsert, kKeyShift, 0, {PasteSource::Clipboard}, ""},
+      {false, 'V', kKeyCtrl | kKeyShift, 22, {PasteSource::Clipboard}, ""},
+      {false, 'V', kKeyCtrl, 22, {}, "\x16"},
+      {false, vk::kInsert, 0, 0, {}, ""},
+      {false, 0, 0, 0, {PasteSource::Selection}, ""},
+      {true, vk::kInsert, kKeyShift, 0, {}, "81\x1b"},
+      {true, 'V', kKeyCtrl | kKeyShift, 22, {}, "22\x1b"},
+      {true, 0, 0, 0, {}, "-11#2#1#1\x1b"},
+  };
+  for (const Case& c : cases) {
+    session.extended = c.extended;
+    window.pastes.clear();
+    if (c.key == 0) {
+      input.mouse_down(0, 0, MouseButton::Middle);
+      input.mouse_up(0, 0);
+    } else {
+      Key(c.key, c.flags, 0, c.press);
+    }
+    EXPECT_EQ(window.pastes, c.pastes) << c.extended << " " << c.key << " " << c.flags;
+    EXPECT_EQ(session.take(), c.sent) << c.extended << " " << c.key << " " << c.flags;
+  }
+  // While marking, keys and buttons mark.
+  session.extended = false;
+  window.pastes.clear();
+  input.copy_buf();
+  Key(vk::kInsert, kKeyShift, 0, 0);
+  input.mouse_down(0, 0, MouseButton::Middle);
+  EXPECT_TRUE(window.pastes.empty());
 }
 
 TEST_F(TerminalInputTest, EscLeavesMarkModeWithoutCopying) {
@@ -192,15 +260,28 @@ TEST_F(TerminalInputTest, EscLeavesMarkModeWithoutCopying) {
 
 TEST_F(TerminalInputTest, Paste) {
   input.paste_buf(U"a\rb");
-  EXPECT_EQ(session.take(), "+a\x1b" "13\x1b" "+b\x1b");
+  EXPECT_EQ(session.take(),
+            "+a\x1b"
+            "13\x1b"
+            "+b\x1b");
   session.utf8 = true;
   input.paste_buf(U"a\rb");
-  EXPECT_EQ(session.take(), "+a\x1b" "+\r\x1b" "13\x1b" "+b\x1b");
+  EXPECT_EQ(session.take(),
+            "+a\x1b"
+            "+\r\x1b"
+            "13\x1b"
+            "+b\x1b");
   session.utf8 = false;
   input.paste_buf(U"я\tЁ");
-  EXPECT_EQ(session.take(), "+\xEF\x1b" "+ \x1b" "+\xF0\x1b");
+  EXPECT_EQ(session.take(),
+            "+\xEF\x1b"
+            "+ \x1b"
+            "+\xF0\x1b");
   input.paste_buf(U"x\ny");  // a Linux line end counts as CR LF
-  EXPECT_EQ(session.take(), "+x\x1b" "13\x1b" "+y\x1b");
+  EXPECT_EQ(session.take(),
+            "+x\x1b"
+            "13\x1b"
+            "+y\x1b");
   session.extended = false;
   input.paste_buf(U"ls\n");
   EXPECT_EQ(session.take(), "ls\r\n");
@@ -214,10 +295,14 @@ TEST_F(TerminalInputTest, MouseButtonsAndWheel) {
   session.report_mode = 1;
   input.mouse_down(35, 47, MouseButton::Right);
   input.mouse_up(35, 47);
-  EXPECT_EQ(session.take(), "-11#R#4#3\x1b" "-11#0#4#3\x1b");
+  EXPECT_EQ(session.take(),
+            "-11#R#4#3\x1b"
+            "-11#0#4#3\x1b");
   input.mouse_down(0, 0, MouseButton::Middle);
   input.mouse_up(0, 0);
-  EXPECT_EQ(session.take(), "-11#2#1#1\x1b" "-11#0#1#1\x1b");
+  EXPECT_EQ(session.take(),
+            "-11#2#1#1\x1b"
+            "-11#0#1#1\x1b");
 
   // A double click: press, release, double click (its press is ignored),
   // release (ignored too).
@@ -230,7 +315,9 @@ TEST_F(TerminalInputTest, MouseButtonsAndWheel) {
   EXPECT_EQ(session.take(), "-12#2#2\x1b");
 
   for (int i = 0; i < 4; ++i) input.wheel(true);
-  EXPECT_EQ(session.take(), "100\x1b" "100\x1b");
+  EXPECT_EQ(session.take(),
+            "100\x1b"
+            "100\x1b");
   input.wheel(false);
   input.wheel(true);
   EXPECT_EQ(session.take(), "101\x1b");
@@ -260,7 +347,9 @@ TEST_F(TerminalInputTest, HoverAndPointerShapes) {
   EXPECT_EQ(session.take(), "-14#4#3\x1b");
   input.mouse_move(5, 5);
   EXPECT_EQ(window.pointer, -4);
-  EXPECT_EQ(session.take(), "-15\x1b" "-13#1#1\x1b");
+  EXPECT_EQ(session.take(),
+            "-15\x1b"
+            "-13#1#1\x1b");
   input.mouse_move(80 * 10 + 5, 5);  // off the screen
   EXPECT_EQ(session.take(), "");
 

@@ -89,6 +89,16 @@ class EmfPlayer {
   bool play(const Record& r);
 
  private:
+  // One function per family of records; each is true when the record is
+  // one of its own, false for a record of another family.
+  bool play_lines(const Record& r);
+  bool play_shapes(const Record& r);
+  bool play_paths(const Record& r);
+  bool play_attributes(const Record& r);
+  bool play_mapping(const Record& r);
+  bool play_objects(const Record& r);
+  bool play_clipping(const Record& r);
+  bool play_text_and_bitmaps(const Record& r);
   QTransform page() const;
   QTransform full() const { return s_.world * page() * to_image_; }
   void apply(bool fill = true);
@@ -396,62 +406,27 @@ void EmfPlayer::clip_rect(const Record& r, bool intersect) {
   }
 }
 
-bool EmfPlayer::play(const Record& r) {
+// Lines and polygons from the current position or a point list.
+bool EmfPlayer::play_lines(const Record& r) {
   switch (r.type()) {
-    case U_EMR_EOF: return false;
     case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO:
-    case U_EMR_POLYLINETO: poly(r, false); break;
+    case U_EMR_POLYLINETO: poly(r, false); return true;
     case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16:
-    case U_EMR_POLYLINETO16: poly(r, true); break;
-    case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON: poly_poly(r, false); break;
-    case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16: poly_poly(r, true); break;
-    case U_EMR_SETWINDOWEXTEX: case U_EMR_SETVIEWPORTEXTEX: {
-      U_EMRSETWINDOWEXTEX e;
-      if (!r.get(e)) break;
-      (r.type() == U_EMR_SETWINDOWEXTEX ? s_.window_ext : s_.viewport_ext) = QSizeF(e.szlExtent.cx, e.szlExtent.cy);
-      break;
-    }
-    case U_EMR_SETWINDOWORGEX: case U_EMR_SETVIEWPORTORGEX: {
-      U_EMRSETWINDOWORGEX o;
-      if (!r.get(o)) break;
-      (r.type() == U_EMR_SETWINDOWORGEX ? s_.window_org : s_.viewport_org) = QPointF(o.ptlOrigin.x, o.ptlOrigin.y);
-      break;
-    }
-    case U_EMR_SETMAPMODE: {
-      U_EMRSETMAPMODE m;
-      if (r.get(m)) s_.map_mode = int(m.iMode);
-      break;
-    }
-    case U_EMR_SETBKMODE: {
-      U_EMRSETBKMODE m;
-      if (r.get(m)) s_.opaque_back = m.iMode == U_OPAQUE;
-      break;
-    }
-    case U_EMR_SETPOLYFILLMODE: {
-      U_EMRSETPOLYFILLMODE m;
-      if (r.get(m)) s_.fill_rule = m.iMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-      break;
-    }
-    case U_EMR_SETTEXTALIGN: {
-      U_EMRSETTEXTALIGN m;
-      if (r.get(m)) s_.text_align = m.iMode;
-      break;
-    }
-    case U_EMR_SETTEXTCOLOR: case U_EMR_SETBKCOLOR: {
-      U_EMRSETTEXTCOLOR c;
-      if (r.get(c)) (r.type() == U_EMR_SETTEXTCOLOR ? s_.text_colour : s_.back_colour) = colour(c.crColor);
-      break;
-    }
+    case U_EMR_POLYLINETO16: poly(r, true); return true;
+    case U_EMR_POLYPOLYLINE:
+    case U_EMR_POLYPOLYGON: poly_poly(r, false); return true;
+    case U_EMR_POLYPOLYLINE16:
+    case U_EMR_POLYPOLYGON16: poly_poly(r, true); return true;
     case U_EMR_MOVETOEX: {
       U_EMRMOVETOEX m;
-      if (!r.get(m)) break;
+      if (!r.get(m)) return true;
       s_.position = QPointF(m.ptl.x, m.ptl.y);
       if (in_path_) path_.moveTo(s_.position);
-      break;
+      return true;
     }
     case U_EMR_LINETO: {
       U_EMRLINETO l;
-      if (!r.get(l)) break;
+      if (!r.get(l)) return true;
       const QPointF to(l.ptl.x, l.ptl.y);
       if (in_path_) {
         if (path_.elementCount() == 0) path_.moveTo(s_.position);
@@ -462,112 +437,46 @@ bool EmfPlayer::play(const Record& r) {
         draw(line, false, true);
       }
       s_.position = to;
-      break;
+      return true;
     }
-    case U_EMR_EXCLUDECLIPRECT: clip_rect(r, false); break;
-    case U_EMR_INTERSECTCLIPRECT: clip_rect(r, true); break;
-    case U_EMR_SAVEDC:
-      if (int(saved_.size()) < kSavedStatesMax) saved_.push_back(s_);
-      break;
-    case U_EMR_RESTOREDC: {
-      U_EMRRESTOREDC d;
-      if (!r.get(d)) break;
-      // Negative: that many states back; positive: that state by number.
-      const std::int64_t n = d.iRelative;
-      const std::int64_t target = n < 0 ? std::int64_t(saved_.size()) + n : n - 1;
-      if (target < 0 || target >= std::int64_t(saved_.size())) break;
-      s_ = saved_[std::size_t(target)];
-      saved_.resize(std::size_t(target));
-      break;
-    }
-    case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: {
-      U_EMRMODIFYWORLDTRANSFORM m{};
-      if (r.type() == U_EMR_SETWORLDTRANSFORM) {
-        U_EMRSETWORLDTRANSFORM w;
-        if (!r.get(w)) break;
-        m.xform = w.xform;
-        m.iMode = kSetWorldTransform;
-      } else if (!r.get(m)) {
-        break;
-      }
-      const U_XFORM& x = m.xform;
-      const float v[6] = {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
-      if (!std::all_of(std::begin(v), std::end(v), [](float f) { return std::isfinite(f); })) break;
-      const QTransform t(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
-      if (m.iMode == U_MWT_IDENTITY) s_.world = QTransform();
-      if (m.iMode == U_MWT_LEFTMULTIPLY) s_.world = t * s_.world;
-      if (m.iMode == U_MWT_RIGHTMULTIPLY) s_.world = s_.world * t;
-      if (m.iMode == kSetWorldTransform) s_.world = t;
-      break;
-    }
-    case U_EMR_SELECTOBJECT: {
-      U_EMRSELECTOBJECT o;
-      if (r.get(o)) select(o.ihObject);
-      break;
-    }
-    case U_EMR_DELETEOBJECT: {
-      U_EMRDELETEOBJECT o;
-      if (r.get(o) && o.ihObject < objects_.size()) objects_[o.ihObject] = Object{};
-      break;
-    }
-    case U_EMR_CREATEPEN: {
-      U_EMRCREATEPEN c;
-      if (!r.get(c) || c.ihPen >= objects_.size()) break;
-      objects_[c.ihPen].kind = Object::Pen;
-      objects_[c.ihPen].pen = pen_of(c.lopn.lopnStyle, c.lopn.lopnWidth.x, c.lopn.lopnColor);
-      break;
-    }
-    case U_EMR_EXTCREATEPEN: {
-      U_EMREXTCREATEPEN c;
-      if (!r.get(c) || c.ihPen >= objects_.size()) break;
-      objects_[c.ihPen].kind = Object::Pen;
-      objects_[c.ihPen].pen = c.elp.elpBrushStyle == U_BS_NULL
-                                  ? QPen(Qt::NoPen)
-                                  : pen_of(c.elp.elpPenStyle, c.elp.elpWidth, c.elp.elpColor);
-      break;
-    }
-    case U_EMR_CREATEBRUSHINDIRECT: {
-      U_EMRCREATEBRUSHINDIRECT c;
-      if (!r.get(c) || c.ihBrush >= objects_.size()) break;
-      objects_[c.ihBrush].kind = Object::Brush;
-      objects_[c.ihBrush].brush = brush_of(c.lb);
-      break;
-    }
-    case U_EMR_EXTCREATEFONTINDIRECTW: {
-      U_EMR emr;
-      std::uint32_t index = 0;
-      if (!r.holds(0, 1, sizeof emr + 4 + sizeof(U_LOGFONT))) break;
-      std::memcpy(&index, r.p + sizeof emr, 4);
-      if (index >= objects_.size()) break;
-      objects_[index].kind = Object::Font;
-      std::memcpy(&objects_[index].font, r.p + sizeof emr + 4, sizeof(U_LOGFONT));
-      break;
-    }
-    case U_EMR_ELLIPSE: case U_EMR_RECTANGLE: {
+    default: return false;
+  }
+}
+
+// Ellipses, rectangles and arcs.
+bool EmfPlayer::play_shapes(const Record& r) {
+  switch (r.type()) {
+    case U_EMR_ELLIPSE:
+    case U_EMR_RECTANGLE: {
       U_EMRELLIPSE e;
-      if (!r.get(e)) break;
+      if (!r.get(e)) return true;
       QPainterPath path;
       if (r.type() == U_EMR_ELLIPSE)
         path.addEllipse(rect(e.rclBox));
       else
         path.addRect(rect(e.rclBox));
       shape(path);
-      break;
+      return true;
     }
     case U_EMR_ROUNDRECT: {
       U_EMRROUNDRECT e;
-      if (!r.get(e)) break;
+      if (!r.get(e)) return true;
       QPainterPath path;
       path.addRoundedRect(rect(e.rclBox), e.szlCorner.cx / 2.0, e.szlCorner.cy / 2.0);
       shape(path);
-      break;
+      return true;
     }
-    case U_EMR_ARC: case U_EMR_CHORD: case U_EMR_PIE: case U_EMR_ARCTO: {
+    case U_EMR_ARC:
+    case U_EMR_CHORD:
+    case U_EMR_PIE:
+    case U_EMR_ARCTO: {
       U_EMRARC a;
-      if (!r.get(a)) break;
+      if (!r.get(a)) return true;
       const QRectF box = rect(a.rclBox);
       const QPointF c = box.center();
-      auto angle = [&](const U_POINTL& pt) { return std::atan2(-(pt.y - c.y()), pt.x - c.x()) * 180 / M_PI; };
+      auto angle = [&](const U_POINTL& pt) {
+        return std::atan2(-(pt.y - c.y()), pt.x - c.x()) * 180 / M_PI;
+      };
       const double start = angle(a.ptlStart);
       double span = angle(a.ptlEnd) - start;
       if (span <= 0) span += 360;
@@ -578,42 +487,207 @@ bool EmfPlayer::play(const Record& r) {
       path.arcTo(box, start, span);
       if (r.type() != U_EMR_ARC && r.type() != U_EMR_ARCTO) path.closeSubpath();
       shape(path, r.type() == U_EMR_CHORD || r.type() == U_EMR_PIE);
-      break;
+      return true;
     }
+    default: return false;
+  }
+}
+
+// Building a path and drawing it.
+bool EmfPlayer::play_paths(const Record& r) {
+  switch (r.type()) {
     case U_EMR_BEGINPATH:
       in_path_ = true;
       path_ = QPainterPath();
-      break;
-    case U_EMR_ENDPATH: in_path_ = false; break;
+      return true;
+    case U_EMR_ENDPATH: in_path_ = false; return true;
     case U_EMR_ABORTPATH:
       in_path_ = false;
       path_ = QPainterPath();
-      break;
-    case U_EMR_CLOSEFIGURE: path_.closeSubpath(); break;
-    case U_EMR_FILLPATH: draw(path_, true, false); path_ = QPainterPath(); break;
-    case U_EMR_STROKEPATH: draw(path_, false, true); path_ = QPainterPath(); break;
-    case U_EMR_STROKEANDFILLPATH: draw(path_, true, true); path_ = QPainterPath(); break;
+      return true;
+    case U_EMR_CLOSEFIGURE: path_.closeSubpath(); return true;
+    case U_EMR_FILLPATH:
+      draw(path_, true, false);
+      path_ = QPainterPath();
+      return true;
+    case U_EMR_STROKEPATH:
+      draw(path_, false, true);
+      path_ = QPainterPath();
+      return true;
+    case U_EMR_STROKEANDFILLPATH:
+      draw(path_, true, true);
+      path_ = QPainterPath();
+      return true;
+    default: return false;
+  }
+}
+
+// Background mode, fill rule, text alignment and colours.
+bool EmfPlayer::play_attributes(const Record& r) {
+  switch (r.type()) {
+    case U_EMR_SETBKMODE: {
+      U_EMRSETBKMODE m;
+      if (r.get(m)) s_.opaque_back = m.iMode == U_OPAQUE;
+      return true;
+    }
+    case U_EMR_SETPOLYFILLMODE: {
+      U_EMRSETPOLYFILLMODE m;
+      if (r.get(m)) s_.fill_rule = m.iMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+      return true;
+    }
+    case U_EMR_SETTEXTALIGN: {
+      U_EMRSETTEXTALIGN m;
+      if (r.get(m)) s_.text_align = m.iMode;
+      return true;
+    }
+    case U_EMR_SETTEXTCOLOR: case U_EMR_SETBKCOLOR: {
+      U_EMRSETTEXTCOLOR c;
+      if (r.get(c)) (r.type() == U_EMR_SETTEXTCOLOR ? s_.text_colour : s_.back_colour) = colour(c.crColor);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// Window and viewport, map mode, the world transform and the saved states.
+bool EmfPlayer::play_mapping(const Record& r) {
+  switch (r.type()) {
+    case U_EMR_SETWINDOWEXTEX:
+    case U_EMR_SETVIEWPORTEXTEX: {
+      U_EMRSETWINDOWEXTEX e;
+      if (!r.get(e)) return true;
+      (r.type() == U_EMR_SETWINDOWEXTEX ? s_.window_ext : s_.viewport_ext) =
+          QSizeF(e.szlExtent.cx, e.szlExtent.cy);
+      return true;
+    }
+    case U_EMR_SETWINDOWORGEX:
+    case U_EMR_SETVIEWPORTORGEX: {
+      U_EMRSETWINDOWORGEX o;
+      if (!r.get(o)) return true;
+      (r.type() == U_EMR_SETWINDOWORGEX ? s_.window_org : s_.viewport_org) =
+          QPointF(o.ptlOrigin.x, o.ptlOrigin.y);
+      return true;
+    }
+    case U_EMR_SETMAPMODE: {
+      U_EMRSETMAPMODE m;
+      if (r.get(m)) s_.map_mode = int(m.iMode);
+      return true;
+    }
+    case U_EMR_SAVEDC:
+      if (int(saved_.size()) < kSavedStatesMax) saved_.push_back(s_);
+      return true;
+    case U_EMR_RESTOREDC: {
+      U_EMRRESTOREDC d;
+      if (!r.get(d)) return true;
+      // Negative: that many states back; positive: that state by number.
+      const std::int64_t n = d.iRelative;
+      const std::int64_t target = n < 0 ? std::int64_t(saved_.size()) + n : n - 1;
+      if (target < 0 || target >= std::int64_t(saved_.size())) return true;
+      s_ = saved_[std::size_t(target)];
+      saved_.resize(std::size_t(target));
+      return true;
+    }
+    case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: {
+      U_EMRMODIFYWORLDTRANSFORM m{};
+      if (r.type() == U_EMR_SETWORLDTRANSFORM) {
+        U_EMRSETWORLDTRANSFORM w;
+        if (!r.get(w)) return true;
+        m.xform = w.xform;
+        m.iMode = kSetWorldTransform;
+      } else if (!r.get(m)) {
+        return true;
+      }
+      const U_XFORM& x = m.xform;
+      const float v[6] = {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
+      if (!std::all_of(std::begin(v), std::end(v), [](float f) { return std::isfinite(f); }))
+        return true;
+      const QTransform t(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
+      if (m.iMode == U_MWT_IDENTITY) s_.world = QTransform();
+      if (m.iMode == U_MWT_LEFTMULTIPLY) s_.world = t * s_.world;
+      if (m.iMode == U_MWT_RIGHTMULTIPLY) s_.world = s_.world * t;
+      if (m.iMode == kSetWorldTransform) s_.world = t;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// Pens, brushes and fonts: made, selected, deleted.
+bool EmfPlayer::play_objects(const Record& r) {
+  switch (r.type()) {
+    case U_EMR_SELECTOBJECT: {
+      U_EMRSELECTOBJECT o;
+      if (r.get(o)) select(o.ihObject);
+      return true;
+    }
+    case U_EMR_DELETEOBJECT: {
+      U_EMRDELETEOBJECT o;
+      if (r.get(o) && o.ihObject < objects_.size()) objects_[o.ihObject] = Object{};
+      return true;
+    }
+    case U_EMR_CREATEPEN: {
+      U_EMRCREATEPEN c;
+      if (!r.get(c) || c.ihPen >= objects_.size()) return true;
+      objects_[c.ihPen].kind = Object::Pen;
+      objects_[c.ihPen].pen = pen_of(c.lopn.lopnStyle, c.lopn.lopnWidth.x, c.lopn.lopnColor);
+      return true;
+    }
+    case U_EMR_EXTCREATEPEN: {
+      U_EMREXTCREATEPEN c;
+      if (!r.get(c) || c.ihPen >= objects_.size()) return true;
+      objects_[c.ihPen].kind = Object::Pen;
+      objects_[c.ihPen].pen = c.elp.elpBrushStyle == U_BS_NULL
+                                  ? QPen(Qt::NoPen)
+                                  : pen_of(c.elp.elpPenStyle, c.elp.elpWidth, c.elp.elpColor);
+      return true;
+    }
+    case U_EMR_CREATEBRUSHINDIRECT: {
+      U_EMRCREATEBRUSHINDIRECT c;
+      if (!r.get(c) || c.ihBrush >= objects_.size()) return true;
+      objects_[c.ihBrush].kind = Object::Brush;
+      objects_[c.ihBrush].brush = brush_of(c.lb);
+      return true;
+    }
+    case U_EMR_EXTCREATEFONTINDIRECTW: {
+      U_EMR emr;
+      std::uint32_t index = 0;
+      if (!r.holds(0, 1, sizeof emr + 4 + sizeof(U_LOGFONT))) return true;
+      std::memcpy(&index, r.p + sizeof emr, 4);
+      if (index >= objects_.size()) return true;
+      objects_[index].kind = Object::Font;
+      std::memcpy(&objects_[index].font, r.p + sizeof emr + 4, sizeof(U_LOGFONT));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// The clip region.
+bool EmfPlayer::play_clipping(const Record& r) {
+  switch (r.type()) {
+    case U_EMR_EXCLUDECLIPRECT: clip_rect(r, false); return true;
+    case U_EMR_INTERSECTCLIPRECT: clip_rect(r, true); return true;
     case U_EMR_SELECTCLIPPATH: {
       U_EMRSELECTCLIPPATH c;
-      if (!r.get(c)) break;
+      if (!r.get(c)) return true;
       QPainterPath region = path_;
       region.setFillRule(s_.fill_rule);
       select_clip(full().map(region), c.iMode);
       path_ = QPainterPath();
-      break;
+      return true;
     }
     case U_EMR_EXTSELECTCLIPRGN: {
       U_EMREXTSELECTCLIPRGN c;
-      if (!r.holds(0, 1, 16)) break;
+      if (!r.holds(0, 1, 16)) return true;
       std::memcpy(&c, r.p, 16);
       if (c.cbRgnData == 0) {
         if (c.iMode == U_RGN_COPY) s_.clipped = false;
-        break;
+        return true;
       }
       U_RGNDATAHEADER h;
-      if (!r.holds(16, 1, sizeof h)) break;
+      if (!r.holds(16, 1, sizeof h)) return true;
       std::memcpy(&h, r.p + 16, sizeof h);
-      if (!r.holds(16 + sizeof h, h.nCount, sizeof(U_RECTL))) break;
+      if (!r.holds(16 + sizeof h, h.nCount, sizeof(U_RECTL))) return true;
       QPainterPath region;  // in reference device pixels
       for (std::uint32_t i = 0; i < h.nCount; ++i) {
         U_RECTL rc;
@@ -621,21 +695,36 @@ bool EmfPlayer::play(const Record& r) {
         region.addRect(rect(rc));
       }
       select_clip(to_image_.map(region), c.iMode);
-      break;
+      return true;
     }
-    case U_EMR_EXTTEXTOUTW: text(r, true); break;
-    case U_EMR_EXTTEXTOUTA: text(r, false); break;
-    case U_EMR_STRETCHDIBITS: stretch_dib(r); break;
+    default: return false;
+  }
+}
+
+// Text, bitmaps and blits.
+bool EmfPlayer::play_text_and_bitmaps(const Record& r) {
+  switch (r.type()) {
+    case U_EMR_EXTTEXTOUTW: text(r, true); return true;
+    case U_EMR_EXTTEXTOUTA: text(r, false); return true;
+    case U_EMR_STRETCHDIBITS: stretch_dib(r); return true;
     case U_EMR_BITBLT: {
       // Without a source bitmap a blit fills with the brush.
       U_EMRBITBLT b;
-      if (!r.get(b) || b.cbBmiSrc != 0) break;
+      if (!r.get(b) || b.cbBmiSrc != 0) return true;
       apply();
       p_.fillRect(QRectF(b.Dest.x, b.Dest.y, b.cDest.x, b.cDest.y).normalized(), s_.brush);
-      break;
+      return true;
     }
-    default: break;
+    default: return false;
   }
+}
+
+bool EmfPlayer::play(const Record& r) {
+  if (r.type() == U_EMR_EOF) return false;
+  // Each family ignores the records of the others; a record of no family
+  // is skipped.
+  play_lines(r) || play_shapes(r) || play_paths(r) || play_attributes(r) || play_mapping(r) ||
+      play_objects(r) || play_clipping(r) || play_text_and_bitmaps(r);
   return true;
 }
 

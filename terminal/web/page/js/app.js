@@ -81,7 +81,11 @@ function draw() {
     dirty.clear();
   }
   renderer.drawCursor(screen);
+  // What the page shows, for whoever looks at it from outside (the tests).
   canvas.dataset.sequence = String(lastSequence);
+  canvas.dataset.cellWidth = String(renderer.cw);
+  canvas.dataset.cellHeight = String(renderer.ch);
+  canvas.dataset.grid = `${screen.cols}x${screen.rows}`;
   send(proto.drawnMessage(lastSequence));
   updateApplySize();
 }
@@ -90,6 +94,7 @@ function onText(m) {
   switch (m.t) {
     case 'session':
       sessionStorage.setItem(TOKEN_KEY, m.token);
+      document.body.dataset.resumed = String(m.resumed);
       if (m.palette) renderer.setPalette(paletteFromText(m.palette));
       break;
     case 'title': document.title = m.text; break;
@@ -103,6 +108,7 @@ function onText(m) {
     case 'clipboard':
       navigator.clipboard?.writeText(m.text).catch(() => {});
       break;
+    case 'paste': actions.paste(); break;
     case 'mark':
       renderer.mark = m.on ? m : null;
       redrawAll();

@@ -1,0 +1,60 @@
+#include "quillon/common/totals_script.h"
+
+#include <QRegularExpression>
+
+#include "quillon/common/print_data_source.h"
+
+namespace quillon {
+
+QVector<TotalUse> TotalsUsed(const QDomElement& content) {
+  static const QRegularExpression call(
+      "\\b(sum|count|avg|min|max|running)\\s*\\(\\s*([\"'])(.*?)\\2\\s*(?:,\\s*([\"'])(.*?)\\4\\s*)"
+      "?\\)");
+  QVector<TotalUse> uses;
+  QList<QDomElement> pending{content};
+  while (!pending.isEmpty()) {
+    const QDomElement e = pending.takeFirst();
+    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+      pending << c;
+    const QString source = e.attribute("report:item-data-source");
+    if (!source.startsWith('=')) continue;
+    for (auto it = call.globalMatch(source); it.hasNext();) {
+      const auto m = it.next();
+      const bool running = m.captured(1) == "running";
+      uses.push_back({running ? "sum" : m.captured(1), m.captured(3),
+                      running ? "running" : m.captured(5), e.attribute("report:name"), source});
+    }
+  }
+  return uses;
+}
+
+QStringList GroupColumns(const QDomElement& content) {
+  QStringList columns;
+  const QDomNodeList groups = content.elementsByTagName("report:group");
+  for (int i = 0; i < groups.size(); ++i)
+    columns << groups.at(i).toElement().attribute("report:group-column");
+  return columns;
+}
+
+QString TotalsScript::Functions() {
+  const QString o = kName;
+  QString script;
+  for (const char* f : {"sum", "count", "avg", "min", "max"})
+    script += QString(
+                  "function %1(f, s) { return %2.total(\"%1\", String(f), s === undefined ? \"\" : "
+                  "String(s)); }\n")
+                  .arg(f, o);
+  script +=
+      QString("function running(f) { return %1.total(\"sum\", String(f), \"running\"); }\n").arg(o);
+  script += QString("function field(n) { return %1.field(String(n)); }\n").arg(o);
+  return script;
+}
+
+QVariant TotalsScript::total(const QString& function, const QString& field,
+                             const QString& scope) const {
+  return source_.Total(function, field, scope);
+}
+
+QVariant TotalsScript::field(const QString& name) const { return source_.ScriptValue(name); }
+
+}  // namespace quillon
