@@ -5,7 +5,7 @@
 #
 #   bench/drain-peers.sh [--mb "20 100"] [--runs 3] [--keys 300]
 #                        [--terminals "morvex xterm-core xterm-xft pterm"]
-#                        [--morvex PATH] [--out DIR]
+#                        [--morvex PATH] [--out DIR] [--scale 1|2]
 #
 # Streams: 80-column lines of each size in --mb (every terminal), and for
 # morvex a command-dense stream of 20 MB with 16 and with 254 attributes.
@@ -16,11 +16,14 @@
 # Peak RSS is the process's maximum resident size. After the last run the
 # final screen of every morvex stream is saved as a PNG in --out, and --keys
 # key presses measure the time from an X key press to the byte at the host.
+# --scale 2 runs morvex with QT_SCALE_FACTOR=2 on an X screen of twice the
+# size (the peers as they are).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin="$top/build/bin"
 sizes="20 100"
 runs=3
+scale=1
 keys=300
 terminals="morvex xterm-core xterm-xft pterm"
 morvex="$bin/morvex"
@@ -29,11 +32,12 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --mb) sizes=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --scale) scale=$2; shift 2 ;;
     --keys) keys=$2; shift 2 ;;
     --terminals) terminals=$2; shift 2 ;;
     --morvex) morvex=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [--mb \"20 100\"] [--runs N] [--keys N] [--terminals LIST] [--morvex PATH] [--out DIR]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--mb \"20 100\"] [--runs N] [--keys N] [--terminals LIST] [--morvex PATH] [--out DIR] [--scale 1|2]" >&2; exit 2 ;;
   esac
 done
 
@@ -64,7 +68,8 @@ mkdir -p "$out"
 . "$top/scripts/private-x.sh"
 work_folder halden-drain
 
-start_private_x 1920x1200
+case "$scale" in 1|2) ;; *) echo "--scale is 1 or 2" >&2; exit 2 ;; esac
+start_private_x "$((1920 * scale))x$((1200 * scale))"
 
 streams=()
 for mb in $sizes; do
@@ -100,7 +105,7 @@ morvex_session() {
   for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.02; done
   printf '[main]\nSERVER=127.0.0.1\nPORT=%s\nNO_DALAY=1\nRESTORE_POS=1\nSAVE_POS=0\n' \
     "$(cat "$work/port")" > "$work/Morva.ini"
-  (cd "$work" && /usr/bin/time -f %M -o "$work/rss" "$morvex" "$work/Morva.ini" >/dev/null 2>&1) &
+  (cd "$work" && QT_SCALE_FACTOR=$scale /usr/bin/time -f %M -o "$work/rss" "$morvex" "$work/Morva.ini" >/dev/null 2>&1) &
   local term=$!
   # The host's report is complete when it has one line per task.
   local lines

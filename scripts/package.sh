@@ -42,6 +42,12 @@ for needed in libqt5widgets5 libcups2 libsqlite3-0 fonts-liberation; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 
+depends=$(dpkg-deb -f "$out"/halden-print-server_*.deb Depends)
+[[ "$depends" == *libmicrohttpd12* ]] || fail "halden-print-server's Depends lacks libmicrohttpd12: $depends"
+if dpkg-deb -c "$out"/halden-workstation_*.deb | grep -q quillon-server; then
+  fail "halden-workstation still holds quillon-server"
+fi
+
 root=$(mktemp -d "${TMPDIR:-/tmp}/halden-root-XXXXXX")
 pids=()
 end_run() {
@@ -68,7 +74,9 @@ for f in usr/bin/morvex usr/bin/pavane usr/bin/vidette usr/bin/vestrel-reg usr/b
          usr/share/man/man1/morvex.1.gz usr/share/man/man1/halden-demo-host.1.gz \
          usr/share/man/man1/morva.1.gz usr/share/man/man1/glimmer.1.gz \
          usr/share/man/man1/quillon-client.1.gz usr/share/man/man1/quillon-designer.1.gz \
-         usr/share/man/man1/quillon-server.1.gz \
+         usr/share/man/man1/quillon-server.1.gz usr/bin/quillon-server \
+         lib/systemd/system/quillon-server.service lib/systemd/system/quillon-server@.service \
+         usr/share/doc/halden-print-server/deploy.md.gz \
          usr/bin/morvex-web usr/lib/systemd/system/morvex-web.service \
          usr/share/man/man1/morvex-web.1.gz; do
   [ -e "$root/$f" ] || fail "not installed: $f"
@@ -108,6 +116,18 @@ for program in morvex vidette pavane; do
     fail "installed $program --version failed"
   [[ "$version" == *[0-9].[0-9]* ]] || fail "$program --version printed: $version"
 done
+# The server's units: valid, and sandboxed to an exposure of 3.0 at most.
+for unit in quillon-server.service quillon-server@8081.service; do
+  file=$root/lib/systemd/system/${unit/@*./@.}
+  sed "s|/usr/bin/quillon-server|$root/usr/bin/quillon-server|" "$file" >"$root/$unit"
+  SYSTEMD_LOG_LEVEL=warning systemd-analyze verify --man=no "$root/$unit" ||
+    fail "systemd-analyze verify refuses $unit"
+  systemd-analyze security --offline=yes --threshold=30 "$root/$unit" >"$out/security-$unit.txt" 2>&1 ||
+    fail "$unit is too exposed: $(tail -n 1 "$out/security-$unit.txt")"
+  echo "package: $unit: $(tail -n 1 "$out/security-$unit.txt")"
+done
+version=$(timeout 60 "$root/usr/bin/quillon-server" --version) || fail "installed quillon-server --version failed"
+[[ "$version" == "quillon-server "*[0-9]* ]] || fail "quillon-server --version printed: $version"
 version=$(timeout 60 "$root/usr/bin/morvex-web" --version) || fail "installed morvex-web --version failed"
 [[ "$version" == *[0-9].[0-9]* ]] || fail "morvex-web --version printed: $version"
 # The gateway's unit: a dynamic user with its state folder, as a service

@@ -12,8 +12,8 @@
 
 #include "platform/codepage.h"
 #include "quillon/client/main_form.h"
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_window.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_window.h"
 #include "quillon/common/form_test_support.h"
 #include "quillon/common/modal_watch_test_support.h"
 #include "quillon/common/tool_output_test_support.h"

@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "quillon/client/preview_window.h"
+#include "quillon/preview/preview_window.h"
 #include "quillon/client/report_fetch.h"
 #include "quillon/common/print_data_error.h"
 #include "quillon/common/report_job.h"

@@ -10,8 +10,8 @@
 
 #include "quillon/client/fake_http_server_test_support.h"
 #include "quillon/client/main_form.h"
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_window.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_window.h"
 #include "quillon/client/report_fetch.h"
 #include "quillon/common/form_test_support.h"
 #include "quillon/common/modal_watch_test_support.h"

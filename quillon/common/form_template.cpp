@@ -32,11 +32,11 @@ bool LoadFormTemplate(const QString& path, FormTemplate& form, QString& error) {
     error = QStringLiteral("Не удается открыть шаблон \"%1\": %2").arg(path, file.errorString());
     return false;
   }
-  const QByteArray bytes = file.readAll();
+  form.bytes = file.readAll();
   QString parseError;
   int line = 0;
   int column = 0;
-  if (!form.document.setContent(bytes, false, &parseError, &line, &column)) {
+  if (!form.document.setContent(form.bytes, false, &parseError, &line, &column)) {
     error = QStringLiteral("Шаблон \"%1\" повреждён: строка %2, столбец %3: %4")
                 .arg(path)
                 .arg(line)
@@ -74,23 +74,29 @@ QVector<FormPart> FormTemplate::Parts() const {
   return parts;
 }
 
-bool SaveFormTemplate(const QString& path, const QDomElement& content, const QString& mainTable,
-                      const QVector<FormPart>& moreParts, QString& error) {
+QByteArray FormTemplateText(const QVector<FormPart>& parts) {
   QDomDocument doc;
   doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
   QDomElement root = doc.createElement(kRoot);
   root.setAttribute("version", 1);
-  root.setAttribute(kMainTable, mainTable);
-  root.appendChild(doc.importNode(content, true));
-  for (const FormPart& part : moreParts) {
+  for (int i = 0; i < parts.size(); ++i) {
+    if (i == 0) {
+      root.setAttribute(kMainTable, parts[i].mainTable);
+      root.appendChild(doc.importNode(parts[i].content, true));
+      continue;
+    }
     QDomElement e = doc.createElement(kPart);
-    e.setAttribute(kMainTable, part.mainTable);
-    e.appendChild(doc.importNode(part.content, true));
+    e.setAttribute(kMainTable, parts[i].mainTable);
+    e.appendChild(doc.importNode(parts[i].content, true));
     root.appendChild(e);
   }
   doc.appendChild(root);
+  return doc.toByteArray(1);
+}
+
+bool WriteFormTemplate(const QString& path, const QByteArray& text, QString& error) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(doc.toByteArray(1)) < 0 || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
     error = QStringLiteral("Не удается записать шаблон \"%1\": %2").arg(path, file.errorString());
     return false;
   }

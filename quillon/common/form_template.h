@@ -25,6 +25,7 @@ struct FormPart {
 };
 
 struct FormTemplate {
+  QByteArray bytes;       // the file as it was read
   QDomDocument document;  // owns every element
   QDomElement content;    // the first part, the one the designer edits
   QString mainTable;
@@ -37,10 +38,10 @@ struct FormTemplate {
 // file cannot be read or is no template of ours (a template of the Windows
 // report engine among them).
 bool LoadFormTemplate(const QString& path, FormTemplate& form, QString& error);
-// Writes the template; false with the reason in `error`.
-// `moreParts` are written after the first part as they are.
-bool SaveFormTemplate(const QString& path, const QDomElement& content, const QString& mainTable,
-                      const QVector<FormPart>& moreParts, QString& error);
+// The text of a template file of these parts (the first one first).
+QByteArray FormTemplateText(const QVector<FormPart>& parts);
+// Writes the template file's text; false with the reason in `error`.
+bool WriteFormTemplate(const QString& path, const QByteArray& text, QString& error);
 // The template of the empty report: one A4 page with 10 mm margins, nothing
 // on it.
 FormTemplate EmptyFormTemplate();

@@ -6,8 +6,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
+
+#include "quillon/common/report_job.h"
+#include "quillon/preview/preview_source.h"
+#include "quillon/preview/preview_window.h"
 
 #include "quillon/designer/design_data_source.h"
 #include "quillon/designer/design_tables.h"
@@ -91,17 +96,18 @@ void DesignerSession::CreateDb() {
     if (!LoadFormTemplate(templatePath, form_, error))
       throw std::runtime_error(error.toStdString());
   }
+  savedText_ = form_.bytes;
   variables_ = LoadReportVariables(folder_, kDesignDescriptionFile);
 }
 
 void DesignerSession::Design() {
   QStringList names;
   for (const TableInfo& t : tables_) names << Q(t.name);
-  design_ = std::make_unique<TDesignWindow>(
-      form_.content, names, form_.mainTable, [this](const QString& main) {
-        return new DesignDataSource(tables_, main.toStdString(), variables_);
-      });
-  design_->onSave = [this] { Save(); };
+  design_ = std::make_unique<TDesignWindow>(form_.Parts(), names, [this](const QString& main) {
+    return new DesignDataSource(tables_, main.toStdString(), variables_);
+  });
+  design_->onSave = [this] { return Save(); };
+  design_->onPreview = [this] { Preview(); };
   if (dotMatrix_) design_->ShowDotMatrixNote();
   connect(design_.get(), &TDesignWindow::closed, this, &DesignerSession::DesignClosed,
           Qt::QueuedConnection);
@@ -118,16 +124,48 @@ void DesignerSession::DesignClosed() {
   form1_->close();
 }
 
-void DesignerSession::Save() {
+bool DesignerSession::Save() {
+  // Without an edit since the last save the file gets the same bytes again.
+  const QByteArray text = design_->isModified() || savedText_.isEmpty()
+                              ? FormTemplateText(design_->parts())
+                              : savedText_;
   QString error;
-  // The parts after the first are kept as they were.
-  if (!SaveFormTemplate(Q(folder_ + args_.templateFile), design_->document(), design_->mainTable(),
-                        form_.moreParts, error)) {
+  if (!WriteFormTemplate(Q(folder_ + args_.templateFile), text, error)) {
     QMessageBox::critical(design_.get(), QApplication::applicationName(), error);
-    return;
+    return false;
   }
-  design_->designer()->setModified(false);
+  savedText_ = text;
+  design_->markSaved();
   Signal('1', true);
+  return true;
+}
+
+void DesignerSession::Preview() {
+  // The print data is linked into a folder of its own with the template as
+  // it is now, so that nothing of the preview lands in the program's folder.
+  QTemporaryDir place;
+  const std::string folder = place.path().toStdString() + "/";
+  const QString templatePath = place.filePath("preview.qpf");
+  std::error_code ec;
+  if (place.isValid())
+    std::filesystem::create_symlink(folder_ + args_.dataFile, folder + args_.dataFile, ec);
+  QString error;
+  if (!place.isValid() || ec) {
+    error = QString("Не удается создать временную папку для просмотра: %1")
+                .arg(Q(ec ? ec.message() : place.errorString().toStdString()));
+  } else if (WriteFormTemplate(templatePath, FormTemplateText(design_->parts()), error)) {
+    try {
+      auto job = ReportJob::Prepare({folder, folder, args_.dataFile, "preview.ini"}, templatePath);
+      auto source = MakeReportSource(*job, Q(args_.templateFile));
+      TPreviewForm preview(*source, QString("Просмотр: %1").arg(Q(args_.templateFile)),
+                           design_.get());
+      preview.exec();
+      return;
+    } catch (const std::exception& e) {
+      error = Q(e.what());
+    }
+  }
+  QMessageBox::critical(design_.get(), QApplication::applicationName(), error);
 }
 
 void DesignerSession::Signal(char state, bool saving) {

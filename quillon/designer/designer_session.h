@@ -34,8 +34,11 @@ class DesignerSession : public QObject {
   TDesignWindow* designWindow() const { return design_.get(); }
   const std::vector<TableInfo>& tables() const { return tables_; }
 
-  // The save handler: writes the template, shows Form2 and signals "1".
-  void Save();
+  // The save handler: writes the template, shows Form2 and signals "1";
+  // false when the template could not be written.
+  bool Save();
+  // Shows the template as it is now, filled with the print data.
+  void Preview();
 
  signals:
   void finished();
@@ -61,6 +64,7 @@ class DesignerSession : public QObject {
   std::vector<TableInfo> tables_;
   std::vector<VariableGroup> variables_;
   FormTemplate form_;
+  QByteArray savedText_;  // the template file's bytes as last read or written
   bool dotMatrix_ = false;
   bool started_ = false;  // past the version check
   bool ended_ = false;

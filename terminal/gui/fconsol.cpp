@@ -82,10 +82,11 @@ TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget*
   renderer_.on_changed([this](const QRect& r) {
     // The whole screen changed (a clear): the margins beyond the cells show
     // its background and are painted again too.
-    if (r.contains(renderer_.back_buffer().rect()))
-      view_->update();
+    const QRect shown = r.contains(renderer_.back_buffer().rect()) ? view_->rect() : view_rect(r);
+    if (framing_)
+      framed_ += shown;
     else
-      view_->update(view_rect(r));
+      view_->update(shown);
   });
   renderer_.set_surface_source([this] { return lent_surface(); });
   screen_.set_renderer(&renderer_);
@@ -98,8 +99,19 @@ TFConsol::TFConsol(platform::SettingsStore& store, ScreenModel& screen, QWidget*
 TFConsol::~TFConsol() { screen_.set_renderer(nullptr); }
 
 void TFConsol::draw_frame() {
-  std::lock_guard<ScreenLock> lock(screen_.screen_lock());
-  if (!session_->drawing_held()) screen_.EndScrOut();
+  {
+    std::lock_guard<ScreenLock> lock(screen_.screen_lock());
+    framing_ = true;
+    if (!session_->drawing_held()) screen_.EndScrOut();
+    framing_ = false;
+  }
+  // The frame goes to the window system now rather than with the next turn
+  // of the event loop: a key's echo is on the screen as soon as it is drawn.
+  if (!framed_.isEmpty()) {
+    view_->repaint(framed_);
+    settle_store(framed_.translated(view_->mapTo(this, QPoint(0, 0))));
+  }
+  framed_ = QRegion();
 }
 
 void TFConsol::redraw_stale_screen() {
@@ -169,6 +181,18 @@ CellRenderer::Surface TFConsol::lent_surface() {
   return loan;
 }
 
+void TFConsol::settle_store(const QRegion& sent) {
+  // Qt's X11 store waits for the X server to have read pixels it has just
+  // sent before anything paints over them again, on the next paint: that
+  // wait is taken now, while nothing waits for it, rather than with the
+  // next key's echo.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  if (QBackingStore* store = backingStore()) {
+    store->beginPaint(sent);
+    store->endPaint();
+  }
+}
+
 QRect TFConsol::view_rect(const QRect& device) const {
   if (ratio_ == 1) return device;
   const int x0 = static_cast<int>(std::floor(device.left() / ratio_));
@@ -181,27 +205,31 @@ QRect TFConsol::view_rect(const QRect& device) const {
 void TFConsol::create_menu() {
   QMenu* settings = menuBar()->addMenu(QStringLiteral("Настройка"));
   actions_.font = settings->addAction(QStringLiteral("Шрифт"), this, &TFConsol::ChangeFontClick);
-  actions_.apply_window_size = settings->addAction(QStringLiteral("Применить новый размер окна"), this, [this] {
-    FormResize();
-    actions_.apply_window_size->setEnabled(false);
-    view_->update();
-  });
+  actions_.apply_window_size =
+      settings->addAction(QStringLiteral("Применить новый размер окна"), this, [this] {
+        FormResize();
+        actions_.apply_window_size->setEnabled(false);
+        view_->update();
+      });
   actions_.apply_window_size->setEnabled(false);
   actions_.emulation = settings->addAction(QStringLiteral("Эмулировать Morva 3.14"));
   actions_.emulation->setCheckable(true);
   actions_.emulation->setChecked(true);
-  connect(actions_.emulation, &QAction::triggered, this, [this](bool checked) { set_emulation(checked); });
-  actions_.full_screen = settings->addAction(QStringLiteral("Развернуть на весь экран (Ctrl+Alt+Enter)"), this,
-                                   [this] { set_full_screen(true); });
+  connect(actions_.emulation, &QAction::triggered, this,
+          [this](bool checked) { set_emulation(checked); });
+  actions_.full_screen =
+      settings->addAction(QStringLiteral("Развернуть на весь экран (Ctrl+Alt+Enter)"), this,
+                          [this] { set_full_screen(true); });
   settings->addSeparator();
   actions_.exit = settings->addAction(QStringLiteral("Выход"), this, [this] { close(); });
 
   QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
-  actions_.project_list = service->addAction(QStringLiteral("Список проектов"), this, [this] { input_.pj_list(); });
+  actions_.project_list =
+      service->addAction(QStringLiteral("Список проектов"), this, [this] { input_.pj_list(); });
   actions_.project_list->setEnabled(false);
   service->addSeparator();
-  actions_.mark_area = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"), this,
-                               [this] { input_.copy_buf(); });
+  actions_.mark_area = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"),
+                                          this, [this] { input_.copy_buf(); });
   actions_.mark_area->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
   actions_.paste_line = service->addAction(QStringLiteral("Вставить строку из буфера"), this,
                                            [this] { paste_from(PasteSource::Clipboard); });
@@ -380,7 +408,9 @@ void TFConsol::set_emulation_item_enabled(bool enabled) {
   actions_.emulation->setEnabled(enabled && options_.emulMorva == 0);
 }
 
-void TFConsol::set_project_list_enabled(bool enabled) { actions_.project_list->setEnabled(enabled); }
+void TFConsol::set_project_list_enabled(bool enabled) {
+  actions_.project_list->setEnabled(enabled);
+}
 
 // --- placement ----------------------------------------------------------------
 

@@ -7,18 +7,19 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QRegion>
 #include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "terminal/screen/input/terminal_input.h"
-#include "terminal/screen/render/cell_renderer.h"
-#include "terminal/screen/screen_model.h"
 #include "terminal/gui/frame_pacer.h"
 #include "terminal/gui/window_actions.h"
 #include "terminal/gui/window_settings.h"
+#include "terminal/screen/input/terminal_input.h"
+#include "terminal/screen/render/cell_renderer.h"
+#include "terminal/screen/screen_model.h"
 
 class QAction;
 class QMenu;
@@ -163,6 +164,8 @@ class TFConsol : public QMainWindow, private InputWindow {
   // A rectangle of the renderer's device pixels as the view's pixels that
   // cover it.
   QRect view_rect(const QRect& device) const;
+  // After a paint that sent `sent` (window pixels) to the window system.
+  void settle_store(const QRegion& sent);
   // The paint found the back buffer without the drawn screen: every cell
   // is drawn (unless the session holds drawing).
   void redraw_stale_screen();
@@ -205,6 +208,10 @@ class TFConsol : public QMainWindow, private InputWindow {
   // only then (before its first paint a store may have none, and asking
   // for them fails on some window systems).
   bool painting_ = false;
+  // Set while the pacer's frame is drawn: what it changed is collected in
+  // framed_ and painted at once afterwards.
+  bool framing_ = false;
+  QRegion framed_;
   // What the last paint found in the store, for the draws until the next
   // paint while the store keeps that size.
   struct StoreLoan {

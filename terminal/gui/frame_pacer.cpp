@@ -19,14 +19,22 @@ void FramePacer::set_refresh_rate(double hz) {
 }
 
 void FramePacer::changes_ready() {
+  const long long now =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+          .count();
+  const long long before = last_ready_us_.exchange(now);
   // One call queued at a time: the frame that it brings draws whatever has
   // changed until then.
-  if (!due_.exchange(true)) QMetaObject::invokeMethod(this, [this] { frame_due(); }, Qt::QueuedConnection);
+  if (!due_.exchange(true)) {
+    after_quiet_.store(now - before >= interval_.count() / 4);
+    QMetaObject::invokeMethod(
+        this, [this] { frame_due(); }, Qt::QueuedConnection);
+  }
 }
 
 void FramePacer::frame_due() {
   const Clock::duration wait = last_draw_ + interval_ - Clock::now();
-  if (wait <= Clock::duration::zero()) {
+  if (wait <= Clock::duration::zero() || after_quiet_.load()) {
     draw_now();
     return;
   }

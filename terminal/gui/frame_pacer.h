@@ -1,7 +1,9 @@
 // Draws the screen's changes at the display's pace: at most once per frame
-// of the screen's refresh rate, and at once when nothing has been drawn for
-// a frame, so that a single key echo shows within one frame while a long
-// stream costs one draw per frame instead of one per received block.
+// of the screen's refresh rate while changes keep coming, and at once when
+// nothing has been drawn for a frame or the changes come after a quiet
+// spell of the reader (a quarter of a frame without any), so that a key's
+// echo shows at once while a long stream costs one draw per frame instead
+// of one per received block.
 //
 // changes_ready() may be called from any thread (the reader calls it at the
 // end of every block); the drawing runs on the thread the pacer lives on,
@@ -45,6 +47,10 @@ class FramePacer : public QObject {
 
   std::function<void()> draw_;
   std::atomic<bool> due_{false};  // a frame is asked for and not yet drawn
+  // When changes_ready() was last called (steady clock, microseconds), and
+  // whether the frame asked for now followed a quiet spell.
+  std::atomic<long long> last_ready_us_{0};
+  std::atomic<bool> after_quiet_{false};
   QTimer timer_;
   std::chrono::steady_clock::time_point last_draw_{};
   std::chrono::microseconds interval_{};

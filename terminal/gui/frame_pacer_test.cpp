@@ -1,6 +1,7 @@
 // The frame pacer: changes reported between two frames cost one draw, a
-// change reported while a frame is drawn gets a frame of its own, and an
-// unknown refresh rate means 60 frames a second.
+// change reported while a frame is drawn gets a frame of its own, a change
+// after a quiet spell is drawn at once, and an unknown refresh rate means
+// 60 frames a second.
 #include "terminal/gui/frame_pacer.h"
 
 #include <gtest/gtest.h>
@@ -50,13 +51,29 @@ TEST(FramePacer, AChangeReportedDuringADrawGetsAFrameOfItsOwn) {
   EXPECT_TRUE(WaitFor([&] { return draws == 2; }));
 }
 
+// A key's echo comes after the reader was quiet: it is drawn at once, not
+// with the next frame, even just after a frame was drawn.
+TEST(FramePacer, AChangeAfterAQuietSpellIsDrawnAtOnce) {
+  tests::QtApp();
+  int draws = 0;
+  FramePacer pacer([&] { ++draws; });
+  pacer.set_refresh_rate(10);  // frames 100 ms apart
+  pacer.changes_ready();
+  ASSERT_TRUE(WaitFor([&] { return draws == 1; }));
+  QTest::qWait(40);  // quiet, and well within the frame
+  pacer.changes_ready();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(draws, 2);
+}
+
 TEST(FramePacer, RefreshRates) {
   tests::QtApp();
   struct Case {
     double hz;
     long long interval_us;
   };
-  const Case cases[] = {{60, 16666}, {144, 6944}, {0, 16666}, {-5, 16666}, {1e9, 16666}, {30, 33333}};
+  const Case cases[] = {{60, 16666}, {144, 6944},  {0, 16666},
+                        {-5, 16666}, {1e9, 16666}, {30, 33333}};
   FramePacer pacer([] {});
   for (const Case& c : cases) {
     pacer.set_refresh_rate(c.hz);

@@ -155,30 +155,25 @@ class UnreachableSockets : public SocketApi {
 // The connect failure keeps its text and names the reason and the port on
 // a second line.
 TEST_F(TransportTest, TheConnectFailureSaysWhy) {
+  // The message after a failed connect to address:port through `api`.
+  auto shown = [&](SocketApi& api, const std::string& address, int port) {
+    HeadlessFrontEnd fe;
+    settings.server = address;
+    Transport t(settings, fe, log, api);
+    t.SetServer(address, port);
+    if (t.Connect()) return std::string("<connected>");
+    t.ReportSocketError(kErrorConnect);
+    return fe.messages().size() == 1 ? fe.messages()[0].text : std::string("<no message>");
+  };
   const std::string first = "Ошибка при попытке подключения к серверу ";
   tests::RefusingPort refusing;
   ASSERT_TRUE(refusing.held());
-  const std::string refused = std::to_string(refusing.port());
-  {
-    Make(kServerTelnet, refusing.port());
-    ASSERT_FALSE(transport->Connect());
-    transport->ReportSocketError(kErrorConnect);
-    ASSERT_EQ(frontEnd.messages().size(), 1u);
-    EXPECT_EQ(frontEnd.messages()[0].text,
-              first + "127.0.0.1 !\nПорт " + refused + ": в подключении отказано");
-  }
-  {
-    HeadlessFrontEnd fe;
-    settings.server = "halden.example";
-    Transport t(settings, fe, log, sockets);
-    t.SetServer(settings.server, 23);
-    ASSERT_FALSE(t.Connect());
-    t.ReportSocketError(kErrorConnect);
-    ASSERT_EQ(fe.messages().size(), 1u);
-    EXPECT_EQ(
-        fe.messages()[0].text,
-        first + "halden.example !\nАдрес сервера должен быть записан четырьмя числами через точку");
-  }
+  EXPECT_EQ(shown(sockets, "127.0.0.1", refusing.port()),
+            first + "127.0.0.1 !\nПорт " + std::to_string(refusing.port()) +
+                ": в подключении отказано");
+  EXPECT_EQ(
+      shown(sockets, "halden.example", 23),
+      first + "halden.example !\nАдрес сервера должен быть записан четырьмя числами через точку");
   struct Case {
     int error;
     const char* reason;
@@ -191,14 +186,7 @@ TEST_F(TransportTest, TheConnectFailureSaysWhy) {
   for (const Case& c : cases) {
     UnreachableSockets unreachable;
     unreachable.error = c.error;
-    HeadlessFrontEnd fe;
-    settings.server = "10.1.2.3";
-    Transport t(settings, fe, log, unreachable);
-    t.SetServer(settings.server, 23);
-    ASSERT_FALSE(t.Connect());
-    t.ReportSocketError(kErrorConnect);
-    ASSERT_EQ(fe.messages().size(), 1u);
-    EXPECT_EQ(fe.messages()[0].text, first + "10.1.2.3 !\n" + c.reason) << c.error;
+    EXPECT_EQ(shown(unreachable, "10.1.2.3", 23), first + "10.1.2.3 !\n" + c.reason) << c.error;
   }
 }
 

@@ -33,13 +33,13 @@ namespace {
 
 constexpr std::size_t kHeaderLimit = 8 * 1024;
 // What may wait for a slow page besides the screen (which waits in the
-// model): texts and pictures.
-constexpr std::size_t kQueueLimit = 8u << 20;
+// model): texts, pictures and documents.
+constexpr std::size_t kQueueLimit = 40u << 20;
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
 
 constexpr char kPolicy[] =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' blob: data:; "
-    "connect-src 'self'; frame-src blob:; object-src 'none'; base-uri 'none'; "
+    "connect-src 'self' blob:; frame-src blob:; object-src 'none'; base-uri 'none'; "
     "form-action 'none'; frame-ancestors 'none'";
 
 constexpr char kTooMany[] = "Шлюз занят: открыто наибольшее число сеансов. Попробуйте позже.";

@@ -28,6 +28,8 @@ namespace terminal::web {
 
 constexpr std::uint8_t kFrameScreen = 1;
 constexpr std::uint8_t kFramePicture = 2;
+// A document for the page: u8 kind, u16 n, n bytes of title (UTF-8), the PDF.
+constexpr std::uint8_t kFrameDocument = 3;
 
 constexpr std::uint8_t kFlagWhole = 1;
 

@@ -1,11 +1,19 @@
 #include "terminal/web/web_session.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "platform/codepage.h"
+#include "print/style/print_styles.h"
+#include "print/style/style_layout.h"
+#include "terminal/print/host_outputs.h"
 #include "terminal/session/reconnect_dialog.h"
 #include "terminal/web/browser_keys.h"
 #include "terminal/web/json_text.h"
+#include "terminal/web/printing/pdf_page_printer.h"
 
 namespace terminal::web {
 
@@ -71,7 +79,13 @@ WebSession::WebSession(WebSessionConfig config)
     : config_(std::move(config)),
       core_(config_.cols, config_.rows),
       session_(*this, {config_.iniPath}, GatewayIdentity()),
+      store_(config_.folder + "/registry.sqlite"),
+      outputs_(std::make_unique<terminal::core::TerminalOutputs>(
+          store_, static_cast<terminal::session::FrontEnd&>(*this), printer_,
+          ::print::TerminalVariant::Gui(), "Morvex")),
       input_(core_.screen(), *this, *this) {
+  // After a reconnect the host is no longer busy and every output closes.
+  session_.transport().SetAfterReconnect([this] { outputs_->CloseAll(core_); });
   input_.set_cell_size(1, 1);
   core_.screen().set_renderer(&frames_);
   core_.screen().set_failure_reporter(
@@ -136,6 +150,7 @@ void WebSession::Run() {
       std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
       screen.clear_screen(screen.screen_rows() - 1, screen.current_attr());
     }
+    OpenOutputs();
     terminal::session::TImpThread& reader =
         core_.Connect(session_.transport(), *this, session_.settings(), this);
     connected_.store(true);
@@ -165,6 +180,129 @@ void WebSession::End() {
   core_.InterruptSession(session_.transport());
 }
 
+// --- printing and programs ----------------------------------------------------
+
+namespace {
+
+constexpr char kNoPrograms[] = "Запуск программ и документов в браузере недоступен.";
+// The largest document sent to the page.
+constexpr std::size_t kMaxDocument = 16u << 20;
+// Documents kept for a page that is not there yet.
+constexpr std::size_t kKeptDocuments = 4;
+
+}  // namespace
+
+// Font printing becomes a PDF for the page; the preview too. The gateway
+// starts no programs for the host: they would run on the server.
+void WebSession::OpenOutputs() {
+  auto pages = std::make_unique<PdfPagePrinter>(
+      config_.folder, [this] { return printer_.Font(); },
+      [this](const std::string& path, const std::string& title) { SendDocument(path, title); });
+  outputs_->Open(
+      core_, session_, std::move(pages), [](const std::function<void()>& call) { call(); },
+      [this](terminal::print::HostOutputsSetup& setup) {
+        setup.SetPrinterSelection(
+            [this](const std::string& title) { return SelectPrintJob(title); });
+        setup.SetStartPreview([this](const std::string& name) { return ShowPreview(name); });
+        setup.SetRunProgram([this](const std::string&) {
+          ShowMessage(kNoPrograms, "Morvex");
+          return false;
+        });
+        setup.SetOpenDocument([this](const std::string&) {
+          ShowMessage(kNoPrograms, "Morvex");
+          return '0';
+        });
+      });
+}
+
+// The print job's question as a page dialog: print (1), preview (2) or
+// cancel (0), naming the printer of the style.
+// The printer chosen becomes the current style's, as the printer-selection
+// program stores it.
+int WebSession::SelectPrintJob(const std::string& title) {
+  std::vector<std::string> names;
+  {
+    auto lock = outputs_->styles().LockPrinter();
+    names = printer_.PrinterNames();
+  }
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : "\n") + n;
+  const platform::RegIni ini(store_, outputs_->styles().settingsKey());
+  const std::string doc = ini.ReadString(::print::style::kCurrDoc, "", "");
+  const std::string section = ::print::style::StyleSection(doc, ::print::style::kSelectPrinter);
+  std::string current = ini.ReadString(section, "", "");
+  if (std::find(names.begin(), names.end(), current) == names.end()) current = kBrowserPrinter;
+  Dialog d;
+  d.json = JsonObject("dialog")
+               .text("kind", "printjob")
+               .text("caption", "Печать")
+               .text("text", title)
+               .text("printers", list)
+               .text("printer", current)
+               .str();
+  if (!Ask(d) || (d.button != 1 && d.button != 2)) return 0;
+  const std::string chosen =
+      std::find(names.begin(), names.end(), d.text) != names.end() ? d.text : current;
+  platform::RegIni(store_, outputs_->styles().settingsKey()).WriteString(section, "", chosen);
+  return int(d.button);
+}
+
+// The preview file (code page 866, or 1251 when DOP_PARS TRANSLATE_PREV)
+// as a PDF of its lines in the printer font.
+bool WebSession::ShowPreview(const std::string& previewName) {
+  std::ifstream in(previewName, std::ios::binary);
+  if (!in) return false;
+  const platform::CodePage page =
+      session_.settings().translatePrev ? platform::CodePage::Cp1251 : platform::CodePage::Cp866;
+  PdfPagePrinter pdf(
+      config_.folder, [this] { return printer_.Font(); },
+      [this](const std::string& path, const std::string& title) { SendDocument(path, title); });
+  std::string error;
+  if (!pdf.BeginDocument("Просмотр", error)) return false;
+  const ::print::PageMetrics m = pdf.Metrics();
+  const int margin = PdfPagePrinter::kDpi / 2;
+  int y = margin;
+  std::string line;
+  std::size_t total = 0;
+  while (std::getline(in, line) && total < kMaxDocument) {
+    total += line.size();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string text = platform::ToUtf8(page, line);
+    // A page eject starts a new page.
+    const std::size_t ff = text.find('\f');
+    const int h = std::max(1, pdf.TextHeight(text));
+    if (ff != std::string::npos || y + h > m.vertRes - margin) {
+      pdf.NewPage();
+      y = margin;
+      if (ff != std::string::npos) text.erase(ff, 1);
+    }
+    pdf.DrawText(margin, y, text);
+    y += h;
+  }
+  pdf.EndDocument();
+  std::remove(previewName.c_str());
+  return true;
+}
+
+void WebSession::SendDocument(const std::string& path, const std::string& title) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  if (bytes.empty() || bytes.size() > kMaxDocument) return;
+  // kind, u16 title length, the title (UTF-8), the PDF.
+  const std::string name = title.substr(0, 200);
+  std::string message;
+  message += char(kFrameDocument);
+  message += char(name.size() & 0xFF);
+  message += char(name.size() >> 8);
+  message += name;
+  message += bytes;
+  std::lock_guard<std::mutex> g(mutex_);
+  if (page_) return page_->SendBinary(std::move(message));
+  documents_.push_back(std::move(message));
+  if (documents_.size() > kKeptDocuments) documents_.pop_front();
+}
+
 // --- the page ---------------------------------------------------------------
 
 void WebSession::Attach(std::shared_ptr<PageLink> page) {
@@ -180,6 +318,8 @@ void WebSession::Attach(std::shared_ptr<PageLink> page) {
     if (!title_.empty()) page->SendText(JsonObject("title").text("text", title_).str());
     page->SendText(JsonObject("mode").flag("emulation", emulation_.load()).str());
     for (const auto& [id, dialog] : dialogs_) page->SendText(dialog->json);
+    for (std::string& d : documents_) page->SendBinary(std::move(d));
+    documents_.clear();
   }
   if (old) old->Close();
   page->FramesDue();

@@ -21,13 +21,16 @@
 #include <string>
 #include <thread>
 
+#include "platform/settings_store.h"
 #include "terminal/core/terminal_core.h"
+#include "terminal/core/terminal_outputs.h"
 #include "terminal/screen/input/terminal_input.h"
 #include "terminal/session/front_end.h"
 #include "terminal/session/reader/session_ui.h"
 #include "terminal/session/start_up.h"
 #include "terminal/web/page_link.h"
 #include "terminal/web/page_message.h"
+#include "terminal/web/printing/browser_printer_device.h"
 #include "terminal/web/screen_frame.h"
 
 namespace terminal::web {
@@ -77,6 +80,12 @@ class WebSession final : private terminal::session::FrontEnd,
 
  private:
   void Run();
+  void OpenOutputs();
+  // A finished print or preview as a PDF for the page (now, or when a page
+  // attaches).
+  void SendDocument(const std::string& path, const std::string& title);
+  bool ShowPreview(const std::string& previewName);
+  int SelectPrintJob(const std::string& title);
   void RunInput();
   void HandleMessage(const PageMessage& message);
   struct Dialog;
@@ -110,6 +119,7 @@ class WebSession final : private terminal::session::FrontEnd,
   bool ApplicationEnding() const override { return ended_.load(); }
   bool EmulationOn() const override { return emulation_.load(); }
   void SetEmulationItemEnabled(bool enabled) override;
+  void SessionEnding() override { outputs_->CloseAll(core_); }
 
   // terminal::screen::InputSession
   bool extended_mode() const override { return core_.state().extended_mode; }
@@ -134,6 +144,9 @@ class WebSession final : private terminal::session::FrontEnd,
   WebSessionConfig config_;
   terminal::core::TerminalCore core_;
   terminal::session::SessionStartUp session_;
+  platform::SettingsStore store_;  // the session's own, in its folder
+  BrowserPrinterDevice printer_;
+  std::unique_ptr<terminal::core::TerminalOutputs> outputs_;
   ScreenFrameWriter frames_;
   terminal::screen::TerminalInput input_;
   std::mutex input_mutex_;  // one page message at a time through the input
@@ -148,7 +161,8 @@ class WebSession final : private terminal::session::FrontEnd,
   std::atomic<bool> ended_{false};
   std::atomic<bool> emulation_{true};
   std::atomic<bool> connected_{false};
-  std::deque<PageMessage> inbox_;  // guarded by mutex_
+  std::deque<PageMessage> inbox_;      // guarded by mutex_
+  std::deque<std::string> documents_;  // made while no page was there
   std::mutex join_mutex_;
   std::thread thread_;
   std::thread input_thread_;

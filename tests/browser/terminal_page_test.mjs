@@ -5,6 +5,8 @@
 // plays itself, typed keys and clicks arrive as the GUI terminal sends them.
 //   node terminal_page_test.mjs GATEWAY DEMO_HOST
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { launchBrowser, startProgram, tempDir, until } from './browser_fixture.mjs';
@@ -82,6 +84,29 @@ async function demoMenu(browser) {
   await page.focus('#screen');
   await page.keyboard.press('ArrowUp');
   await until('the highlight back on the first item', async () => (await highlightedRow(page)) === first);
+  // "Печать счёта", the fourth item: the job's question as a page dialog,
+  // then the invoice as a PDF.
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowDown');
+  await until('the highlight on the print item', async () => (await highlightedRow(page)) === first + 3);
+  await page.keyboard.press('Enter');
+  await until('the print dialog', async () => page.evaluate(() => !!document.querySelector('dialog[data-kind="printjob"][open]')));
+  await page.evaluate(() => [...document.querySelectorAll('dialog[data-kind="printjob"] button')]
+    .find((b) => b.textContent === 'Печать').click());
+  const pdf = await until('the invoice as a PDF', async () => page.evaluate(async () => {
+    const link = document.querySelector('#documents a[download]');
+    if (!link) return null;
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    let s = '';
+    for (const b of bytes) s += String.fromCharCode(b);
+    return btoa(s);
+  }));
+  const file = path.join(dir, 'invoice.pdf');
+  fs.writeFileSync(file, Buffer.from(pdf, 'base64'));
+  assert.equal(fs.readFileSync(file).subarray(0, 5).toString(), '%PDF-');
+  const text = execFileSync('pdftotext', [file, '-']).toString();
+  assert.match(text, /СЧЁТ № 1284/);
+  assert.match(text, /Покупатель: ООО Хлебный дом/);
+  assert.equal((text.match(/\f/g) || []).length, 2, 'two pages');
   await page.close();
 }
 
@@ -129,7 +154,7 @@ let failed = false;
 try {
   browser = await launchBrowser();
   await demoMenu(browser);
-  console.log('ok - the demo host\'s menu in the browser, keys, reload');
+  console.log('ok - the demo host\'s menu in the browser, keys, reload, the invoice as a PDF');
   await keysAndClicks(browser);
   console.log('ok - typed keys and clicks reach the host');
 } catch (e) {

@@ -50,6 +50,7 @@ function connect() {
 
 function onBinary(buffer) {
   const kind = new Uint8Array(buffer, 0, 1)[0];
+  if (kind === proto.FRAME_DOCUMENT) return showDocument(proto.readDocument(buffer));
   if (kind !== proto.FRAME_SCREEN) return;
   lastSequence = proto.applyFrame(buffer, screen, (x, y) => dirty.add(y * 65536 + x));
   if (!drawPending) {
@@ -129,6 +130,33 @@ function onText(m) {
       break;
     default: break;
   }
+}
+
+// A print or preview from the host, as a PDF: offered to open in a new
+// tab or to save.
+const documents = document.getElementById('documents');
+function showDocument(d) {
+  const url = URL.createObjectURL(new Blob([d.bytes], { type: 'application/pdf' }));
+  const item = document.createElement('div');
+  item.className = 'document';
+  const label = document.createElement('span');
+  label.textContent = d.title || 'Печать';
+  const open = document.createElement('a');
+  open.href = url;
+  open.target = '_blank';
+  open.rel = 'noopener';
+  open.textContent = 'Открыть';
+  const save = document.createElement('a');
+  save.href = url;
+  save.download = (d.title || 'print').replace(/[\\/:*?"<>|]/g, '_') + '.pdf';
+  save.textContent = 'Сохранить';
+  const close = document.createElement('button');
+  close.type = 'button';
+  close.textContent = '×';
+  close.title = 'Закрыть';
+  close.addEventListener('click', () => { item.remove(); URL.revokeObjectURL(url); canvas.focus(); });
+  item.append(label, open, save, close);
+  documents.append(item);
 }
 
 function redrawAll() {

@@ -53,6 +53,25 @@ export class Dialogs {
         focus = input;
         break;
       }
+      case 'printjob': {
+        text.textContent = m.text ? `«${m.text}»` : '';
+        const label = document.createElement('p');
+        label.textContent = 'Принтер:';
+        const select = document.createElement('select');
+        for (const name of (m.printers || '').split('\n').filter(Boolean)) {
+          const o = document.createElement('option');
+          o.value = o.textContent = name;
+          o.selected = name === m.printer;
+          select.append(o);
+        }
+        label.append(' ', select);
+        d.append(label);
+        d.input = select;
+        focus = button('Печать', 1);
+        button('Просмотр', 2);
+        button('Отмена', 0);
+        break;
+      }
       case 'reconnect':
         d.status = document.createElement('p');
         d.attempts = document.createElement('p');
@@ -68,7 +87,8 @@ export class Dialogs {
     }
     d.append(buttons);
     d.textNode = text;
-    d.addEventListener('cancel', (e) => { e.preventDefault(); this.finish(m.id, BUTTON_NO, d); });
+    const cancel = m.kind === 'printjob' ? 0 : BUTTON_NO;
+    d.addEventListener('cancel', (e) => { e.preventDefault(); this.finish(m.id, cancel, d); });
     document.body.append(d);
     this.open.set(m.id, d);
     if (m.kind === 'reconnect') this.update(d, m);

@@ -3,6 +3,14 @@
 
 export const FRAME_SCREEN = 1;
 export const FRAME_PICTURE = 2;
+export const FRAME_DOCUMENT = 3;
+
+// A document frame: its title and the PDF's bytes.
+export function readDocument(buffer) {
+  const v = new DataView(buffer);
+  const n = v.getUint16(1, true);
+  return { title: new TextDecoder().decode(new Uint8Array(buffer, 3, n)), bytes: new Uint8Array(buffer, 3 + n) };
+}
 
 const FLAG_WHOLE = 1;
 const OP_END = 0, OP_SHIFT = 1, OP_CELLS = 2;

@@ -5,50 +5,73 @@
 #include <cups/cups.h>
 #include <poppler-qt5.h>
 
-#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScrollArea>
 #include <QTemporaryFile>
-#include <QVBoxLayout>
 
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_source.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_source.h"
 
 namespace quillon {
 namespace {
 
-constexpr double kScreenDpi = 96;
-
-class PdfPageView : public PageView {
- public:
-  PdfPageView(std::shared_ptr<Poppler::Document> doc, QWidget* parent)
-      : PageView(parent), doc_(std::move(doc)), area_(new QScrollArea(this)), image_(new QLabel) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(area_);
-    area_->setWidget(image_);
-    area_->setAlignment(Qt::AlignHCenter);
-    area_->setBackgroundRole(QPalette::Dark);
-    if (pageCount() > 0) showPage(1);
+// The text boxes of the document's pages, in points: words on one line
+// joined while the gap between them is a blank's.
+PageDocument PopplerPages(const Poppler::Document& doc) {
+  PageDocument pages;
+  pages.dpi = 72;
+  for (int i = 0; i < doc.numPages(); ++i) {
+    std::unique_ptr<Poppler::Page> p(doc.page(i));
+    Page page;
+    page.width = p->pageSizeF().width();
+    page.height = p->pageSizeF().height();
+    const QList<Poppler::TextBox*> words = p->textList();
+    PageText* current = nullptr;
+    for (const Poppler::TextBox* w : words) {
+      const QRectF box = w->boundingBox();
+      if (current && std::abs(box.top() - current->y) < box.height() / 2 &&
+          box.left() - (current->x + current->width) < box.height()) {
+        current->text += " " + w->text().toStdString();
+        current->width = box.right() - current->x;
+      } else {
+        PageText t;
+        t.x = box.left();
+        t.y = box.top();
+        t.width = box.width();
+        t.height = box.height();
+        t.text = w->text().toStdString();
+        t.fontPoints = box.height() * 0.8;
+        page.texts.push_back(std::move(t));
+        current = &page.texts.back();
+      }
+    }
+    qDeleteAll(words);
+    pages.pages.push_back(std::move(page));
   }
-  int pageCount() const override { return doc_->numPages(); }
-  int currentPage() const override { return page_; }
-  void showPage(int page) override {
-    if (page < 1 || page > pageCount()) return;
-    std::unique_ptr<Poppler::Page> p(doc_->page(page - 1));
-    if (!p) return;
-    image_->setPixmap(QPixmap::fromImage(p->renderToImage(kScreenDpi, kScreenDpi)));
-    image_->adjustSize();
-    page_ = page;
-    emit pageChanged(page);
+  return pages;
+}
+
+// The pages drawn by poppler.
+class PdfPages : public PageImages {
+ public:
+  explicit PdfPages(std::shared_ptr<Poppler::Document> doc) : doc_(std::move(doc)) {}
+  int count() const override { return doc_->numPages(); }
+  QSizeF size(int page) const override {
+    std::unique_ptr<Poppler::Page> p(doc_->page(page));
+    return p ? p->pageSizeF() : QSizeF(595, 842);
+  }
+  QImage Render(int page, double scale) const override {
+    std::unique_ptr<Poppler::Page> p(doc_->page(page));
+    return p ? p->renderToImage(72 * scale, 72 * scale) : QImage();
+  }
+  const PageDocument& Texts() override {
+    if (!texts_) texts_ = std::make_unique<PageDocument>(PopplerPages(*doc_));
+    return *texts_;
   }
 
  private:
   std::shared_ptr<Poppler::Document> doc_;
-  QScrollArea* area_;
-  QLabel* image_;
-  int page_ = 0;
+  std::unique_ptr<PageDocument> texts_;
 };
 
 class PdfSource : public PreviewSource {
@@ -63,7 +86,7 @@ class PdfSource : public PreviewSource {
 
   PageView* CreateView(QWidget* parent, QString& error) override {
     if (!Loaded(error)) return nullptr;
-    return new PdfPageView(doc_, parent);
+    return new PageView(std::make_unique<PdfPages>(doc_), parent);
   }
 
   bool Print(QWidget* parent, QString& error) override {
@@ -116,37 +139,7 @@ class PdfSource : public PreviewSource {
 
   bool Pages(PageDocument& pages, QString& error) override {
     if (!Loaded(error)) return false;
-    pages = {};
-    pages.dpi = 72;  // poppler's boxes are in points
-    for (int i = 0; i < doc_->numPages(); ++i) {
-      std::unique_ptr<Poppler::Page> p(doc_->page(i));
-      Page page;
-      page.width = p->pageSizeF().width();
-      page.height = p->pageSizeF().height();
-      // Words on one line joined while the gap between them is a blank's.
-      const QList<Poppler::TextBox*> words = p->textList();
-      PageText* current = nullptr;
-      for (const Poppler::TextBox* w : words) {
-        const QRectF box = w->boundingBox();
-        if (current && std::abs(box.top() - current->y) < box.height() / 2 &&
-            box.left() - (current->x + current->width) < box.height()) {
-          current->text += " " + w->text().toStdString();
-          current->width = box.right() - current->x;
-        } else {
-          PageText t;
-          t.x = box.left();
-          t.y = box.top();
-          t.width = box.width();
-          t.height = box.height();
-          t.text = w->text().toStdString();
-          t.fontPoints = box.height() * 0.8;
-          page.texts.push_back(std::move(t));
-          current = &page.texts.back();
-        }
-      }
-      qDeleteAll(words);
-      pages.pages.push_back(std::move(page));
-    }
+    pages = PopplerPages(*doc_);
     return true;
   }
 

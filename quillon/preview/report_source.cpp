@@ -1,11 +1,12 @@
 // The preview source of a report built from a template and print data.
-#include <KReportView>
+#include <KReportRendererBase>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QVBoxLayout>
+#include <QtMath>
 
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_source.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_source.h"
 #include "quillon/common/dot_matrix_job.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/report_job.h"
@@ -14,27 +15,45 @@
 namespace quillon {
 namespace {
 
-class ReportPageView : public PageView {
+// The pages of one run, drawn by the engine's screen renderer.
+class ReportPages : public PageImages {
  public:
-  ReportPageView(std::unique_ptr<RenderedReport> run, QWidget* parent)
-      : PageView(parent), run_(std::move(run)), view_(new KReportView(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    view_->setDocument(run_->document());
-    if (pageCount() > 0) view_->moveToFirstPage();
+  explicit ReportPages(std::unique_ptr<RenderedReport> run)
+      : run_(std::move(run)),
+        renderer_(KReportRendererFactory().createInstance("screen")),
+        dpi_(RenderDpi()) {}
+  int count() const override { return renderer_ ? run_->pageCount() : 0; }
+  QSizeF size(int) const override {
+    return run_->document()->pageLayout().fullRect(QPageLayout::Point).size();
   }
-  int pageCount() const override { return run_->pageCount(); }
-  int currentPage() const override { return pageCount() ? view_->currentPage() : 0; }
-  void showPage(int page) override {
-    if (page < 1 || page > pageCount()) return;
-    view_->moveToPage(page);
-    emit pageChanged(page);
+  QImage Render(int page, double scale) const override {
+    const QSizeF points = size(page) * scale;
+    QImage image(qCeil(points.width()), qCeil(points.height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    // Fonts in points are laid out at the resolution the run was made at.
+    const int dotsPerMeter = qRound(dpi_ / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    painter.scale(scale * 72.0 / dpi_, scale * 72.0 / dpi_);
+    KReportRendererContext context;
+    context.setPainter(&painter);
+    renderer_->render(context, run_->document(), page);
+    return image;
+  }
+  const PageDocument& Texts() override {
+    if (texts_.pages.empty()) texts_ = PagesOf(*run_, dpi_);
+    return texts_;
   }
 
  private:
   std::unique_ptr<RenderedReport> run_;
-  KReportView* view_;
+  std::unique_ptr<KReportRendererBase> renderer_;
+  double dpi_;
+  PageDocument texts_;
 };
 
 QString Joined(const QStringList& errors) { return errors.join('\n'); }
@@ -45,7 +64,7 @@ class ReportSource : public PreviewSource {
 
   PageView* CreateView(QWidget* parent, QString& error) override {
     auto run = Run(error);
-    return run ? new ReportPageView(std::move(run), parent) : nullptr;
+    return run ? new PageView(std::make_unique<ReportPages>(std::move(run)), parent) : nullptr;
   }
 
   bool Print(QWidget* parent, QString& error) override {
@@ -58,8 +77,9 @@ class ReportSource : public PreviewSource {
     if (dialog.exec() != QDialog::Accepted) return false;
     if (job_.dotMatrix()) {
       std::string message;
-      const bool ok = PrintDotMatrix(PagesOf(*run, RenderDpi()), printer.printerName().toStdString(),
-                                     title_.toStdString(), printer.copyCount(), message);
+      const bool ok =
+          PrintDotMatrix(PagesOf(*run, RenderDpi()), printer.printerName().toStdString(),
+                         title_.toStdString(), printer.copyCount(), message);
       error = QString::fromStdString(message);
       return ok;
     }

@@ -1,12 +1,16 @@
 // The preview window: the pages of a print form with print, the exports
-// (PDF, HTML, spreadsheet, RTF) and page navigation.
+// (PDF, HTML, spreadsheet, RTF), page navigation, zoom, search and the
+// outline of the pages.
 #pragma once
 
 #include <QDialog>
 
-#include "quillon/client/preview_source.h"
+#include "quillon/preview/preview_source.h"
 
+class QComboBox;
 class QLabel;
+class QToolBar;
+class QLineEdit;
 
 namespace quillon {
 
@@ -23,16 +27,25 @@ class TPreviewForm : public QDialog {
   PageView* pageView() const { return view_; }
   // Writes the export to `path`; false with the reason shown in a message.
   bool Export(ExportKind kind, const QString& path, QString& error);
+  // Where the export dialog starts: the user's documents folder.
+  static QString ExportFolder();
 
  private:
   void PrintClick();
   void ExportClick(ExportKind kind);
   void UpdatePageLabel();
+  void AddZoomTools(QToolBar* bar);
+  void AddFindTools(QToolBar* bar);
+  void ZoomChosen(const QString& choice);
+  void Find(bool forward);
 
   PreviewSource& source_;
   QString caption_;
   PageView* view_ = nullptr;
   QLabel* pageLabel_ = nullptr;
+  QComboBox* zoomBox_ = nullptr;
+  QLineEdit* findEdit_ = nullptr;
+  QLabel* findLabel_ = nullptr;
 };
 
 }  // namespace quillon
