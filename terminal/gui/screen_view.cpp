@@ -40,9 +40,9 @@ void ScreenView::paintEvent(QPaintEvent* event) {
   CellRenderer& renderer = window_.renderer_;
   // Where the back buffer is the window's own store, the cells are already
   // where the window shows them from; a new store gets them drawn now.
-  window_.painting_ = true;
+  window_.store_loan_.set_painting(true);
   renderer.sync_surface();
-  window_.painting_ = false;
+  window_.store_loan_.set_painting(false);
   if (renderer.stale()) window_.redraw_stale_screen();
   const QImage& back = renderer.back_buffer();
   // The back buffer is in device pixels: the painter works in them too, so

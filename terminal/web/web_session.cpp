@@ -10,6 +10,7 @@
 #include "print/style/print_styles.h"
 #include "print/style/style_layout.h"
 #include "terminal/print/host_outputs.h"
+#include "terminal/session/reader/picture_commands.h"
 #include "terminal/session/reconnect_dialog.h"
 #include "terminal/web/browser_keys.h"
 #include "terminal/web/json_text.h"
@@ -83,7 +84,15 @@ WebSession::WebSession(WebSessionConfig config)
       outputs_(std::make_unique<terminal::core::TerminalOutputs>(
           store_, static_cast<terminal::session::FrontEnd&>(*this), printer_,
           ::print::TerminalVariant::Gui(), "Morvex")),
+      pictures_([this] { Send(JsonObject("mode").flag("projectList", true).str()); }),
+      frames_([this](const terminal::screen::FCHAR_INFO& c, bool back) {
+        return back ? pictures_.PictureFor(c.BackPicture, -1, c.BackPictureTransparency,
+                                           outgoingPictures_)
+                    : pictures_.PictureFor(c.Picture, c.PictureStore, c.PictureTransparency,
+                                           outgoingPictures_);
+      }),
       input_(core_.screen(), *this, *this) {
+  terminal::session::RegisterPictureCommands(core_.commands(), pictures_);
   // After a reconnect the host is no longer busy and every output closes.
   session_.transport().SetAfterReconnect([this] { outputs_->CloseAll(core_); });
   input_.set_cell_size(1, 1);
@@ -314,6 +323,8 @@ void WebSession::Attach(std::shared_ptr<PageLink> page) {
     {
       std::lock_guard<terminal::screen::ScreenLock> lock(core_.screen().screen_lock());
       frames_.RequestWhole();
+      pictures_.PageChanged();
+      outgoingPictures_.clear();
     }
     if (!title_.empty()) page->SendText(JsonObject("title").text("text", title_).str());
     page->SendText(JsonObject("mode").flag("emulation", emulation_.load()).str());
@@ -349,13 +360,23 @@ void WebSession::NotifyFrames() {
   if (page) page->FramesDue();
 }
 
-std::string WebSession::TakeFrame() {
+std::vector<std::string> WebSession::TakeFrame() {
   terminal::screen::ScreenModel& screen = core_.screen();
   std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
   // A frozen display (command 95) keeps its changes until it thaws.
   if (!core_.state().DisplayFrozen.load()) screen.EndScrOut();
   if (!frames_.HasChanges()) return {};
-  return frames_.TakeFrame(screen);
+  std::string frame = frames_.TakeFrame(screen);
+  // kFramePicture, u32 id, the PNG.
+  std::vector<std::string> out;
+  for (auto& [id, png] : outgoingPictures_) {
+    std::string m(1, char(kFramePicture));
+    for (int i = 0; i < 4; ++i) m += char(id >> (8 * i) & 0xFF);
+    out.push_back(m + png);
+  }
+  outgoingPictures_.clear();
+  out.push_back(std::move(frame));
+  return out;
 }
 
 void WebSession::HandleMessage(const PageMessage& message) {

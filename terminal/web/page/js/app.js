@@ -51,6 +51,7 @@ function connect() {
 function onBinary(buffer) {
   const kind = new Uint8Array(buffer, 0, 1)[0];
   if (kind === proto.FRAME_DOCUMENT) return showDocument(proto.readDocument(buffer));
+  if (kind === proto.FRAME_PICTURE) return loadPicture(proto.readPicture(buffer));
   if (kind !== proto.FRAME_SCREEN) return;
   lastSequence = proto.applyFrame(buffer, screen, (x, y) => dirty.add(y * 65536 + x));
   if (!drawPending) {
@@ -105,6 +106,7 @@ function onText(m) {
       if ('emulation' in m) menuItem('emulation').setAttribute('aria-checked', String(m.emulation));
       if ('emulationEnabled' in m) menuItem('emulation').disabled = !m.emulationEnabled;
       if ('paste' in m) menuItem('paste').disabled = !m.paste;
+      if ('projectList' in m) menuItem('project-list').disabled = !m.projectList;
       break;
     case 'clipboard':
       navigator.clipboard?.writeText(m.text).catch(() => {});
@@ -157,6 +159,16 @@ function showDocument(d) {
   close.addEventListener('click', () => { item.remove(); URL.revokeObjectURL(url); canvas.focus(); });
   item.append(label, open, save, close);
   documents.append(item);
+}
+
+// A picture arrives before the frame that shows it; once decoded, the
+// screen is drawn again with it.
+function loadPicture(p) {
+  createImageBitmap(new Blob([p.bytes], { type: 'image/png' })).then((bitmap) => {
+    renderer.pictures.get(p.id)?.close?.();
+    renderer.pictures.set(p.id, bitmap);
+    redrawAll();
+  }).catch(() => {});
 }
 
 function redrawAll() {
