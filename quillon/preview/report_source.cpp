@@ -5,12 +5,12 @@
 #include <QPrinter>
 #include <QtMath>
 
-#include "quillon/preview/page_view.h"
-#include "quillon/preview/preview_source.h"
 #include "quillon/common/dot_matrix_job.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/report_job.h"
 #include "quillon/common/report_output.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_source.h"
 
 namespace quillon {
 namespace {
@@ -60,7 +60,13 @@ QString Joined(const QStringList& errors) { return errors.join('\n'); }
 
 class ReportSource : public PreviewSource {
  public:
-  ReportSource(const ReportJob& job, const QString& title) : job_(job), title_(title) {}
+  ReportSource(ReportJob& job, const QString& title) : job_(job), title_(title) {}
+
+  bool PageLayout(QPageLayout& layout) const override {
+    layout = job_.pageLayout();
+    return true;
+  }
+  void SetPageLayout(const QPageLayout& layout) override { job_.SetPageLayout(layout); }
 
   PageView* CreateView(QWidget* parent, QString& error) override {
     auto run = Run(error);
@@ -115,13 +121,13 @@ class ReportSource : public PreviewSource {
     return run;
   }
 
-  const ReportJob& job_;
+  ReportJob& job_;
   QString title_;
 };
 
 }  // namespace
 
-std::unique_ptr<PreviewSource> MakeReportSource(const ReportJob& job, const QString& title) {
+std::unique_ptr<PreviewSource> MakeReportSource(ReportJob& job, const QString& title) {
   return std::make_unique<ReportSource>(job, title);
 }
 
