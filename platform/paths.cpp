@@ -34,6 +34,8 @@ std::string ConfigHome() {
 
 std::string SystemSettingsDir() { return HALDEN_SETTINGS_DIR; }
 
+std::string InstalledDocDir() { return HALDEN_DOC_DIR; }
+
 std::string WorkingDir() {
   char buf[PATH_MAX];
   if (!getcwd(buf, sizeof buf)) return ".";

@@ -19,6 +19,9 @@ std::string ConfigHome();
 // Morva.ini, the print-form programs' version files), with a trailing '/':
 // /etc/halden/ for the package.
 std::string SystemSettingsDir();
+// The folder of the installation's documents (the preview's help page),
+// with a trailing '/': /usr/share/doc/halden-workstation/ for the package.
+std::string InstalledDocDir();
 
 // Where a host name lands. A drive name is a path inside its drive's folder:
 // `root` is that folder (with trailing '/') and `inDrive` the rest, with '.'

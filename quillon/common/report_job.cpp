@@ -12,6 +12,7 @@
 
 #include "quillon/common/number_text.h"
 #include "quillon/common/page_style.h"
+#include "quillon/common/report_header_first.h"
 #include "quillon/common/totals_script.h"
 
 namespace quillon {
@@ -216,7 +217,7 @@ void ReportJob::CheckTotals(const FormPart& part, QStringList& errors) const {
 std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part,
                                                           NumberBoxes& numbers,
                                                           QStringList& errors) const {
-  auto renderer = std::make_unique<KReportPreRenderer>(part.content);
+  auto renderer = std::make_unique<KReportPreRenderer>(ReportHeaderFirst(part.content));
   if (!renderer->isValid()) {
     errors << QStringLiteral("Шаблон не является отчётом");
     return nullptr;

@@ -9,6 +9,7 @@
 
 #include "platform/info_options.h"
 #include "terminal/web/gateway_options.h"
+#include "terminal/web/printing/pdf_page_printer.h"
 
 int main(int argc, char** argv) {
   if (platform::AnswerInfoOption(argc, argv, "morvex-web", HALDEN_VERSION,
@@ -51,5 +52,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "morvex-web: %s\n", e.what());
     return 1;
   }
+  terminal::web::ReleasePrintingCaches();
   return 0;
 }
