@@ -55,8 +55,9 @@ class Preview : public ::testing::Test {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
   QAction* Tool(const QString& text) const {
-    for (QAction* a : form_->findChild<QToolBar*>()->actions())
-      if (a->text() == text || a->toolTip() == text) return a;
+    for (QToolBar* bar : form_->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions())
+        if (a->text() == text || a->toolTip() == text) return a;
     ADD_FAILURE() << "no tool " << text.toStdString();
     return nullptr;
   }
