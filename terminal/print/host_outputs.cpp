@@ -66,6 +66,16 @@ HostOutputsSetup& HostOutputsSetup::SetSinhroMutex(platform::NamedMutex* mutex) 
   return *this;
 }
 
+HostOutputsSetup& HostOutputsSetup::SetPathMapper(platform::HostPathMapper mapper) {
+  mapper_ = std::move(mapper);
+  return *this;
+}
+
+HostOutputsSetup& HostOutputsSetup::SetPreviewFolder(std::string folder) {
+  config_.previewDir = std::move(folder);
+  return *this;
+}
+
 HostOutputsSetup& HostOutputsSetup::SetRawPrinter(std::unique_ptr<::print::RawPrinter> raw) {
   raw_ = std::move(raw);
   return *this;

@@ -45,6 +45,11 @@ class HostOutputsSetup {
   HostOutputsSetup& SetOpenDocument(std::function<char(const std::string&)> open);  // command 48
   // "MM_Sinhro:" + pid, held around command 58.
   HostOutputsSetup& SetSinhroMutex(platform::NamedMutex* mutex);
+  // Where the host's file names land, in place of the configuration's
+  // drives (a browser session's own folder).
+  HostOutputsSetup& SetPathMapper(platform::HostPathMapper mapper);
+  // The folder of the preview files ("" : the working directory).
+  HostOutputsSetup& SetPreviewFolder(std::string folder);
   // Raw jobs on this printer instead of CUPS.
   HostOutputsSetup& SetRawPrinter(std::unique_ptr<::print::RawPrinter> raw);
 

@@ -1,5 +1,7 @@
 #include "terminal/web/web_session.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -210,6 +212,13 @@ void WebSession::OpenOutputs() {
   outputs_->Open(
       core_, session_, std::move(pages), [](const std::function<void()>& call) { call(); },
       [this](terminal::print::HostOutputsSetup& setup) {
+        // The host's files and previews stay in the session's own folder:
+        // no other session, and nothing else on the gateway, is reached
+        // through a name the host sends.
+        const std::string files = config_.folder + "/files";
+        ::mkdir(files.c_str(), 0700);
+        setup.SetPathMapper(platform::HostPathMapper::Confined(files));
+        setup.SetPreviewFolder(config_.folder);
         setup.SetPrinterSelection(
             [this](const std::string& title) { return SelectPrintJob(title); });
         setup.SetStartPreview([this](const std::string& name) { return ShowPreview(name); });
