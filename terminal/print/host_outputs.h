@@ -48,6 +48,8 @@ class HostOutputsSetup {
   // Where the host's file names land, in place of the configuration's
   // drives (a browser session's own folder).
   HostOutputsSetup& SetPathMapper(platform::HostPathMapper mapper);
+  // A local file the host wrote has been closed (its local path).
+  HostOutputsSetup& SetWrittenFileClosed(std::function<void(const std::string& path)> closed);
   // The folder of the preview files ("" : the working directory).
   HostOutputsSetup& SetPreviewFolder(std::string folder);
   // Raw jobs on this printer instead of CUPS.
@@ -70,6 +72,7 @@ class HostOutputsSetup {
   MessageBox showMessage_;
   platform::NamedMutex* sinhroMutex_ = nullptr;
   std::unique_ptr<::print::RawPrinter> raw_;  // null: raw jobs on CUPS
+  std::function<void(const std::string& path)> writtenClosed_;
 };
 
 // The channel configuration from the configuration file's texts: END_PAGE_ESC,

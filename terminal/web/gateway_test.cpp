@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "terminal/screen/input/key_table.h"
+#include "terminal/web/screen_frame.h"
 #include "terminal/web/testing/page_client.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
@@ -296,6 +297,10 @@ TEST(GatewayFiles, HostFilesStayInTheSessionsFolder) {
   ASSERT_TRUE(page.WaitFor([&] { return page.RowText(0).find("done") != std::string::npos; }));
   const std::string files = dir.File("state") + "/sessions/1/files/";
   EXPECT_EQ(tests::ReadFile(files + "escaped.txt"), "one");
+  // The file the host wrote and closed went to the page to be saved.
+  ASSERT_TRUE(page.WaitFor([&] { return !page.others().empty(); }));
+  const std::string header{char(kFrameFile), 11, 0};
+  EXPECT_EQ(page.others()[0], header + "escaped.txtone");
   // An absolute name means the same path beneath the folder, whose folders
   // the host has not made: nothing is written, least of all outside.
   EXPECT_FALSE(std::ifstream(files + escape.substr(1)).good());
