@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "terminal/screen/input/key_table.h"
 #include "terminal/web/screen_frame.h"
@@ -211,6 +214,11 @@ TEST_F(GatewayTest, SessionEndsAfterTheGraceTime) {
   }
   testhost::Peer& host = host_.peer();
   EXPECT_TRUE(host.WaitClosed(20s));
+  // Nothing of the ended session stays on the gateway: its folder goes.
+  const std::string folder = dir_.File("state") + "/sessions/1";
+  for (int i = 0; i < 400 && ::access(folder.c_str(), F_OK) == 0; ++i)
+    std::this_thread::sleep_for(25ms);
+  EXPECT_NE(::access(folder.c_str(), F_OK), 0) << folder;
   auto later = Page(token);
   ASSERT_TRUE(Shows(*later, 0, "Hello"));
   EXPECT_NE(later->token(), token);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -111,6 +112,10 @@ WebSession::~WebSession() {
   End();
   Join();
   core_.screen().set_renderer(nullptr);
+  // Nothing of the session stays on the gateway: its settings store, its
+  // prints and the host's files go with it.
+  std::error_code ignored;
+  std::filesystem::remove_all(config_.folder, ignored);
 }
 
 void WebSession::Join() {
