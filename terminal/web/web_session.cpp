@@ -1,5 +1,7 @@
 #include "terminal/web/web_session.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -210,6 +212,18 @@ void WebSession::OpenOutputs() {
   outputs_->Open(
       core_, session_, std::move(pages), [](const std::function<void()>& call) { call(); },
       [this](terminal::print::HostOutputsSetup& setup) {
+        // The host's files and previews stay in the session's own folder:
+        // no other session, and nothing else on the gateway, is reached
+        // through a name the host sends.
+        const std::string files = config_.folder + "/files";
+        ::mkdir(files.c_str(), 0700);
+        setup.SetPathMapper(platform::HostPathMapper::Confined(files));
+        setup.SetPreviewFolder(config_.folder);
+        // A file the host wrote goes to the page to be saved.
+        setup.SetWrittenFileClosed([this](const std::string& path) {
+          const std::size_t slash = path.rfind('/');
+          SendFile(kFrameFile, path, path.substr(slash + 1), false);
+        });
         setup.SetPrinterSelection(
             [this](const std::string& title) { return SelectPrintJob(title); });
         setup.SetStartPreview([this](const std::string& name) { return ShowPreview(name); });
@@ -294,14 +308,25 @@ bool WebSession::ShowPreview(const std::string& previewName) {
 }
 
 void WebSession::SendDocument(const std::string& path, const std::string& title) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(path.c_str());
-  if (bytes.empty() || bytes.size() > kMaxDocument) return;
-  // kind, u16 title length, the title (UTF-8), the PDF.
+  SendFile(kFrameDocument, path, title, true);
+}
+
+void WebSession::SendFile(std::uint8_t kind, const std::string& path, const std::string& title,
+                          bool remove) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  std::string bytes;
+  if (size >= 0 && size <= std::streamoff(kMaxDocument)) {
+    bytes.resize(std::size_t(size));
+    in.seekg(0);
+    in.read(bytes.data(), size);
+  }
+  if (remove) std::remove(path.c_str());
+  if (size < 0 || size > std::streamoff(kMaxDocument) || !in) return;
+  // kind, u16 title length, the title (UTF-8), the bytes.
   const std::string name = title.substr(0, 200);
   std::string message;
-  message += char(kFrameDocument);
+  message += char(kind);
   message += char(name.size() & 0xFF);
   message += char(name.size() >> 8);
   message += name;
