@@ -193,6 +193,27 @@ TEST_F(GatewayTest, ReloadReattachesToTheSameHostSession) {
   EXPECT_TRUE(host_.peer().Expect("z", 10s));
 }
 
+// "Применить новый размер окна": the grid takes the page's size, the page
+// gets it whole, and in extended mode the host hears of it as from morvex.
+TEST_F(GatewayTest, AppliedWindowSizeResizesTheGridAndTellsTheHost) {
+  StartGateway();
+  auto page = Page();
+  ASSERT_TRUE(Shows(*page, 0, "Hello"));
+  testhost::Peer& host = host_.peer();
+  host.Send(std::string("\0\x01", 2));
+  const std::string resize = std::string{char(kMsgResize), 100, 0, 30, 0};
+  bool told = false;
+  // Sent again until the host's command 1 has been taken.
+  for (int attempt = 0; attempt < 50 && !told; ++attempt) {
+    page->Send(resize);
+    if (attempt == 0) ASSERT_TRUE(page->WaitFor([&] { return page->screen().cols() == 100; }));
+    told = host.Expect("-9\x1b", attempt == 0 ? 2s : 200ms);
+    if (!told) page->Send(std::string{char(kMsgResize), 80, 0, 25, 0});
+  }
+  EXPECT_TRUE(told);
+  EXPECT_EQ(page->screen().rows(), 30);
+}
+
 TEST_F(GatewayTest, UnknownTokenGetsANewSession) {
   StartGateway();
   auto page = Page(std::string(64, 'a'));

@@ -473,15 +473,21 @@ void WebSession::HandleMenu(MenuItem item) {
   }
 }
 
-// "Применить новый размер окна": the grid takes the page's size.
+// "Применить новый размер окна": the grid takes the page's size, drawn
+// whole; in extended mode the host is told ("-9"), as the window does.
 void WebSession::HandleResize(const ResizeMessage& m) {
+  terminal::session::TImpThread* reader = core_.reader();
   {
     terminal::screen::ScreenModel& screen = core_.screen();
     std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
     if (m.cols == screen.screen_cols() && m.rows == screen.screen_rows()) return;
+    if (reader) reader->FlushSuppressed = true;
     screen.resize(m.cols, m.rows);
+    screen.invalidate_rect(0, 0, screen.screen_cols() - 1, screen.screen_rows() - 1);
   }
   NotifyFrames();
+  if (extended_mode()) send_event("-9\x1b");
+  if (reader) reader->FlushSuppressed = false;
 }
 
 void WebSession::HandleAnswer(const AnswerMessage& m) {
