@@ -21,6 +21,7 @@
 #include "print/style/style_layout.h"
 #include "vidette/messages.h"
 #include "vidette/print_test_support.h"
+#include "tests/temp_dir.h"
 #include "vidette/qt_test_support.h"
 
 namespace vidette {
@@ -194,6 +195,16 @@ TEST_F(ControllerTest, ExportWithoutAnApplicationSaysSo) {
       << messages_[0].toStdString();
   EXPECT_TRUE(messages_[0].contains(QStringLiteral("Morva.odt")));
   (void)c;
+}
+
+// Installed, the program's folder is /usr/bin and the page is among the
+// package's documents; in the build tree it is beside the program.
+TEST(HelpPage, BesideTheProgramElseAmongTheInstalledDocuments) {
+  tests::TempDir program, docs;
+  const std::string programDir = program.path() + "/", docDir = docs.path() + "/";
+  EXPECT_EQ(HelpPagePath(programDir, docDir), docDir + "Vidette.htm");
+  std::ofstream(program.File("Vidette.htm")) << "<html></html>";
+  EXPECT_EQ(HelpPagePath(programDir, docDir), programDir + "Vidette.htm");
 }
 
 TEST_F(ControllerTest, HelpOpensThePageBesideTheProgram) {

@@ -142,7 +142,11 @@ bool WriteXlsx(const PageDocument& doc, const std::string& path, char decimal, s
   int next = 0;
   for (auto& c : columnOf) c.second = next++;
 
-  lxw_workbook* workbook = workbook_new(path.c_str());
+  // Rows are written in order, so each one leaves memory once it is done:
+  // a long report does not sit in memory twice.
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
   if (!workbook) {
     error = "Не удается создать файл " + path;
     return false;

@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "quillon/common/number_text.h"
+#include "quillon/common/page_style.h"
+#include "quillon/common/report_header_first.h"
 #include "quillon/common/totals_script.h"
 
 namespace quillon {
@@ -159,9 +161,16 @@ std::unique_ptr<ReportJob> ReportJob::Prepare(const PrintDataFiles& files,
     QString error;
     if (!LoadFormTemplate(templatePath, job->form_, error)) throw TemplateError(error);
     job->hasTemplate_ = true;
+    for (const FormPart& part : job->form_.Parts()) UprightLandscapePage(part.content);
   }
   job->data_.variables = LoadReportVariables(files.dataFolder, files.descriptionFile);
   return job;
+}
+
+QPageLayout ReportJob::pageLayout() const { return PageLayoutOf(form_.content); }
+
+void ReportJob::SetPageLayout(const QPageLayout& layout) {
+  for (const FormPart& part : form_.Parts()) SetPageStyle(part.content, layout);
 }
 
 bool ReportJob::CheckExpressions(QStringList& errors) const {
@@ -208,7 +217,7 @@ void ReportJob::CheckTotals(const FormPart& part, QStringList& errors) const {
 std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part,
                                                           NumberBoxes& numbers,
                                                           QStringList& errors) const {
-  auto renderer = std::make_unique<KReportPreRenderer>(part.content);
+  auto renderer = std::make_unique<KReportPreRenderer>(ReportHeaderFirst(part.content));
   if (!renderer->isValid()) {
     errors << QStringLiteral("Шаблон не является отчётом");
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "quillon/common/display_format.h"
 #include "quillon/common/print_data_source.h"
 
 namespace quillon {
@@ -47,7 +48,22 @@ QString TotalsScript::Functions() {
   script +=
       QString("function running(f) { return %1.total(\"sum\", String(f), \"running\"); }\n").arg(o);
   script += QString("function field(n) { return %1.field(String(n)); }\n").arg(o);
+  script +=
+      QString("function number(v, d) { return %1.number(v, d === undefined ? 2 : Number(d)); }\n")
+          .arg(o);
+  script += QString("function date(v, p) { return %1.date(v, String(p)); }\n").arg(o);
   return script;
+}
+
+TotalsScript::TotalsScript(const PrintDataSource& source)
+    : source_(source), locale_(ReportLocale()) {}
+
+QString TotalsScript::number(const QVariant& value, int decimals) const {
+  return FormatNumber(value, decimals, locale_);
+}
+
+QString TotalsScript::date(const QVariant& value, const QString& pattern) const {
+  return FormatDate(value, pattern, locale_);
 }
 
 QVariant TotalsScript::total(const QString& function, const QString& field,

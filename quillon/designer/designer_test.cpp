@@ -210,7 +210,7 @@ TEST_F(DesignerFolder, OffersTablesFieldsAndVariablesAndLeavesNothingBehind) {
     EXPECT_TRUE(fields.contains(f)) << f << " in " << fields.join(",").toStdString();
   // Totals of the main table's number columns, none of its text columns.
   for (const char* f : {"=sum('Sum')", "=avg('Qty')", "=sum('Sum', 'page')",
-                        "=sum('Sum', 'report')", "=running('Qty')"})
+                        "=sum('Sum', 'report')", "=running('Qty')", "=number(field('Sum'), 2)"})
     EXPECT_TRUE(fields.contains(f)) << f << " in " << fields.join(",").toStdString();
   EXPECT_FALSE(fields.contains("=sum('Client')"));
   EXPECT_TRUE(fs::exists(dir_.File("PFDataBase/Orders.db")));

@@ -96,7 +96,8 @@ TEST_F(DemoOutputsSession, StartsAProgramWithTheSinhroName) {
   Open(5);  // "Запуск программы"
   ASSERT_TRUE(WaitFor("Запущена программа xmessage"));
   ASSERT_EQ(started_.size(), 1u);
-  EXPECT_EQ(started_[0], "xmessage Программа~запущена~хостом " + outputCommands_.SinhroName());
+  EXPECT_EQ(started_[0], "xmessage -xrm *international:true Программа~запущена~хостом " +
+                             outputCommands_.SinhroName());
 }
 
 }  // namespace
