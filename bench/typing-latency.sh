@@ -13,7 +13,7 @@
 # --scale 2 runs morvex with QT_SCALE_FACTOR=2 and the peers with fonts of
 # twice the size (alacritty with its own scale factor 2). --samples-dir
 # keeps each terminal's times (ms, one a line) in DIR/TERMINAL.ms, added to
-# what is there (bench/browser-terminal.sh takes morvex's from it).
+# what is there (bench/browser-typing-latency.sh takes morvex's from it).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin="$top/build/bin"
