@@ -8,15 +8,14 @@
 // KEYS letter keys (after 10 to warm up), each pressed once the previous
 // one's echo is drawn and 15 ms later; each timed in the page from the key
 // event (its timeStamp) to the end of the page's drawing of the next frame,
-// which carries the host's echo. The page's drawing ends where it sets the
-// canvas's data-sequence; a mutation observer installed before the page's
-// own scripts notes the time. Appends each time (ms) as a line to
+// which carries the host's echo (bench/page_draws.mjs). Appends each time (ms) as a line to
 // SAMPLES_FILE, prints "latency MEDIAN P99 N" and, when asked, keeps a
 // screenshot of the page with the echoed letters.
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { launchBrowser, startProgram, tempDir, until } from '../tests/browser/browser_fixture.mjs';
+import { draws, watchDraws } from './page_draws.mjs';
 
 const [gatewayPath, keysText, samplesFile, screenshot] = process.argv.slice(2);
 if (!gatewayPath || !samplesFile) {
@@ -36,18 +35,6 @@ function startHost(serve) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// Before the page's scripts: every end of drawing and the last key event,
-// in the page's clock.
-function drawWatch() {
-  window.__draws = { count: 0, last: 0, key: 0 };
-  new MutationObserver(() => {
-    window.__draws.count += 1;
-    window.__draws.last = performance.now();
-  }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-sequence'] });
-  window.addEventListener('keydown', (e) => { window.__draws.key = e.timeStamp; }, true);
-}
-
-const draws = (page) => page.evaluate(() => ({ ...window.__draws }));
 
 async function openPage(hostPort) {
   const ini = path.join(dir, 'Morva.ini');
@@ -58,7 +45,7 @@ async function openPage(hostPort) {
   const browser = await launchBrowser();
   const page = await browser.newPage();
   await page.setViewport({ width: 900, height: 600 });
-  await page.evaluateOnNewDocument(drawWatch);
+  await watchDraws(page);
   await page.goto(`http://127.0.0.1:${port}/`);
   await until('the first frame', async () => (await draws(page)).count > 0);
   await page.focus('#screen');
