@@ -77,7 +77,7 @@ void LocalModeToPdf(benchmark::State& state) {
       return;
     }
     pdf_again = clock.restart() / 1000.0;
-    if (!WriteXlsx(PagesOf(*run, RenderDpi()), dir.File("out.xlsx"), '.', error)) {
+    if (!WriteXlsx(PageStreamOf(*run, RenderDpi()), dir.File("out.xlsx"), '.', error)) {
       state.SkipWithError(error.c_str());
       return;
     }

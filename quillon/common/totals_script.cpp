@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "quillon/common/display_format.h"
+#include "quillon/common/form_template.h"
 #include "quillon/common/print_data_source.h"
 
 namespace quillon {
@@ -12,13 +13,8 @@ QVector<TotalUse> TotalsUsed(const QDomElement& content) {
       "\\b(sum|count|avg|min|max|running)\\s*\\(\\s*([\"'])(.*?)\\2\\s*(?:,\\s*([\"'])(.*?)\\4\\s*)"
       "?\\)");
   QVector<TotalUse> uses;
-  QList<QDomElement> pending{content};
-  while (!pending.isEmpty()) {
-    const QDomElement e = pending.takeFirst();
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-      pending << c;
+  for (const QDomElement& e : ExpressionItems(content)) {
     const QString source = e.attribute("report:item-data-source");
-    if (!source.startsWith('=')) continue;
     for (auto it = call.globalMatch(source); it.hasNext();) {
       const auto m = it.next();
       const bool running = m.captured(1) == "running";

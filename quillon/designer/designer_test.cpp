@@ -406,6 +406,25 @@ TEST_F(DesignerFolder, ClosingWithUnsavedEditsAsksFirst) {
   }
 }
 
+TEST_F(DesignerFolder, AbortWithUnsavedEditsAsksAndCancelGoesOnDesigning) {
+  std::ofstream(dir_.File("form.qpf"), std::ios::binary) << testing::OrdersTemplate();
+  session_->Start();
+  ASSERT_TRUE(WaitFor([&] { return session_->designWindow() != nullptr; }));
+  EditCaption(session_->designWindow()->designer(), "title", "Заказы за год");
+  {
+    testing::ModalWatch cancel(Answer("Отмена"));
+    QTimer::singleShot(0, [this] { session_->form1()->Button->click(); });
+    ASSERT_TRUE(WaitFor([&] { return !cancel.texts.isEmpty(); }));
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  EXPECT_FALSE(finished_);
+  EXPECT_TRUE(session_->designWindow()->isVisible());
+  EXPECT_TRUE(fs::exists(dir_.File("data.pfd")));  // nothing removed yet
+  Partner partner(Sync());
+  testing::ModalWatch discard(Answer("Не сохранять"));
+  EndDesign(partner);
+}
+
 TEST_F(DesignerFolder, ThePartSwitcherEditsTheSecondPart) {
   const std::string second =
       "\n <quillon-part main-table=\"Info\">" + OffGridContent() + "</quillon-part>";

@@ -4,11 +4,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QtMath>
+#include <string_view>
 
 #include "quillon/common/dot_matrix_job.h"
+#include "quillon/common/number_text.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/report_job.h"
 #include "quillon/common/report_output.h"
+#include "quillon/common/report_protocol.h"
 #include "quillon/preview/page_view.h"
 #include "quillon/preview/preview_source.h"
 
@@ -107,6 +110,19 @@ class ReportSource : public PreviewSource {
       return false;
     }
     return true;
+  }
+
+  bool Export(int format, const QString& path, const QString& title, QString& error) override {
+    if (std::string_view(kReportFormats[format].name) != "xlsx")
+      return PreviewSource::Export(format, path, title, error);
+    // A long report's texts are made page by page for the spreadsheet.
+    auto run = Run(error);
+    if (!run) return false;
+    std::string message;
+    const bool ok = WriteXlsx(PageStreamOf(*run, RenderDpi()), path.toStdString(),
+                              SystemDecimalSeparator(), message);
+    error = QString::fromStdString(message);
+    return ok;
   }
 
   bool Pages(PageDocument& pages, QString& error) override {
