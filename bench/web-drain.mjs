@@ -1,13 +1,15 @@
 // A 20 MB drain into one browser page: a host on loopback sends 80-column
 // text, then the screen-size query (NUL '8'); timed from the first byte to
 // the terminal's answer (the reader has taken the whole stream) and to the
-// first frame the page draws after it (the last frame of the stream). Runs
+// end of the page's last drawing (no frame for a second after the answer;
+// bench/page_draws.mjs). Runs
 // alternate with the same stream read by a plain TCP client in this
 // process, the peer that only moves the bytes.
 //   node bench/web-drain.mjs build/bin/morvex-web [MB] [runs]
 import net from 'node:net';
 import path from 'node:path';
 import { launchBrowser, startProgram, tempDir, until } from '../tests/browser/browser_fixture.mjs';
+import { lastDraw, watchDraws } from './page_draws.mjs';
 
 const [gatewayPath, mbText = '20', runsText = '3'] = process.argv.slice(2);
 const mb = Number(mbText), runs = Number(runsText);
@@ -41,6 +43,7 @@ try {
                            /http:\/\/127\.0\.0\.1:(\d+)\//, env);
     const url = `http://127.0.0.1:${(await g.found)[1]}/`;
     const page = await browser.newPage();
+    await watchDraws(page);
     await page.goto(url);
     await until('the host connection', () => !!peer);
     const seq = () => page.evaluate(() => Number(document.getElementById('screen').dataset.sequence || 0));
@@ -51,9 +54,10 @@ try {
     await sendStream(peer);
     peer.write(Buffer.from([0, 0x38]));
     await until('the answer', () => answered > 0, 300000);
-    const after = await seq();
-    await until('a frame after the answer', async () => (await seq()) > after, 60000);
-    gateway.push(performance.now() - start);
+    // The page's frames may all be drawn before the answer is seen here:
+    // the page's own time of its last drawing, in this clock.
+    const drawn = await lastDraw(page);
+    gateway.push(drawn.origin + drawn.last - performance.timeOrigin - start);
     reply.push(answered - start);
     await page.close();
     g.child.kill('SIGTERM');
