@@ -206,7 +206,9 @@ TEST_F(GatewayTest, AppliedWindowSizeResizesTheGridAndTellsTheHost) {
   // Sent again until the host's command 1 has been taken.
   for (int attempt = 0; attempt < 50 && !told; ++attempt) {
     page->Send(resize);
-    if (attempt == 0) ASSERT_TRUE(page->WaitFor([&] { return page->screen().cols() == 100; }));
+    if (attempt == 0) {
+      ASSERT_TRUE(page->WaitFor([&] { return page->screen().cols() == 100; }));
+    }
     told = host.Expect("-9\x1b", attempt == 0 ? 2s : 200ms);
     if (!told) page->Send(std::string{char(kMsgResize), 80, 0, 25, 0});
   }
