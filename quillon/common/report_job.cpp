@@ -177,21 +177,15 @@ bool ReportJob::CheckExpressions(QStringList& errors) const {
   // Expressions ("=...") of the items, compiled but not run by a private
   // engine: a syntax error would otherwise stop the engine's script.
   QJSEngine engine;
-  QList<QDomElement> pending;
+  for (const FormPart& part : form_.Parts()) CheckTotals(part, errors);
   for (const FormPart& part : form_.Parts()) {
-    pending << part.content;
-    CheckTotals(part, errors);
-  }
-  while (!pending.isEmpty()) {
-    const QDomElement e = pending.takeFirst();
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-      pending << c;
-    const QString source = e.attribute("report:item-data-source");
-    if (!source.startsWith('=')) continue;
-    const QJSValue result = engine.evaluate("(function(){ return (" + source.mid(1) + "); })");
-    if (result.isError())
-      errors << QStringLiteral("Ошибка в выражении \"%1\" объекта %2: %3")
-                    .arg(source, e.attribute("report:name"), result.toString());
+    for (const QDomElement& e : ExpressionItems(part.content)) {
+      const QString source = e.attribute("report:item-data-source");
+      const QJSValue result = engine.evaluate("(function(){ return (" + source.mid(1) + "); })");
+      if (result.isError())
+        errors << QStringLiteral("Ошибка в выражении \"%1\" объекта %2: %3")
+                      .arg(source, e.attribute("report:name"), result.toString());
+    }
   }
   return errors.isEmpty();
 }

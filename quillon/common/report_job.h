@@ -1,6 +1,6 @@
 // One print form ready to be run: the template and the print data it is
-// filled from. Every output (preview, print, each export) runs the report
-// anew, since the engine's print renderer changes the pages it draws.
+// filled from. One run serves every output (preview, print, each export):
+// they draw the pages through copies and leave them as they are.
 #pragma once
 
 #include <KReportRenderObjects>

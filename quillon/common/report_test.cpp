@@ -103,20 +103,32 @@ TEST_F(ReportRun, ReportHeaderComesFirstOnPageOne) {
     EXPECT_TRUE(text.contains(QRegularExpression(QString("Товар %1\\b").arg(i)))) << i;
 }
 
-TEST_F(ReportRun, EachOutputRunsTheReportAnew) {
-  auto job = Prepare(testing::OrdersData(5), testing::OrdersTemplate());
+// Printing and PDF draw the pages through a copy: one run serves the
+// preview, print and every export, and looks the same after each.
+TEST_F(ReportRun, OutputsLeaveTheRunsPagesAsTheyAre) {
+  auto job = Prepare(testing::OrdersData(40), testing::OrdersTemplate());
   QStringList errors;
-  auto first = job->Render(errors);
-  auto second = job->Render(errors);
-  ASSERT_TRUE(first && second);
-  PdfText(*first->document());  // the print renderer scales the pages it draws
-  const PageDocument a = PagesOf(*first, RenderDpi());
-  const PageDocument b = PagesOf(*second, RenderDpi());
-  ASSERT_EQ(b.pages.size(), 1u);
-  EXPECT_GT(b.pages[0].texts.size(), 10u);
-  EXPECT_NE(a.pages[0].texts[1].x, b.pages[0].texts[1].x);
-  auto third = job->Render(errors);
-  EXPECT_EQ(PagesOf(*third, RenderDpi()).pages[0].texts[1].x, b.pages[0].texts[1].x);
+  auto run = job->Render(errors);
+  ASSERT_TRUE(run) << errors.join("\n").toStdString();
+  const PageDocument before = PagesOf(*run, RenderDpi());
+  const QString first = PdfText(*run->document());
+  const QString second = PdfText(*run->document());
+  const PageDocument after = PagesOf(*run, RenderDpi());
+  ASSERT_EQ(after.pages.size(), before.pages.size());
+  for (std::size_t p = 0; p < before.pages.size(); ++p) {
+    ASSERT_EQ(after.pages[p].texts.size(), before.pages[p].texts.size());
+    for (std::size_t i = 0; i < before.pages[p].texts.size(); ++i) {
+      EXPECT_EQ(after.pages[p].texts[i].x, before.pages[p].texts[i].x);
+      EXPECT_EQ(after.pages[p].texts[i].width, before.pages[p].texts[i].width);
+    }
+  }
+  EXPECT_EQ(first, second);  // the second PDF is the first one again
+  EXPECT_TRUE(second.contains(QRegularExpression("Товар 7\\s+7\\.5\\b")));
+  EXPECT_TRUE(second.contains(QRegularExpression("Товар 40\\s+40\\.5\\b")));
+  const QString info = testing::RunTool("pdfinfo", {QString::fromStdString(dir_.File("out.pdf"))});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+59[45](\\.\\d+)? x 84[12]")))
+      << info.toStdString();
 }
 
 TEST_F(ReportRun, PartsOverOtherTablesFollowInOneDocumentWithOurPageTokens) {

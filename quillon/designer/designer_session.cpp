@@ -34,7 +34,11 @@ DesignerSession::DesignerSession(DesignerArgs args, std::string folder)
     : args_(std::move(args)), folder_(std::move(folder)), form1_(new TForm1), form2_(new TForm2) {
   connect(form1_.get(), &TStatusForm::closed, this, [this] {
     if (!started_) return;
-    if (design_) design_->close();
+    // Unsaved edits are asked about first; "Отмена" goes on designing.
+    if (design_ && design_->isVisible() && !design_->close()) {
+      form1_->show();
+      return;
+    }
     RemoveFiles();
     emit finished();
   });

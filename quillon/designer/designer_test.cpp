@@ -210,7 +210,7 @@ TEST_F(DesignerFolder, OffersTablesFieldsAndVariablesAndLeavesNothingBehind) {
     EXPECT_TRUE(fields.contains(f)) << f << " in " << fields.join(",").toStdString();
   // Totals of the main table's number columns, none of its text columns.
   for (const char* f : {"=sum('Sum')", "=avg('Qty')", "=sum('Sum', 'page')",
-                        "=sum('Sum', 'report')", "=running('Qty')"})
+                        "=sum('Sum', 'report')", "=running('Qty')", "=number(field('Sum'), 2)"})
     EXPECT_TRUE(fields.contains(f)) << f << " in " << fields.join(",").toStdString();
   EXPECT_FALSE(fields.contains("=sum('Client')"));
   EXPECT_TRUE(fs::exists(dir_.File("PFDataBase/Orders.db")));
@@ -404,6 +404,25 @@ TEST_F(DesignerFolder, ClosingWithUnsavedEditsAsksFirst) {
       EXPECT_TRUE(atEnd == form) << atEnd.substr(0, 600);
     }
   }
+}
+
+TEST_F(DesignerFolder, AbortWithUnsavedEditsAsksAndCancelGoesOnDesigning) {
+  std::ofstream(dir_.File("form.qpf"), std::ios::binary) << testing::OrdersTemplate();
+  session_->Start();
+  ASSERT_TRUE(WaitFor([&] { return session_->designWindow() != nullptr; }));
+  EditCaption(session_->designWindow()->designer(), "title", "Заказы за год");
+  {
+    testing::ModalWatch cancel(Answer("Отмена"));
+    QTimer::singleShot(0, [this] { session_->form1()->Button->click(); });
+    ASSERT_TRUE(WaitFor([&] { return !cancel.texts.isEmpty(); }));
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  EXPECT_FALSE(finished_);
+  EXPECT_TRUE(session_->designWindow()->isVisible());
+  EXPECT_TRUE(fs::exists(dir_.File("data.pfd")));  // nothing removed yet
+  Partner partner(Sync());
+  testing::ModalWatch discard(Answer("Не сохранять"));
+  EndDesign(partner);
 }
 
 TEST_F(DesignerFolder, ThePartSwitcherEditsTheSecondPart) {

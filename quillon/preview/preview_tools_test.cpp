@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "quillon/common/modal_watch_test_support.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/report_job.h"
+#include "quillon/common/report_output.h"
 #include "quillon/common/tool_output_test_support.h"
 #include "quillon/preview/page_view.h"
 #include "quillon/preview/preview_source.h"
@@ -55,8 +57,9 @@ class Preview : public ::testing::Test {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
   QAction* Tool(const QString& text) const {
-    for (QAction* a : form_->findChild<QToolBar*>()->actions())
-      if (a->text() == text || a->toolTip() == text) return a;
+    for (QToolBar* bar : form_->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions())
+        if (a->text() == text || a->toolTip() == text) return a;
     ADD_FAILURE() << "no tool " << text.toStdString();
     return nullptr;
   }
@@ -267,6 +270,33 @@ TEST_F(Preview, PageSetupLaysThePagesOutAgain) {
   EXPECT_GT(view_->pageCount(), portraitPages)
       << testing::RunTool("pdfinfo", {QString::fromStdString(dir_.File("landscape.pdf"))})
              .toStdString();
+}
+
+TEST_F(Preview, AServersPdfHasTheSameTools) {
+  QStringList errors;
+  auto run = job_->Render(errors);
+  const QString path = QString::fromStdString(dir_.File("server.pdf"));
+  ASSERT_TRUE(WriteReportPdf(*run->document(), path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  auto pdf = MakePdfSource(file.readAll(), "Заказы");
+  TPreviewForm form(*pdf, "Заказы");
+  form.resize(900, 700);
+  form.show();
+  Settle();
+  PageView* view = form.pageView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->pageCount(), view_->pageCount());
+  ASSERT_TRUE(view->find("Товар 117", true));
+  EXPECT_EQ(view->currentPage(), PageOf("Товар 117"));
+  EXPECT_TRUE(view->viewport()->rect().contains(view->hitRect()));
+  view->fitWidth();
+  view->showPage(view->pageCount());
+  EXPECT_LE(view->pageRect(view->pageCount()).top(), PageView::kGap);
+  bool pageSetup = false;
+  for (QToolBar* bar : form.findChildren<QToolBar*>())
+    for (QAction* a : bar->actions()) pageSetup |= a->text() == "Параметры страницы";
+  EXPECT_FALSE(pageSetup);  // the server has laid the pages out
 }
 
 TEST(LandscapeTemplate, KeepsEveryRowOnItsPage) {

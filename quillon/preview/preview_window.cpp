@@ -62,18 +62,22 @@ TPreviewForm::TPreviewForm(PreviewSource& source, const QString& caption, QWidge
       ->setToolTip("Последняя страница");
   pageLabel_ = new QLabel(this);
   bar->addWidget(pageLabel_);
-  bar->addSeparator();
-  AddZoomTools(bar);
-  bar->addSeparator();
-  AddFindTools(bar);
-  bar->addSeparator();
+  QPageLayout page;
+  if (source_.PageLayout(page)) {
+    bar->addSeparator();
+    bar->addAction("Параметры страницы", this, &TPreviewForm::PageSetupClick);
+  }
+  // Zoom, search and the outline on a row of their own.
+  auto* tools = new QToolBar(this);
+  layout->addWidget(tools);
+  AddZoomTools(tools);
+  tools->addSeparator();
+  AddFindTools(tools);
+  tools->addSeparator();
   outlineAction_ =
-      bar->addAction("Структура", this, [this](bool shown) { outline_->setVisible(shown); });
+      tools->addAction("Структура", this, [this](bool shown) { outline_->setVisible(shown); });
   outlineAction_->setCheckable(true);
   outlineAction_->setToolTip("Страницы отчёта");
-  QPageLayout page;
-  if (source_.PageLayout(page))
-    bar->addAction("Параметры страницы", this, &TPreviewForm::PageSetupClick);
   pages_ = new QHBoxLayout;
   pages_->setContentsMargins(0, 0, 0, 0);
   pages_->setSpacing(0);

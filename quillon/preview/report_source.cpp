@@ -4,11 +4,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QtMath>
+#include <string_view>
 
 #include "quillon/common/dot_matrix_job.h"
+#include "quillon/common/number_text.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/report_job.h"
 #include "quillon/common/report_output.h"
+#include "quillon/common/report_protocol.h"
 #include "quillon/preview/page_view.h"
 #include "quillon/preview/preview_source.h"
 
@@ -18,7 +21,7 @@ namespace {
 // The pages of one run, drawn by the engine's screen renderer.
 class ReportPages : public PageImages {
  public:
-  explicit ReportPages(std::unique_ptr<RenderedReport> run)
+  explicit ReportPages(std::shared_ptr<const RenderedReport> run)
       : run_(std::move(run)),
         renderer_(KReportRendererFactory().createInstance("screen")),
         dpi_(RenderDpi()) {}
@@ -50,7 +53,7 @@ class ReportPages : public PageImages {
   }
 
  private:
-  std::unique_ptr<RenderedReport> run_;
+  std::shared_ptr<const RenderedReport> run_;
   std::unique_ptr<KReportRendererBase> renderer_;
   double dpi_;
   PageDocument texts_;
@@ -66,11 +69,14 @@ class ReportSource : public PreviewSource {
     layout = job_.pageLayout();
     return true;
   }
-  void SetPageLayout(const QPageLayout& layout) override { job_.SetPageLayout(layout); }
+  void SetPageLayout(const QPageLayout& layout) override {
+    job_.SetPageLayout(layout);
+    run_.reset();  // laid out anew on the new paper
+  }
 
   PageView* CreateView(QWidget* parent, QString& error) override {
     auto run = Run(error);
-    return run ? new PageView(std::make_unique<ReportPages>(std::move(run)), parent) : nullptr;
+    return run ? new PageView(std::make_unique<ReportPages>(run), parent) : nullptr;
   }
 
   bool Print(QWidget* parent, QString& error) override {
@@ -106,6 +112,19 @@ class ReportSource : public PreviewSource {
     return true;
   }
 
+  bool Export(int format, const QString& path, const QString& title, QString& error) override {
+    if (std::string_view(kReportFormats[format].name) != "xlsx")
+      return PreviewSource::Export(format, path, title, error);
+    // A long report's texts are made page by page for the spreadsheet.
+    auto run = Run(error);
+    if (!run) return false;
+    std::string message;
+    const bool ok = WriteXlsx(PageStreamOf(*run, RenderDpi()), path.toStdString(),
+                              SystemDecimalSeparator(), message);
+    error = QString::fromStdString(message);
+    return ok;
+  }
+
   bool Pages(PageDocument& pages, QString& error) override {
     auto run = Run(error);
     if (!run) return false;
@@ -114,14 +133,18 @@ class ReportSource : public PreviewSource {
   }
 
  private:
-  std::unique_ptr<RenderedReport> Run(QString& error) {
+  // The run every output shares: made once (and again after a new page
+  // layout); outputs draw through copies and leave its pages as they are.
+  std::shared_ptr<const RenderedReport> Run(QString& error) {
+    if (run_) return run_;
     QStringList errors;
-    auto run = job_.Render(errors);
-    if (!run) error = Joined(errors);
-    return run;
+    run_ = job_.Render(errors);
+    if (!run_) error = Joined(errors);
+    return run_;
   }
 
   ReportJob& job_;
+  std::shared_ptr<const RenderedReport> run_;
   QString title_;
 };
 

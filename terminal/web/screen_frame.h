@@ -30,6 +30,9 @@ constexpr std::uint8_t kFrameScreen = 1;
 constexpr std::uint8_t kFramePicture = 2;
 // A document for the page: u8 kind, u16 n, n bytes of title (UTF-8), the PDF.
 constexpr std::uint8_t kFrameDocument = 3;
+// A file the host wrote, for the page to save: as kFrameDocument, with the
+// file's name for the title.
+constexpr std::uint8_t kFrameFile = 4;
 
 constexpr std::uint8_t kFlagWhole = 1;
 

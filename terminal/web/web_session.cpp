@@ -1,8 +1,11 @@
 #include "terminal/web/web_session.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -109,6 +112,10 @@ WebSession::~WebSession() {
   End();
   Join();
   core_.screen().set_renderer(nullptr);
+  // Nothing of the session stays on the gateway: its settings store, its
+  // prints and the host's files go with it.
+  std::error_code ignored;
+  std::filesystem::remove_all(config_.folder, ignored);
 }
 
 void WebSession::Join() {
@@ -210,6 +217,18 @@ void WebSession::OpenOutputs() {
   outputs_->Open(
       core_, session_, std::move(pages), [](const std::function<void()>& call) { call(); },
       [this](terminal::print::HostOutputsSetup& setup) {
+        // The host's files and previews stay in the session's own folder:
+        // no other session, and nothing else on the gateway, is reached
+        // through a name the host sends.
+        const std::string files = config_.folder + "/files";
+        ::mkdir(files.c_str(), 0700);
+        setup.SetPathMapper(platform::HostPathMapper::Confined(files));
+        setup.SetPreviewFolder(config_.folder);
+        // A file the host wrote goes to the page to be saved.
+        setup.SetWrittenFileClosed([this](const std::string& path) {
+          const std::size_t slash = path.rfind('/');
+          SendFile(kFrameFile, path, path.substr(slash + 1), false);
+        });
         setup.SetPrinterSelection(
             [this](const std::string& title) { return SelectPrintJob(title); });
         setup.SetStartPreview([this](const std::string& name) { return ShowPreview(name); });
@@ -294,14 +313,25 @@ bool WebSession::ShowPreview(const std::string& previewName) {
 }
 
 void WebSession::SendDocument(const std::string& path, const std::string& title) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(path.c_str());
-  if (bytes.empty() || bytes.size() > kMaxDocument) return;
-  // kind, u16 title length, the title (UTF-8), the PDF.
+  SendFile(kFrameDocument, path, title, true);
+}
+
+void WebSession::SendFile(std::uint8_t kind, const std::string& path, const std::string& title,
+                          bool remove) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  std::string bytes;
+  if (size >= 0 && size <= std::streamoff(kMaxDocument)) {
+    bytes.resize(std::size_t(size));
+    in.seekg(0);
+    in.read(bytes.data(), size);
+  }
+  if (remove) std::remove(path.c_str());
+  if (size < 0 || size > std::streamoff(kMaxDocument) || !in) return;
+  // kind, u16 title length, the title (UTF-8), the bytes.
   const std::string name = title.substr(0, 200);
   std::string message;
-  message += char(kFrameDocument);
+  message += char(kind);
   message += char(name.size() & 0xFF);
   message += char(name.size() >> 8);
   message += name;
@@ -443,15 +473,21 @@ void WebSession::HandleMenu(MenuItem item) {
   }
 }
 
-// "Применить новый размер окна": the grid takes the page's size.
+// "Применить новый размер окна": the grid takes the page's size, drawn
+// whole; in extended mode the host is told ("-9"), as the window does.
 void WebSession::HandleResize(const ResizeMessage& m) {
+  terminal::session::TImpThread* reader = core_.reader();
   {
     terminal::screen::ScreenModel& screen = core_.screen();
     std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
     if (m.cols == screen.screen_cols() && m.rows == screen.screen_rows()) return;
+    if (reader) reader->FlushSuppressed = true;
     screen.resize(m.cols, m.rows);
+    screen.invalidate_rect(0, 0, screen.screen_cols() - 1, screen.screen_rows() - 1);
   }
   NotifyFrames();
+  if (extended_mode()) send_event("-9\x1b");
+  if (reader) reader->FlushSuppressed = false;
 }
 
 void WebSession::HandleAnswer(const AnswerMessage& m) {

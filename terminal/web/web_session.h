@@ -87,6 +87,8 @@ class WebSession final : private terminal::session::FrontEnd,
   // A finished print or preview as a PDF for the page (now, or when a page
   // attaches).
   void SendDocument(const std::string& path, const std::string& title);
+  // A file for the page (a document, or a file the host wrote), bounded.
+  void SendFile(std::uint8_t kind, const std::string& path, const std::string& title, bool remove);
   bool ShowPreview(const std::string& previewName);
   int SelectPrintJob(const std::string& title);
   void RunInput();

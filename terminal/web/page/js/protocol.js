@@ -4,6 +4,7 @@
 export const FRAME_SCREEN = 1;
 export const FRAME_PICTURE = 2;
 export const FRAME_DOCUMENT = 3;
+export const FRAME_FILE = 4;
 
 // A picture: its id and the PNG's bytes.
 export function readPicture(buffer) {
