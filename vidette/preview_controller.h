@@ -49,7 +49,8 @@ class TfmPreview : public QObject {
   bool MetricsStale() const { return metricsStale_; }
 
   // The handlers of the service's events.
-  void PrintServiceDraw(TPrintService* sender, QPainter& canvas, int pageNumber, TDrawTarget target);
+  void PrintServiceDraw(TPrintService* sender, QPainter& canvas, int pageNumber,
+                        TDrawTarget target);
   void PrintServiceSetupChange(QObject* sender);
   void MorvaStyles(QObject* sender);
   void Save(QObject* sender);

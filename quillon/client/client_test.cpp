@@ -15,11 +15,11 @@
 
 #include "platform/codepage.h"
 #include "quillon/client/main_form.h"
-#include "quillon/preview/page_view.h"
-#include "quillon/preview/preview_window.h"
 #include "quillon/common/form_test_support.h"
 #include "quillon/common/modal_watch_test_support.h"
 #include "quillon/common/tool_output_test_support.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_window.h"
 #include "tests/cups/cups_server.h"
 #include "tests/temp_dir.h"
 

@@ -11,10 +11,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "quillon/preview/preview_window.h"
 #include "quillon/client/report_fetch.h"
 #include "quillon/common/print_data_error.h"
 #include "quillon/common/report_job.h"
+#include "quillon/preview/preview_window.h"
 
 namespace quillon {
 namespace {

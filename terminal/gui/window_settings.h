@@ -9,7 +9,7 @@
 namespace platform {
 class RegIni;
 class SettingsStore;
-}
+}  // namespace platform
 
 namespace terminal::screen {
 
