@@ -16,9 +16,9 @@ namespace {
 constexpr int kCols = 80, kRows = 25;
 
 struct Console {
-  Console() : model(kCols, kRows, screen::ScreenFlavour::Console), writer([this](std::string_view b) {
-    bytes += b.size();
-  }) {
+  Console()
+      : model(kCols, kRows, screen::ScreenFlavour::Console),
+        writer([this](std::string_view b) { bytes += b.size(); }) {
     model.set_renderer(&writer);
     model.clear_screen(kRows - 1, 7);
     for (int y = 0; y < kRows; ++y) Put(0, y, Line(y), 7);
@@ -32,7 +32,8 @@ struct Console {
     return line;
   }
   void Put(int x, int y, const std::string& text, std::uint16_t attr) {
-    model.put_string(x, y, reinterpret_cast<const std::uint8_t*>(text.data()), int(text.size()), attr);
+    model.put_string(x, y, reinterpret_cast<const std::uint8_t*>(text.data()), int(text.size()),
+                     attr);
     model.add_dirty_rect(x, y, x + int(text.size()) - 1, y, false);
   }
   screen::ScreenModel model;
@@ -76,7 +77,8 @@ void BM_NewScreen(benchmark::State& state) {
   Console c;
   int i = 0;
   for (auto _ : state) {
-    for (int y = 0; y < kRows; ++y) c.Put(0, y, Console::Line(i * kRows + y + 100), std::uint16_t(7 + (y & 1) * 0x10));
+    for (int y = 0; y < kRows; ++y)
+      c.Put(0, y, Console::Line(i * kRows + y + 100), std::uint16_t(7 + (y & 1) * 0x10));
     c.model.EndScrOut();
     ++i;
   }

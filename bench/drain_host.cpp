@@ -70,7 +70,8 @@ std::string ReadUntil(int fd, const std::string& marker, std::chrono::seconds li
   const auto end = Clock::now() + limit;
   char buf[4096];
   while (got.find(marker) == std::string::npos) {
-    const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    const int left =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
     if (left <= 0) Die("no \"" + marker + "\" from the terminal in time");
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, left) <= 0) continue;
@@ -156,7 +157,8 @@ void Keys(int fd, int count) {
     XTestFakeKeyEvent(d, key, False, 0);
     XFlush(d);
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0 || ::recv(fd, &byte, 1, 0) != 1) Die("a key did not reach the host");
+    if (::poll(&p, 1, 5000) <= 0 || ::recv(fd, &byte, 1, 0) != 1)
+      Die("a key did not reach the host");
     if (i >= 10) ms.push_back(Seconds(Clock::now() - start) * 1000);  // the first ten warm up
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
@@ -173,7 +175,8 @@ void Make(const std::string& kind, long mb, const std::string& path) {
   std::string s;
   s.reserve(size + 64);
   if (kind == "text") {
-    const std::string words = "The quick brown fox jumps over the lazy dog 0123456789 abcdefghijklmnopqrstu";
+    const std::string words =
+        "The quick brown fox jumps over the lazy dog 0123456789 abcdefghijklmnopqrstu";
     char number[16];
     for (long i = 0; s.size() < size; ++i) {
       std::snprintf(number, sizeof number, "%06ld ", i % 1000000);
@@ -221,20 +224,28 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) Die("missing value after " + a);
       return std::string(argv[++i]);
     };
-    if (a == "--port-file") port_file = value();
-    else if (a == "--stream") stream = value();
-    else if (a == "--end-file") end_file = value();
-    else if (a == "--size") size = true;
-    else if (a == "--keys") keys = std::max(1, std::atoi(value().c_str()));
-    else Die("unknown argument " + a);
+    if (a == "--port-file")
+      port_file = value();
+    else if (a == "--stream")
+      stream = value();
+    else if (a == "--end-file")
+      end_file = value();
+    else if (a == "--size")
+      size = true;
+    else if (a == "--keys")
+      keys = std::max(1, std::atoi(value().c_str()));
+    else
+      Die("unknown argument " + a);
   }
-  if (port_file.empty()) Die("usage: drain_host --port-file F [--stream FILE] [--size] [--keys N] [--end-file E]");
+  if (port_file.empty())
+    Die("usage: drain_host --port-file F [--stream FILE] [--size] [--keys N] [--end-file E]");
 
   const int server = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(server, 1) != 0)
+  if (::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(server, 1) != 0)
     Die("cannot listen on 127.0.0.1");
   socklen_t len = sizeof addr;
   ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -252,7 +263,8 @@ int main(int argc, char** argv) {
   if (size) AskSize(fd);
   if (keys > 0) Keys(fd, keys);
   if (!end_file.empty())
-    while (::access(end_file.c_str(), F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (::access(end_file.c_str(), F_OK) != 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const char end[] = {'\0', '9', '1'};
   SendAll(fd, end, sizeof end);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -21,7 +21,8 @@ constexpr std::size_t kBlock = TImpThread::kBufferSize;
 // benchmark iteration.
 class StreamLink : public HostLink {
  public:
-  StreamLink(benchmark::State& state, std::string stream) : state_(state), stream_(std::move(stream)) {}
+  StreamLink(benchmark::State& state, std::string stream)
+      : state_(state), stream_(std::move(stream)) {}
   bool ReceiveBlock(void* buffer, std::size_t capacity, std::size_t& count) override {
     if (!state_.KeepRunning()) return false;
     count = std::min(capacity, kBlock);

@@ -44,7 +44,8 @@ void BM_FullRedrawFewPairs(benchmark::State& state) {
   // 40 characters in 4 attributes: 160 different cells.
   for (int i = 0; i < kCols * kRows; ++i) {
     const std::uint8_t ch = static_cast<std::uint8_t>('A' + i % 40);
-    s.model.put_string(i % kCols, i / kCols, &ch, 1, static_cast<std::uint16_t>(0x17 + (i / kCols) % 4));
+    s.model.put_string(i % kCols, i / kCols, &ch, 1,
+                       static_cast<std::uint16_t>(0x17 + (i / kCols) % 4));
   }
   s.Frame();
   for (auto _ : state) s.Frame();

@@ -8,10 +8,12 @@
 #
 #   bench/typing-latency.sh [--keys 50] [--rounds 3] [--scale 1]
 #                           [--terminals "morvex xterm pterm alacritty st"]
-#                           [--morvex PATH]
+#                           [--morvex PATH] [--samples-dir DIR]
 #
 # --scale 2 runs morvex with QT_SCALE_FACTOR=2 and the peers with fonts of
-# twice the size (alacritty with its own scale factor 2).
+# twice the size (alacritty with its own scale factor 2). --samples-dir
+# keeps each terminal's times (ms, one a line) in DIR/TERMINAL.ms, added to
+# what is there (bench/browser-typing-latency.sh takes morvex's from it).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin="$top/build/bin"
@@ -20,6 +22,7 @@ rounds=3
 scale=1
 terminals="morvex xterm pterm alacritty st"
 morvex="$bin/morvex"
+samples=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --keys) keys=$2; shift 2 ;;
@@ -27,10 +30,13 @@ while [ $# -gt 0 ]; do
     --scale) scale=$2; shift 2 ;;
     --terminals) terminals=$2; shift 2 ;;
     --morvex) morvex=$2; shift 2 ;;
-    *) echo "usage: $0 [--keys N] [--rounds N] [--scale 1|2] [--terminals LIST] [--morvex PATH]" >&2; exit 2 ;;
+    --samples-dir) samples=$(realpath "$2"); shift 2 ;;
+    *) echo "usage: $0 [--keys N] [--rounds N] [--scale 1|2] [--terminals LIST] [--morvex PATH] [--samples-dir DIR]" >&2; exit 2 ;;
   esac
 done
 case "$scale" in 1|2) ;; *) echo "--scale is 1 or 2" >&2; exit 2 ;; esac
+# morvex runs from its work folder.
+morvex=$(realpath "$morvex")
 
 need() { command -v "$1" >/dev/null || { echo "$1 is missing: $2" >&2; exit 1; }; }
 need Xvfb "scripts/setup.sh installs it"
@@ -48,6 +54,7 @@ done
 
 . "$top/scripts/private-x.sh"
 work_folder halden-typing
+samples=${samples:-$work}
 start_private_x 1920x1200
 
 font=$((10 * scale))
@@ -62,7 +69,7 @@ key='Software\Vestrel\Morva\ver_5.4\MorvaWindow'
 
 run_morvex() {
   rm -f "$work/port"
-  "$bin/typing_probe" --window "Morvex 5.4 to" --keys "$keys" --echo-port-file "$work/port" --samples "$work/morvex.ms" \
+  "$bin/typing_probe" --window "Morvex 5.4 to" --keys "$keys" --echo-port-file "$work/port" --samples "$samples/morvex.ms" \
     > "$work/probe.out" &
   local probe=$!
   for _ in $(seq 500); do [ -s "$work/port" ] && break; sleep 0.02; done
@@ -91,7 +98,7 @@ run_peer() {  # terminal
   esac
   "${cmd[@]}" >/dev/null 2>&1 &
   local term=$!
-  "$bin/typing_probe" --window "typing-$1" --keys "$keys" --samples "$work/$1.ms" > "$work/probe.out" ||
+  "$bin/typing_probe" --window "typing-$1" --keys "$keys" --samples "$samples/$1.ms" > "$work/probe.out" ||
     { kill "$term" 2>/dev/null; echo "$1: the probe failed" >&2; exit 1; }
   kill "$term" 2>/dev/null || true
   wait "$term" 2>/dev/null || true
@@ -108,9 +115,5 @@ done
 echo
 echo "key press to echoed pixels, scale $scale: $keys keys x $rounds rounds each (ms)"
 printf "%-10s %8s %8s %8s\n" terminal median p99 keys
-for t in $available; do
-  sort -g "$work/$t.ms" | awk -v t="$t" '{ v[NR] = $1 }
-    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-          i = int(NR * 0.99); if (i < 1) i = 1; if (i > NR) i = NR
-          printf "%-10s %8.3f %8.3f %8d\n", t, m, v[i], NR }'
-done
+. "$top/bench/sample-stats.sh"
+for t in $available; do sample_row "$t" "$samples/$t.ms"; done

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Glimmer"));
   try {
     glimmer::TForm1 form(args, std::move(watched));
-    QObject::connect(&form, &glimmer::TForm1::programEnded, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&form, &glimmer::TForm1::programEnded, &app,
+                     [] { QCoreApplication::exit(0); });
     form.show();
     app.exec();
   } catch (const std::exception& e) {

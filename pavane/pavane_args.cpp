@@ -26,8 +26,10 @@ double ParseCallerVersion(std::string_view text) {
     const size_t second = text.find('.', first + 1);
     if (second != std::string_view::npos) text = text.substr(0, second);
   }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   // Plain decimal notation only: digits with at most one '.' between them.
   bool digits = false;
@@ -41,8 +43,8 @@ double ParseCallerVersion(std::string_view text) {
   }
   if (!digits) return 0;
   double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                         std::chars_format::fixed);
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (ec != std::errc() || end != text.data() + text.size()) return 0;
   return value;
 }

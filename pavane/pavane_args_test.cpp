@@ -14,8 +14,8 @@ TEST(PavaneArgsTest, FewerThanThreeArgumentsEndTheProgram) {
 }
 
 TEST(PavaneArgsTest, TerminalCommandLine) {
-  const auto a = ParsePavaneArgs({"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
-                                  "Печать~отчёта~~1", "1"});
+  const auto a = ParsePavaneArgs(
+      {"Print_Menu1", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\", "Печать~отчёта~~1", "1"});
   ASSERT_TRUE(a);
   EXPECT_EQ(a->mutexName, "Print_Menu1");
   EXPECT_TRUE(a->watchesMutex());
@@ -51,11 +51,11 @@ TEST(PavaneArgsTest, CallerVersion) {
     double value;
     bool served;
   } cases[] = {
-      {"3.7", 3.7, true},     {"3.6", 3.6, true},    {"5.4", 5.4, true},    {"4", 4.0, true},
-      {"3.5", 3.5, false},    {"3.10", 3.1, false},  {"3.14", 3.14, false}, {"3.7.2", 3.7, true},
-      {"3.6.9", 3.6, true},   {"3.5.9", 3.5, false}, {"abc", 0, false},     {"", 0, false},
-      {"3,7", 0, false},      {"3.7x", 0, false},    {".", 0, false},       {"-3.7", -3.7, false},
-      {"1e9", 0, false},      {"10.0", 10.0, true},
+      {"3.7", 3.7, true},   {"3.6", 3.6, true},    {"5.4", 5.4, true},    {"4", 4.0, true},
+      {"3.5", 3.5, false},  {"3.10", 3.1, false},  {"3.14", 3.14, false}, {"3.7.2", 3.7, true},
+      {"3.6.9", 3.6, true}, {"3.5.9", 3.5, false}, {"abc", 0, false},     {"", 0, false},
+      {"3,7", 0, false},    {"3.7x", 0, false},    {".", 0, false},       {"-3.7", -3.7, false},
+      {"1e9", 0, false},    {"10.0", 10.0, true},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(ParseCallerVersion(c.text), c.value) << c.text;

@@ -43,9 +43,9 @@ struct FieldRule {
   const char* tooBig;
   std::optional<long> min;
   const char* tooSmall;
-  std::optional<long> upBelow;    // up only while the value is below this
-  long downFrom;                  // down only while the value is at least this
-  bool focusOnStep;               // the buttons move the focus to the field
+  std::optional<long> upBelow;  // up only while the value is below this
+  long downFrom;                // down only while the value is at least this
+  bool focusOnStep;             // the buttons move the focus to the field
 };
 
 const FieldRule kRules[] = {
@@ -55,10 +55,10 @@ const FieldRule kRules[] = {
      "Число копий не может быть меньше 1", 1000, 2, false},
     {"Edit4", "UpDown4", 1000, "Верхнее поле не может быть больше 1000!", std::nullopt, nullptr,
      1000, 1, true},
-    {"Edit3", "UpDown3", 1000, "Левое поле не может быть больше 1000!", std::nullopt, nullptr,
-     1000, 1, true},
-    {"Edit2", "UpDown2", 1000, "Нижнее поле не может быть больше 1000", std::nullopt, nullptr,
-     1000, 1, true},
+    {"Edit3", "UpDown3", 1000, "Левое поле не может быть больше 1000!", std::nullopt, nullptr, 1000,
+     1, true},
+    {"Edit2", "UpDown2", 1000, "Нижнее поле не может быть больше 1000", std::nullopt, nullptr, 1000,
+     1, true},
 };
 
 std::optional<long> ParseInteger(const QString& text) {
@@ -228,9 +228,11 @@ void TPForm::BuildForm() {
   }
   pageRow->addWidget(marginBox);
 
-  CheckBox1 = new QCheckBox(QStringLiteral("Транслировать при печати кодовую страницу DOS в WINDOWS"), this);
+  CheckBox1 = new QCheckBox(
+      QStringLiteral("Транслировать при печати кодовую страницу DOS в WINDOWS"), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-  PrintTTfont = new QCheckBox(QStringLiteral("Печатать в порт принтера (нет предварительного просмотра)"), this);
+  PrintTTfont = new QCheckBox(
+      QStringLiteral("Печатать в порт принтера (нет предварительного просмотра)"), this);
   PrintTTfont->setObjectName(QStringLiteral("PrintTTfont"));
   AlwaysShownenu = new QCheckBox(QStringLiteral("Не выводить меню перед каждой печатью"), this);
   AlwaysShownenu->setObjectName(QStringLiteral("AlwaysShownenu"));
@@ -254,7 +256,8 @@ void TPForm::BuildForm() {
   if (!args_.printMode) {
     // Printer choice only: the printer, its properties, the device and the
     // last two check boxes stay editable.
-    for (QWidget* w : std::initializer_list<QWidget*>{Button4, Orient, CheckBox1}) w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{Button4, Orient, CheckBox1})
+      w->setEnabled(false);
     for (int f = 0; f < kFieldCount; ++f) {
       fields_[f]->setEnabled(false);
       findChild<UpDown*>(QLatin1String(kRules[f].upDown))->setEnabled(false);
@@ -429,7 +432,8 @@ void TPForm::LeaveField(Field field) {
     // The canvas follows the size put back, so that what OK saves is what
     // the field shows (the up button may have moved the canvas past 100).
     const std::optional<long> restored = ParseInteger(enteredText_);
-    if (field == kFontSize && restored && *restored >= 1) ApplyFontSize(static_cast<int>(*restored));
+    if (field == kFontSize && restored && *restored >= 1)
+      ApplyFontSize(static_cast<int>(*restored));
     return;
   }
   if (field == kFontSize) ApplyFontSize(static_cast<int>(*value));

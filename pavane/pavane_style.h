@@ -19,7 +19,7 @@ struct PavaneStyle {
   bool fontPrinting = true;  // PRINT_TT_FONT
   long copies = 1;
   long upBound = 10, leftBound = 10, downBound = 10;
-  long orientation = 0;       // 0 portrait, 1 landscape
+  long orientation = 0;        // 0 portrait, 1 landscape
   bool alwaysShowMenu = true;  // Always_Show_menu
   long outputDev = 0;          // 0 printer, 1 preview, 2-4 files
   std::string fileName;        // File_Name

@@ -32,7 +32,8 @@ ReadStatus ReadFileBounded(const std::string& path, std::string& content, std::s
   content.clear();
   // Non-blocking open: a FIFO without a writer must not hang the start.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+  if (fd < 0)
+    return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
   struct stat st {};
   ReadStatus status;
   if (::fstat(fd, &st) != 0) {

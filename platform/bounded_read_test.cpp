@@ -23,12 +23,9 @@ TEST(BoundedRead, FilesWithinAndBeyondTheBound) {
     ReadStatus status;
     std::string content;
   } cases[] = {
-      {small, ReadStatus::Ok, "[main]\nPORT=23\n"},
-      {big, ReadStatus::TooLarge, ""},
-      {dir.path(), ReadStatus::Directory, ""},
-      {dir.File("none.ini"), ReadStatus::Missing, ""},
-      {"/dev/zero", ReadStatus::TooLarge, ""},
-      {"/dev/null", ReadStatus::Ok, ""},
+      {small, ReadStatus::Ok, "[main]\nPORT=23\n"}, {big, ReadStatus::TooLarge, ""},
+      {dir.path(), ReadStatus::Directory, ""},      {dir.File("none.ini"), ReadStatus::Missing, ""},
+      {"/dev/zero", ReadStatus::TooLarge, ""},      {"/dev/null", ReadStatus::Ok, ""},
   };
   for (const Case& c : cases) {
     std::string content = "old";

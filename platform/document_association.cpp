@@ -27,8 +27,8 @@ GPtr<GAppInfo> DefaultApplication(const std::string& path) {
     length = static_cast<std::size_t>(in.gcount());
   }
   gboolean uncertain = FALSE;
-  gchar* type = g_content_type_guess(path.c_str(), length ? reinterpret_cast<const guchar*>(head) : nullptr,
-                                     length, &uncertain);
+  gchar* type = g_content_type_guess(
+      path.c_str(), length ? reinterpret_cast<const guchar*>(head) : nullptr, length, &uncertain);
   GPtr<GAppInfo> app(type ? g_app_info_get_default_for_type(type, FALSE) : nullptr);
   g_free(type);
   return app;

@@ -62,7 +62,8 @@ IniFile IniFile::Parse(std::string_view content) {
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const auto close = line.find(']');
-      std::string name(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
+      std::string name(
+          Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
       std::string folded = FoldCaseUtf8(name);
       current = nullptr;
       for (Section& s : ini.sections_)
@@ -117,8 +118,8 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return CutChars(v ? *v : std::string(def), maxChars);
 }
 
-std::string IniFile::ReadAnsi(std::string_view section, std::string_view key,
-                              std::string_view def, std::size_t maxBytes) const {
+std::string IniFile::ReadAnsi(std::string_view section, std::string_view key, std::string_view def,
+                              std::size_t maxBytes) const {
   std::string bytes = FromUtf8(CodePage::Cp1251, ReadString(section, key, def));
   if (maxBytes && bytes.size() > maxBytes) bytes.resize(maxBytes);
   return bytes;

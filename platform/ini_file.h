@@ -32,12 +32,12 @@ class IniFile {
   bool Loaded() const { return loaded_; }
 
   // Value as UTF-8, cut to maxChars characters (0: no cut).
-  std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view def, std::size_t maxChars = 0) const;
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view def,
+                         std::size_t maxChars = 0) const;
   // Value as the code page 1251 bytes the Windows program would have held,
   // cut to maxBytes bytes (0: no cut). Used where the text goes onto the wire.
-  std::string ReadAnsi(std::string_view section, std::string_view key,
-                       std::string_view def, std::size_t maxBytes = 0) const;
+  std::string ReadAnsi(std::string_view section, std::string_view key, std::string_view def,
+                       std::size_t maxBytes = 0) const;
   long ReadInteger(std::string_view section, std::string_view key, long def) const;
 
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;

@@ -39,7 +39,8 @@ TEST(IniFile, PrivateProfileSemantics) {
 }
 
 TEST(IniFile, Cp1251AndUtf8FilesReadAlike) {
-  IniFile ansi = IniFile::Parse("[\xD1\xE5\xEA\xF6\xE8\xFF]\n\xC8\xEC\xFF=\xCF\xF0\xE8\xE2\xE5\xF2\n");
+  IniFile ansi =
+      IniFile::Parse("[\xD1\xE5\xEA\xF6\xE8\xFF]\n\xC8\xEC\xFF=\xCF\xF0\xE8\xE2\xE5\xF2\n");
   IniFile utf8 = IniFile::Parse("\xEF\xBB\xBF[Секция]\nИмя=Привет\n");
   for (const IniFile* ini : {&ansi, &utf8}) {
     EXPECT_EQ(ini->ReadString("секция", "ИМЯ", ""), "Привет");

@@ -50,14 +50,15 @@ int OpenFile(const std::string& path, int flags) {
 // Whether `path` still names the file open as fd (a closing handle may have
 // removed it between our open and our lock).
 bool StillLinked(int fd, const std::string& path) {
-  struct stat open {}, named {};
+  struct stat open {
+  }, named{};
   if (fstat(fd, &open) != 0 || lstat(path.c_str(), &named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 bool IsSafeByte(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '.' || c == '-';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '-';
 }
 
 void WarnUnsafeDir(const std::string& dir) {
@@ -244,8 +245,7 @@ MutexWait NamedMutex::Wait(int timeoutMs) {
       if (now >= deadline) return MutexWait::Timeout;
       // Short steps at first, so a mutex released within a short wait is
       // taken in it; the last try comes at the deadline.
-      std::this_thread::sleep_for(
-          std::min<Clock::duration>(step, deadline - now));
+      std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
       step = std::min(step * 2, std::chrono::microseconds(5000));
     }
   }
@@ -271,9 +271,7 @@ void NamedMutex::Release() {
   SetLock(lockFd_, F_UNLCK, false);
 }
 
-bool NamedMutex::HeldByAnother() const {
-  return IsOpen() && LockedByOther(lockFd_, F_WRLCK);
-}
+bool NamedMutex::HeldByAnother() const { return IsOpen() && LockedByOther(lockFd_, F_WRLCK); }
 
 bool NamedMutex::Exists(std::string_view name) { return FileLocked(name, ".open"); }
 

@@ -141,7 +141,7 @@ TEST_F(NamedMutexTest, HandlesInOneProcessExcludeEachOtherAndOwnershipIsRecursiv
   EXPECT_EQ(b.Wait(0), MutexWait::Timeout);
   a.Release();
   EXPECT_FALSE(a.Owned());
-  a.Release();  // releasing what is not owned changes nothing
+  a.Release();                                // releasing what is not owned changes nothing
   EXPECT_EQ(b.Wait(0), MutexWait::Obtained);  // released normally: not abandoned
   EXPECT_TRUE(a.HeldByAnother());
 }
@@ -259,7 +259,8 @@ TEST_F(NamedMutexTest, TheSweepRemovesTheFilesOfMutexesNoProcessHasOpen) {
   EXPECT_EQ(FilesIn(runtime).size(), 6u);
 
   EXPECT_EQ(NamedMutex::RemoveAbandoned(), 2);
-  EXPECT_EQ(FilesIn(runtime), (std::vector<std::string>{"MM_Sinhro%3A1.lock", "MM_Sinhro%3A1.open"}));
+  EXPECT_EQ(FilesIn(runtime),
+            (std::vector<std::string>{"MM_Sinhro%3A1.lock", "MM_Sinhro%3A1.open"}));
   EXPECT_TRUE(live.Owned());
   EXPECT_EQ(NamedMutex::RemoveAbandoned(), 0);
   // A mutex of a swept name opens afresh.

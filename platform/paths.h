@@ -19,6 +19,9 @@ std::string ConfigHome();
 // Morva.ini, the print-form programs' version files), with a trailing '/':
 // /etc/halden/ for the package.
 std::string SystemSettingsDir();
+// The folder of the installation's documents (the preview's help page),
+// with a trailing '/': /usr/share/doc/halden-workstation/ for the package.
+std::string InstalledDocDir();
 
 // Where a host name lands. A drive name is a path inside its drive's folder:
 // `root` is that folder (with trailing '/') and `inDrive` the rest, with '.'
@@ -46,6 +49,10 @@ class HostPathMapper {
 
   // Reads the `DRIVES` section of a Morva.ini (key = letter, value = folder).
   static HostPathMapper FromIni(const std::string& iniPath);
+  // Every name beneath `folder`: a name without a folder at its top, a
+  // drive's names in a folder named by the lower-case letter, any other
+  // path by its components; '.' and '..' resolve and never leave it.
+  static HostPathMapper Confined(const std::string& folder);
 
   HostPlace Place(std::string_view hostName) const;
   std::string Map(std::string_view hostName) const { return Place(hostName).Path(); }
@@ -56,6 +63,7 @@ class HostPathMapper {
 
  private:
   std::map<char, std::string> drives_;  // upper-case letter -> folder with trailing '/'
+  std::string confined_;                // with trailing '/'; empty when not confined
 };
 
 }  // namespace platform

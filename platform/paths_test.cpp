@@ -110,3 +110,29 @@ TEST_F(PathsTest, DrivesSectionOfIni) {
 
 }  // namespace
 }  // namespace platform
+
+// A mapper confined to one folder (a browser session's): every name lands
+// beneath it, whatever drive, folder or '..' the host names, and the drive
+// table of the configuration is not used.
+TEST(ConfinedHostPaths, EveryNameStaysInTheFolder) {
+  const platform::HostPathMapper mapper = platform::HostPathMapper::Confined("/srv/session/7");
+  struct Case {
+    const char* host;
+    const char* root;
+    const char* inFolder;
+  } cases[] = {
+      {"REPORT.TXT", "/srv/session/7/", "REPORT.TXT"},
+      {"C:\\TEMP\\X.TXT", "/srv/session/7/", "c/TEMP/X.TXT"},
+      {"d:\\a\\..\\..\\..\\b", "/srv/session/7/", "d/b"},
+      {"/etc/passwd", "/srv/session/7/", "etc/passwd"},
+      {"..\\..\\etc\\shadow", "/srv/session/7/", "etc/shadow"},
+      {"sub/./file", "/srv/session/7/", "sub/file"},
+      {"\\\\server\\share\\f", "/srv/session/7/", "server/share/f"},
+  };
+  for (const Case& c : cases) {
+    const platform::HostPlace p = mapper.Place(c.host);
+    EXPECT_EQ(p.root, c.root) << c.host;
+    EXPECT_EQ(p.inDrive, c.inFolder) << c.host;
+    EXPECT_TRUE(p.InDrive()) << c.host;
+  }
+}

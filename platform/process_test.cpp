@@ -30,8 +30,8 @@ struct SplitCase {
 TEST(SplitCommandLine, FollowsTheWindowsRules) {
   const SplitCase cases[] = {
       {R"(Pavane.exe Print_Menu1 3.7 Software\Vestrel\Morva\ver_5.4\ Выбор~принтера 1)",
-       {"Pavane.exe", "Print_Menu1", "3.7", R"(Software\Vestrel\Morva\ver_5.4\)",
-        "Выбор~принтера", "1"}},
+       {"Pavane.exe", "Print_Menu1", "3.7", R"(Software\Vestrel\Morva\ver_5.4\)", "Выбор~принтера",
+        "1"}},
       {R"(Vidette.exe prev.txt Software\Vestrel\Morva\ver_5.4\ 3.7 )",
        {"Vidette.exe", "prev.txt", R"(Software\Vestrel\Morva\ver_5.4\)", "3.7"}},
       {"  prog \t a\tb  ", {"prog", "a", "b"}},
@@ -176,7 +176,8 @@ TEST_F(ProcessTest, AChildStartsWithCleanSignalsStdinAndDescriptors) {
   sigemptyset(&block);
   sigaddset(&block, SIGUSR1);
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &block, &old), 0);
-  struct sigaction ignore {}, oldInt {};
+  struct sigaction ignore {
+  }, oldInt{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &oldInt);
   const int leaked = open("/dev/zero", O_RDONLY);  // without close-on-exec

@@ -33,7 +33,8 @@ std::optional<long> ParseRegInteger(std::string_view text, bool allowHex) {
   return magnitude == kMax + 1 ? std::numeric_limits<long>::min() : -static_cast<long>(magnitude);
 }
 
-RegIni::RegIni(SettingsStore& store, std::string rootKey) : store_(store), root_(std::move(rootKey)) {}
+RegIni::RegIni(SettingsStore& store, std::string rootKey)
+    : store_(store), root_(std::move(rootKey)) {}
 
 std::string RegIni::KeyOf(std::string_view section) const {
   return NormalizeKeyPath(root_ + "\\" + std::string(section));
@@ -64,7 +65,9 @@ bool RegIni::ValueExists(std::string_view section, std::string_view ident) const
   return store_.ValueExists(KeyOf(section), ident);
 }
 
-bool RegIni::SectionExists(std::string_view section) const { return store_.KeyExists(KeyOf(section)); }
+bool RegIni::SectionExists(std::string_view section) const {
+  return store_.KeyExists(KeyOf(section));
+}
 
 void RegIni::DeleteValue(std::string_view section, std::string_view ident) {
   store_.DeleteValue(KeyOf(section), ident);

@@ -126,7 +126,8 @@ class Parser {
     while (i < lines_.size() && Trim(lines_[i]).empty()) ++i;
     std::string_view header = i < lines_.size() ? Trim(lines_[i]) : std::string_view();
     if (header != kHeader4 && header != kHeader5)
-      Fail(static_cast<int>(i + 1), "нет заголовка \"REGEDIT4\" или \"Windows Registry Editor Version 5.00\"");
+      Fail(static_cast<int>(i + 1),
+           "нет заголовка \"REGEDIT4\" или \"Windows Registry Editor Version 5.00\"");
     utf16_ = enc_ == Encoding::Utf16;
     for (++i; i < lines_.size(); ++i) {
       std::string_view line = Trim(lines_[i]);
@@ -149,10 +150,12 @@ class Parser {
     if (remove) inner.remove_prefix(1);
     std::size_t slash = inner.find('\\');
     std::string_view hive = inner.substr(0, slash);
-    std::string_view path = slash == std::string_view::npos ? std::string_view() : inner.substr(slash + 1);
+    std::string_view path =
+        slash == std::string_view::npos ? std::string_view() : inner.substr(slash + 1);
     if (!StartsWithNoCase(hive, kHive) || hive.size() != kHive.size()) {
       if (!StartsWithNoCase(hive, "HKCU") || hive.size() != 4)
-        Fail(number, "принимаются только разделы HKEY_CURRENT_USER, а не \"" + std::string(hive) + "\"");
+        Fail(number,
+             "принимаются только разделы HKEY_CURRENT_USER, а не \"" + std::string(hive) + "\"");
     }
     std::string key(path);
     NoNul(key, number);
@@ -184,7 +187,8 @@ class Parser {
         ++pos;
         return out;
       }
-      if (c == '\\' && pos + 1 < s.size() && (s[pos + 1] == '\\' || s[pos + 1] == '"')) c = s[++pos];
+      if (c == '\\' && pos + 1 < s.size() && (s[pos + 1] == '\\' || s[pos + 1] == '"'))
+        c = s[++pos];
       out += c;
     }
     return std::nullopt;
@@ -236,7 +240,8 @@ class Parser {
     unsigned type = 3;
     if (!s.empty() && s.front() == '(') {
       std::size_t close = s.find(')');
-      auto t = close == std::string_view::npos ? std::nullopt : ParseHexNumber(s.substr(1, close - 1), 8);
+      auto t = close == std::string_view::npos ? std::nullopt
+                                               : ParseHexNumber(s.substr(1, close - 1), 8);
       if (!t) Fail(number, "неверный тип в hex(...)");
       type = static_cast<unsigned>(*t);
       s.remove_prefix(close + 1);
@@ -290,10 +295,8 @@ class Parser {
         if (bytes.find('\0') != std::string::npos)
           Fail(number, "двоичные данные не переводятся в строку (хранилище держит только строки)");
         return DecodeByteText(bytes, enc_);
-      case 7:
-        Fail(number, "тип REG_MULTI_SZ (hex(7)) не поддерживается");
-      default:
-        Fail(number, "тип данных hex(" + std::to_string(type) + ") не поддерживается");
+      case 7: Fail(number, "тип REG_MULTI_SZ (hex(7)) не поддерживается");
+      default: Fail(number, "тип данных hex(" + std::to_string(type) + ") не поддерживается");
     }
   }
 
@@ -344,7 +347,8 @@ std::string ValueLine(std::string_view name, std::string_view data) {
   bytes += '\0';
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
-    std::size_t column = line.size() - (line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1);
+    std::size_t column =
+        line.size() - (line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1);
     if (i > 0 && column + 3 >= 78) line += "\\\n  ";
     line += kDigits[b >> 4];
     line += kDigits[b & 15];

@@ -23,8 +23,8 @@ struct Operation {
 std::vector<Operation> Parse(std::string_view fileBytes);
 
 // Lines of an export (UTF-8, "\n" line ends).
-std::string Header();                             // "REGEDIT4" and a blank line
-std::string SectionLine(std::string_view path);   // "[HKEY_CURRENT_USER\path]"
+std::string Header();                            // "REGEDIT4" and a blank line
+std::string SectionLine(std::string_view path);  // "[HKEY_CURRENT_USER\path]"
 std::string ValueLine(std::string_view name, std::string_view data);
 
 }  // namespace platform::regedit

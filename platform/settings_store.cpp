@@ -84,7 +84,8 @@ class Query {
   int Step() { return sqlite3_step(st_); }
   std::string Text(int col) const {
     auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string();
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col)))
+             : std::string();
   }
   sqlite3_int64 Int(int col) const { return sqlite3_column_int64(st_, col); }
 
@@ -197,9 +198,9 @@ struct SettingsStore::Impl {
     if (PragmaInt("PRAGMA application_id") != kApplicationId)
       Fail("это база данных SQLite, но не хранилище настроек");
     sqlite3_int64 version = PragmaInt("PRAGMA user_version");
-    if (version != kSchemaVersion)
-      Fail("неизвестная версия формата " + std::to_string(version));
-    if (PragmaInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')") != 2 ||
+    if (version != kSchemaVersion) Fail("неизвестная версия формата " + std::to_string(version));
+    if (PragmaInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', "
+                  "'vals')") != 2 ||
         PragmaInt("SELECT count(*) FROM keys WHERE id = 0") != 1)
       Fail("файл повреждён: нет таблиц хранилища");
   }
@@ -280,7 +281,9 @@ struct SettingsStore::Impl {
         parent = *id;
       } else {
         Query q = Prepare("INSERT INTO keys(parent, name, path) VALUES(?1, ?2, ?3)");
-        q.Bind(1, parent).Bind(2, std::string_view(normal).substr(start, end - start)).Bind(3, prefix);
+        q.Bind(1, parent)
+            .Bind(2, std::string_view(normal).substr(start, end - start))
+            .Bind(3, prefix);
         Run(q);
         parent = sqlite3_last_insert_rowid(db);
       }
@@ -371,7 +374,8 @@ struct SettingsStore::Impl {
     out += regedit::SectionLine(path);
     for (const auto& [name, data] : Values(id)) out += regedit::ValueLine(name, data);
     out += '\n';
-    for (const Child& c : Children(id)) ExportTree(c.id, path.empty() ? c.name : path + "\\" + c.name, out);
+    for (const Child& c : Children(id))
+      ExportTree(c.id, path.empty() ? c.name : path + "\\" + c.name, out);
   }
 };
 
@@ -425,7 +429,8 @@ bool SettingsStore::DeleteKey(std::string_view key) {
   return impl_->Write([&] { return impl_->RemoveKey(key); });
 }
 
-std::optional<std::string> SettingsStore::ReadValue(std::string_view key, std::string_view name) const {
+std::optional<std::string> SettingsStore::ReadValue(std::string_view key,
+                                                    std::string_view name) const {
   std::lock_guard lock(impl_->mu);
   return impl_->GetValue(key, name);
 }
@@ -434,7 +439,8 @@ bool SettingsStore::ValueExists(std::string_view key, std::string_view name) con
   return ReadValue(key, name).has_value();
 }
 
-void SettingsStore::WriteValue(std::string_view key, std::string_view name, std::string_view value) {
+void SettingsStore::WriteValue(std::string_view key, std::string_view name,
+                               std::string_view value) {
   std::lock_guard lock(impl_->mu);
   impl_->Write([&] {
     impl_->SetValue(key, name, value);

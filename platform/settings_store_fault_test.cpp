@@ -80,7 +80,8 @@ TEST_F(SettingsStoreFaultTest, WritersKilledAtRandomMomentsLoseNoCommittedValue)
       if (pid == 0) {
         close(fds[0]);
         SettingsStore store(path_);
-        const std::string key = "Software\\Round" + std::to_string(round) + "\\W" + std::to_string(w);
+        const std::string key =
+            "Software\\Round" + std::to_string(round) + "\\W" + std::to_string(w);
         for (std::int32_t i = 0; i < kMaxWrites; ++i) {
           store.WriteValue(key, "V" + std::to_string(i), Value(w, i));
           store.WriteValue("Software\\Shared", "Last" + std::to_string(w), Value(w, i));

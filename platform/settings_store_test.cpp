@@ -82,7 +82,8 @@ TEST_F(SettingsStoreTest, DeleteKeyTakesItsSubtreeAndNothingElse) {
   EXPECT_FALSE(store.KeyExists("A\\B"));
   EXPECT_FALSE(store.KeyExists("A\\B\\C"));
   EXPECT_EQ(store.ReadValue("A\\B\\C\\D", "v"), std::nullopt);
-  for (const char* key : {"A\\BC", "A\\B]x", "A\\B!", "AB"}) EXPECT_EQ(store.ReadValue(key, "v"), key);
+  for (const char* key : {"A\\BC", "A\\B]x", "A\\B!", "AB"})
+    EXPECT_EQ(store.ReadValue(key, "v"), key);
   EXPECT_EQ(store.ListSubkeys("A"), (std::vector<std::string>{"B!", "B]x", "BC"}));
   EXPECT_FALSE(store.DeleteKey("A\\B"));
 
@@ -238,7 +239,8 @@ TEST_F(SettingsStoreTest, ForeignDatabaseIsRefusedAndLeftAlone) {
   std::filesystem::create_directories(dir_ + "/vestrel");
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE keys(x); INSERT INTO keys VALUES(1);", nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE keys(x); INSERT INTO keys VALUES(1);", nullptr, nullptr,
+                         nullptr),
             SQLITE_OK);
   sqlite3_close(db);
   std::string before = testing::ReadWhole(path_);
@@ -285,9 +287,12 @@ TEST_F(SettingsStoreTest, Regedit4ExportThenImportRoundTripsAPrintStyle) {
   WritePrintStyle(store);
   std::string text = store.ExportRegedit4("software\\vestrel\\morva\\VER_5.4");
 
-  EXPECT_EQ(text.rfind("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vestrel\\Morva\\ver_5.4]\n\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vestrel\\Morva\\ver_5.4]\n\n", 0),
+            0u)
+      << text;
   for (const char* expected : {
-           "[HKEY_CURRENT_USER\\Software\\Vestrel\\Morva\\ver_5.4\\CurrDoc]\n@=\"Default_Document\"\n\n",
+           "[HKEY_CURRENT_USER\\Software\\Vestrel\\Morva\\ver_5.4\\CurrDoc]\n@=\"Default_"
+           "Document\"\n\n",
            "[HKEY_CURRENT_USER\\Software\\Vestrel\\Morva\\ver_5.4\\Documents]\n"
            "\"Default_Document\"=\"\"\n\"Счета \\\"за\\\" март\"=\"\"\n\n",
            "\\Printer_Font\\Font_Size]\n@=\"10\"\n\n",
@@ -304,7 +309,8 @@ TEST_F(SettingsStoreTest, Regedit4ExportThenImportRoundTripsAPrintStyle) {
   EXPECT_EQ(ini.ReadInteger("DocData\\Default_Document\\Printer_Font\\Font_Size", "", 8), 10);
   EXPECT_EQ(ini.ReadString("DocData\\Default_Document\\Select_Printer", "", ""),
             "\\\\server\\Бухгалтерия \"2 этаж\"");
-  EXPECT_EQ(ini.ReadString("DocData\\Default_Document\\Note", "", ""), "строка 1\r\nстрока 2 \\ конец\\");
+  EXPECT_EQ(ini.ReadString("DocData\\Default_Document\\Note", "", ""),
+            "строка 1\r\nстрока 2 \\ конец\\");
   EXPECT_TRUE(ini.ValueExists("Documents", "счета \"ЗА\" МАРТ"));
 }
 
@@ -376,11 +382,11 @@ std::string Utf16Le(std::u16string_view text) {
 
 TEST_F(SettingsStoreTest, ImportOfARegedit5FileInUtf16) {
   SettingsStore store(path_);
-  store.ImportRegedit4(Utf16Le(
-      u"Windows Registry Editor Version 5.00\r\n\r\n"
-      u"[HKEY_CURRENT_USER\\Software\\Тест]\r\n"
-      u"\"Имя\"=\"Значение\"\r\n"
-      u"\"Wide\"=hex(2):1f,04,40,04,00,00\r\n"));
+  store.ImportRegedit4(
+      Utf16Le(u"Windows Registry Editor Version 5.00\r\n\r\n"
+              u"[HKEY_CURRENT_USER\\Software\\Тест]\r\n"
+              u"\"Имя\"=\"Значение\"\r\n"
+              u"\"Wide\"=hex(2):1f,04,40,04,00,00\r\n"));
   EXPECT_EQ(store.ReadValue("Software\\Тест", "имя"), "Значение");
   EXPECT_EQ(store.ReadValue("Software\\Тест", "wide"), "Пр");
 }
@@ -394,7 +400,9 @@ TEST_F(SettingsStoreTest, MalformedImportWritesNothing) {
   const Case cases[] = {
       {"[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=\"1\"\n", 1},
       {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=\"1\"\n\"b\"=\"open\n", 5},
-      {"REGEDIT4\n\n[-HKEY_CURRENT_USER\\Software\\Keep]\n[HKEY_LOCAL_MACHINE\\Software\\X]\n\"a\"=\"1\"\n", 4},
+      {"REGEDIT4\n\n[-HKEY_CURRENT_USER\\Software\\Keep]\n[HKEY_LOCAL_MACHINE\\Software\\X]\n\"a\"="
+       "\"1\"\n",
+       4},
       {"REGEDIT4\n\n\"a\"=\"1\"\n", 3},
       {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=dword:123456789\n", 4},
       {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=hex(7):41,00,00,00\n", 4},
@@ -418,7 +426,8 @@ TEST_F(SettingsStoreTest, MalformedImportWritesNothing) {
       store.ImportRegedit4(c.text);
       ADD_FAILURE() << "imported";
     } catch (const SettingsStoreError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("строка " + std::to_string(c.line) + ":", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("строка " + std::to_string(c.line) + ":", 0), 0u)
+          << e.what();
     }
     EXPECT_FALSE(store.KeyExists("Software\\X"));
     EXPECT_EQ(store.ReadValue("Software\\Keep", "v"), "kept");
@@ -428,7 +437,8 @@ TEST_F(SettingsStoreTest, MalformedImportWritesNothing) {
 TEST_F(SettingsStoreTest, RegIniSectionsIdentsAndDefaults) {
   SettingsStore store(path_);
   RegIni ini(store, "Software\\Vestrel\\Morva\\ver_5.4\\");
-  EXPECT_EQ(ini.KeyOf("DocData\\Default_Document\\"), "Software\\Vestrel\\Morva\\ver_5.4\\DocData\\Default_Document");
+  EXPECT_EQ(ini.KeyOf("DocData\\Default_Document\\"),
+            "Software\\Vestrel\\Morva\\ver_5.4\\DocData\\Default_Document");
   EXPECT_EQ(ini.KeyOf(""), "Software\\Vestrel\\Morva\\ver_5.4");
   EXPECT_FALSE(ini.SectionExists("Always_Show_menu"));
   EXPECT_EQ(ini.ReadInteger("Always_Show_menu", "", 1), 1);
@@ -438,7 +448,8 @@ TEST_F(SettingsStoreTest, RegIniSectionsIdentsAndDefaults) {
   ini.WriteString("DocData\\X\\Printer_Page\\Up_Bound", "", "15");
   EXPECT_EQ(store.ReadValue("Software\\Vestrel\\Morva\\ver_5.4\\Always_Show_menu", ""), "0");
   EXPECT_EQ(ini.ReadInteger("always_show_MENU", "", 1), 0);
-  EXPECT_EQ(ini.ReadInteger("DocData\\X\\Printer_Page\\UP_Bound", "", 10), 15);  // spelled otherwise
+  EXPECT_EQ(ini.ReadInteger("DocData\\X\\Printer_Page\\UP_Bound", "", 10),
+            15);  // spelled otherwise
   EXPECT_TRUE(ini.ValueExists("docdata\\x\\printer_page\\up_bound", ""));
 
   ini.WriteString("MorvaWindow", "Font_Name", "Courier New");
@@ -485,7 +496,8 @@ TEST(ParseRegInteger, DecimalHexBlanksAndJunk) {
       {"9223372036854775808", false, std::nullopt},
       {"99999999999999999999", false, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseRegInteger(c.text, c.hex), c.want) << '"' << c.text << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseRegInteger(c.text, c.hex), c.want) << '"' << c.text << '"';
 }
 
 TEST(NormalizeKeyPath, DropsEmptyComponents) {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "print/raw_printer.h"
 #include "platform/write_all.h"
+#include "print/raw_printer.h"
 
 namespace print {
 namespace {
@@ -94,8 +94,7 @@ class CupsRawPrinter final : public RawPrinter {
     cups_option_t* options = nullptr;
     int count = 0;
     count = cupsAddIntegerOption("copies", copies_, count, &options);
-    count = cupsAddOption("orientation-requested",
-                          landscape_ ? "4" : "3", count, &options);
+    count = cupsAddOption("orientation-requested", landscape_ ? "4" : "3", count, &options);
     bool ok = false;
     const int job = cupsCreateJob(http, queue_.c_str(), title_.c_str(), count, options);
     if (job > 0 && cupsStartDocument(http, queue_.c_str(), job, title_.c_str(), CUPS_FORMAT_RAW,

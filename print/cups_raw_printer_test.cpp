@@ -50,8 +50,7 @@ TEST(CupsRawPrinterTest, MissingOrRefusingQueues) {
 
   ASSERT_EQ(cups.RunTool({"cupsreject", CupsServer::kRawQueue}), 0);
   ASSERT_TRUE(printer->Open(CupsServer::kRawQueue));
-  EXPECT_FALSE(printer->StartDocument("x", 1, false))
-      << "a queue that takes no jobs";
+  EXPECT_FALSE(printer->StartDocument("x", 1, false)) << "a queue that takes no jobs";
   printer->Close();
 
   // A document dropped by Close never reaches the queue; an empty one

@@ -10,7 +10,8 @@ bool InstallQtTranslations() {
   static QTranslator* installed = nullptr;
   if (installed) return true;
   auto* texts = new QTranslator(QCoreApplication::instance());
-  if (!texts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+  if (!texts->load(QStringLiteral("qtbase_ru"),
+                   QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
     delete texts;
     return false;
   }

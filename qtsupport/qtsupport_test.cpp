@@ -51,7 +51,8 @@ TEST(QuietXErrors, DropsOnlyBadWindowErrorsOfTheXPlatform) {
   DropHarmlessXErrors();  // once only: the handler is not wrapped twice
   const QLoggingCategory xcb("qt.qpa.xcb"), other("halden.test");
   const char* badWindow =
-      "QXcbConnection: XCB error: 3 (BadWindow), sequence: 1234, resource id: 8388613, major code: 40";
+      "QXcbConnection: XCB error: 3 (BadWindow), sequence: 1234, resource id: 8388613, major code: "
+      "40";
   qCWarning(xcb) << badWindow;
   qCWarning(xcb) << "QXcbConnection: XCB error: 8 (BadMatch), sequence: 77";
   qCWarning(other) << badWindow;

@@ -6,6 +6,9 @@ Each folder of the tree may include headers of the folders it builds on
 programs may also use the shared fixtures and test doubles. A folder missing
 from the list is an error, so a new folder states its place when it is made.
 Usage: scripts/check-layers.py [TOP]
+       scripts/check-layers.py --picture
+The second form prints the table as the picture in docs/architecture.md:
+each folder one row above the highest folder it builds on.
 """
 import os
 import re
@@ -30,8 +33,9 @@ BUILDS_ON = {
     "terminal/core": ["terminal/print"],
     "terminal/console": ["terminal/core", "terminal/print", "terminal/screen/input"],
     "terminal/web/printing": ["print"],
+    "terminal/web/pictures": ["terminal/screen/pictures", "terminal/session/reader"],
     "terminal/web": ["terminal/core", "terminal/print", "terminal/screen/input",
-                     "terminal/web/printing"],
+                     "terminal/web/printing", "terminal/web/pictures"],
     "glimmer": ["platform"],
     "terminal/morvex": ["terminal/core", "terminal/gui", "terminal/screen/pictures",
                         "terminal/print", "print/qt", "qtsupport"],
@@ -40,15 +44,17 @@ BUILDS_ON = {
     "pavane/sabline": [],
     "vidette": ["print/qt", "qtsupport"],
     "quillon/common": ["print", "qtsupport"],
-    "quillon/client": ["quillon/common"],
-    "quillon/designer": ["quillon/common"],
+    "quillon/preview": ["quillon/common"],
+    "quillon/client": ["quillon/common", "quillon/preview"],
+    "quillon/designer": ["quillon/common", "quillon/preview"],
     "quillon/server": ["quillon/common"],
     "tools/testhost": [],
     "tools/vestrel-reg": ["platform"],
     "tools/x-screenshot": [],
     "tools/demo-host": ["tools/testhost", "platform"],
     "tools/private-cups": ["tests/cups"],
-    "bench": ["terminal/morvex", "terminal/console", "terminal/session/testing", "quillon/common"],
+    "bench": ["terminal/morvex", "terminal/console", "terminal/session/testing", "quillon/common",
+              "terminal/web/testing", "tests"],
     # Test doubles and shared fixtures.
     "terminal/session/testing": ["terminal/core"],
     "print/testing": ["print/style"],
@@ -103,7 +109,29 @@ def folder_of_header(header, folders):
     return d
 
 
+def depth(folder):
+    deps = BUILDS_ON[folder]
+    return 1 + max((depth(d) for d in deps), default=-1)
+
+
+def picture(per_line=3, width=26):
+    rows = {}
+    for folder in BUILDS_ON:
+        rows.setdefault(depth(folder), []).append(folder + "/")
+    lines = []
+    for level in sorted(rows, reverse=True):
+        folders = rows[level]
+        for i in range(0, len(folders), per_line):
+            label = f"{level:2d}  " if i == 0 else "    "
+            cells = folders[i:i + per_line]
+            lines.append((label + "".join(c.ljust(width) for c in cells[:-1]) + cells[-1]).rstrip())
+    return "\n".join(lines)
+
+
 def main():
+    if sys.argv[1:] == ["--picture"]:
+        print(picture())
+        return 0
     top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     folders = set(BUILDS_ON)
     errors = []

@@ -164,6 +164,17 @@ class ServerProcess {
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
+  // Waits until the output holds `what`: a server writes its log line for a
+  // request after it has answered it.
+  bool WaitForOutput(const std::string& what,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Output().find(what) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
   std::string Output() const {
     std::ifstream in(output_);
     std::ostringstream s;

@@ -115,7 +115,8 @@ class SshdServer {
     }
     ::mkdir("/run/sshd", 0755);  // privilege separation folder
     const std::string key = dir_.File("host_key");
-    if (RunQuiet({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", key}, dir_.File("keygen.out")) != 0) {
+    if (RunQuiet({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", key},
+                 dir_.File("keygen.out")) != 0) {
       reason_ = "ssh-keygen failed";
       return;
     }
@@ -132,7 +133,8 @@ class SshdServer {
                             << kTestAccount
                             << "\nAllowTcpForwarding yes\nStrictModes no\nMaxStartups 50\n";
       auto server = std::make_unique<ServerProcess>(
-          std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", config}, dir_.File("sshd.log"));
+          std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", config},
+          dir_.File("sshd.log"));
       if (server->WaitForPort(port_)) server_ = std::move(server);
     }
     if (!server_) reason_ = "sshd did not start: " + ReadFile(dir_.File("sshd.log"));

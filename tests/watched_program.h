@@ -50,7 +50,8 @@ inline platform::Process HoldInAnotherProcess(const std::string& name) {
   // only handle locks the mutex for a moment while it opens, which would
   // look like a holder before the holder really has it.
   platform::NamedMutex probe(name);
-  platform::Process holder = StartProgram({platform::ExecutableDir() + "pavane_test_mutex_holder", name});
+  platform::Process holder =
+      StartProgram({platform::ExecutableDir() + "pavane_test_mutex_holder", name});
   const auto start = Clock::now();
   while (!probe.HeldByAnother() && MsSince(start) < 30000)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

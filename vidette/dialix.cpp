@@ -63,8 +63,8 @@ DialixParams ReadParams(const QVariantList& p) {
 
 QPixmap BoxPicture(int number) {
   static const QStyle::StandardPixmap kPictures[] = {
-      QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
-      QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion};
+      QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
+      QStyle::SP_MessageBoxQuestion};
   QPixmap pixmap(kPictureSize, kPictureSize);
   pixmap.fill(Qt::white);
   if (number < 1 || number > 4) return {};
@@ -110,10 +110,12 @@ class TfmBox : public QDialog {
     QString text = params_.message;
     DialixMeasures m;
     m.crCount = text.count(QLatin1Char('\r'));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m.textWidth = fm.horizontalAdvance(params_.message);
     m.lineHeight = fm.height();  // the height of "ЙД"
-    for (const QString& a : params_.answers) m.widestCaption = std::max(m.widestCaption, fm.horizontalAdvance(a));
+    for (const QString& a : params_.answers)
+      m.widestCaption = std::max(m.widestCaption, fm.horizontalAdvance(a));
     m.answerCount = params_.answers.size();
     m.fixedButtonWidth = params_.buttonWidth;
     const QPixmap picture = BoxPicture(params_.picture);
@@ -177,7 +179,8 @@ class TfmBox : public QDialog {
     auto* list = new QComboBox(combo);
     list->setObjectName(QStringLiteral("cbAnswers"));
     list->addItems(params_.answers);
-    const bool inRange = params_.defaultAnswer >= 1 && params_.defaultAnswer <= params_.answers.size();
+    const bool inRange =
+        params_.defaultAnswer >= 1 && params_.defaultAnswer <= params_.answers.size();
     list->setCurrentIndex(inRange ? params_.defaultAnswer - 1 : 0);
     list->setGeometry(0, kButtonTop, l.rowWidth, kButtonHeight);
     auto* ok = new QPushButton(QStringLiteral("OK"), combo);

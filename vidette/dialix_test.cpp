@@ -95,7 +95,8 @@ TEST(RunDialix, EscReturnsEscAnswer) {
 
 TEST(RunDialix, ManyLongAnswersGiveAList) {
   QStringList answers;
-  for (int i = 1; i <= 8; ++i) answers << QStringLiteral("Очень длинный вариант ответа номер %1").arg(i);
+  for (int i = 1; i <= 8; ++i)
+    answers << QStringLiteral("Очень длинный вариант ответа номер %1").arg(i);
   WhenModal([](QWidget* box) {
     auto* list = box->findChild<QComboBox*>(QStringLiteral("cbAnswers"));
     ASSERT_TRUE(list);
@@ -104,13 +105,15 @@ TEST(RunDialix, ManyLongAnswersGiveAList) {
     list->setCurrentIndex(5);
     box->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
   });
-  EXPECT_EQ(RunDialix({QStringLiteral("Выберите"), QString(), answers.join(QLatin1Char('_')), 3, 0}), 6);
+  EXPECT_EQ(
+      RunDialix({QStringLiteral("Выберите"), QString(), answers.join(QLatin1Char('_')), 3, 0}), 6);
   WhenModal([](QWidget* box) {
     auto* list = box->findChild<QComboBox*>(QStringLiteral("cbAnswers"));
     EXPECT_EQ(list->currentIndex(), 0);  // default out of range: the first item
     box->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
   });
-  EXPECT_EQ(RunDialix({QStringLiteral("Выберите"), QString(), answers.join(QLatin1Char('_')), 99, 7}), 7);
+  EXPECT_EQ(
+      RunDialix({QStringLiteral("Выберите"), QString(), answers.join(QLatin1Char('_')), 99, 7}), 7);
 }
 
 TEST(RunDialix, TallTextGoesIntoMemo) {

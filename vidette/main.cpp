@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     window.showMaximized();
     vidette::TextLines lines;
     if (!vidette::LoadPrintFile(*settings, lines)) {
-      vidette::ShowApplicationError(
-          QStringLiteral("Не удалось прочитать файл %1").arg(QString::fromStdString(settings->textFile)));
+      vidette::ShowApplicationError(QStringLiteral("Не удалось прочитать файл %1")
+                                        .arg(QString::fromStdString(settings->textFile)));
       return 1;
     }
     vidette::TfmPreview controller(*settings, std::move(lines), window, store, printer);

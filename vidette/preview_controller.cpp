@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/document_association.h"
@@ -26,6 +27,12 @@ bool LoadPrintFile(const StartSettings& settings, TextLines& lines) {
   return true;
 }
 
+std::string HelpPagePath(const std::string& programDir, const std::string& docDir) {
+  const std::string beside = programDir + kHelpPage;
+  std::error_code ec;
+  return std::filesystem::exists(beside, ec) ? beside : docDir + kHelpPage;
+}
+
 TfmPreview::TfmPreview(const StartSettings& settings, TextLines lines, TPreviewForm& window,
                        platform::SettingsStore& store, print::QtPrinterDevice& printer)
     : settings_(settings),
@@ -33,7 +40,8 @@ TfmPreview::TfmPreview(const StartSettings& settings, TextLines lines, TPreviewF
       store_(store),
       printer_(printer),
       text_(std::move(lines), settings.pageBreak) {
-  helpPage = QString::fromStdString(platform::ExecutableDir()) + QLatin1String(kHelpPage);
+  helpPage =
+      QString::fromStdString(HelpPagePath(platform::ExecutableDir(), platform::InstalledDocDir()));
 
   service_ = std::make_unique<TPrintService>(printer_.qprinter(), this);
   window_.SetService(service_.get());
@@ -141,10 +149,9 @@ void TfmPreview::Save(QObject*) {
   if (chooseSaveFile)
     path = chooseSaveFile(&window_);
   else
-    path = QFileDialog::getSaveFileName(&window_, QStringLiteral("Сохранить"),
-                                        QStringLiteral("Morva.txt"),
-                                        QStringLiteral("txt (*.txt);;Все файлы (*)"), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    path = QFileDialog::getSaveFileName(
+        &window_, QStringLiteral("Сохранить"), QStringLiteral("Morva.txt"),
+        QStringLiteral("txt (*.txt);;Все файлы (*)"), nullptr, QFileDialog::DontConfirmOverwrite);
   if (!path.isEmpty()) SaveTo(path);
 }
 
@@ -154,11 +161,8 @@ namespace {
 // when there is none (noApplication) or it does not start.
 void OpenWithDesktop(const QString& path, const QString& noApplication) {
   switch (platform::OpenWithAssociatedApplication(path.toStdString())) {
-    case platform::OpenResult::Opened:
-      return;
-    case platform::OpenResult::NoApplication:
-      ShowPlainMessage(noApplication);
-      return;
+    case platform::OpenResult::Opened: return;
+    case platform::OpenResult::NoApplication: ShowPlainMessage(noApplication); return;
     case platform::OpenResult::StartFailed:
       ShowPlainMessage(QStringLiteral("Не удалось запустить приложение для файла %1").arg(path));
       return;

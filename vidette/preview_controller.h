@@ -29,6 +29,11 @@ inline constexpr const char* kPavaneProgram = "Pavane.exe";
 inline constexpr const char* kHelpPage = "Vidette.htm";
 inline constexpr const char* kDocumentName = "Morva.doc";
 
+// The help page: beside the program (programDir, ending with '/') when it is
+// there, else in the installation's documents (docDir, likewise), where the
+// package puts it.
+std::string HelpPagePath(const std::string& programDir, const std::string& docDir);
+
 class TfmPreview : public QObject {
   Q_OBJECT
 
@@ -44,7 +49,8 @@ class TfmPreview : public QObject {
   bool MetricsStale() const { return metricsStale_; }
 
   // The handlers of the service's events.
-  void PrintServiceDraw(TPrintService* sender, QPainter& canvas, int pageNumber, TDrawTarget target);
+  void PrintServiceDraw(TPrintService* sender, QPainter& canvas, int pageNumber,
+                        TDrawTarget target);
   void PrintServiceSetupChange(QObject* sender);
   void MorvaStyles(QObject* sender);
   void Save(QObject* sender);

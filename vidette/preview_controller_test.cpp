@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "print/style/style_layout.h"
+#include "tests/temp_dir.h"
 #include "vidette/messages.h"
 #include "vidette/print_test_support.h"
 #include "vidette/qt_test_support.h"
@@ -99,8 +100,8 @@ class ControllerTest : public testing::PrintTest {
     std::ofstream(dir_ + "data/applications/" + desktop)
         << "[Desktop Entry]\nType=Application\nName=Test\nExec=" << script
         << " %f\nMimeType=" << mime << ";\n";
-    std::ofstream(dir_ + "config/mimeapps.list", std::ios::app)
-        << "[Default Applications]\n" << mime << "=" << desktop << "\n";
+    std::ofstream(dir_ + "config/mimeapps.list", std::ios::app) << "[Default Applications]\n"
+                                                                << mime << "=" << desktop << "\n";
     return opened;
   }
 
@@ -121,7 +122,11 @@ TEST_F(ControllerTest, SaveWritesCrLfAndAsksBeforeReplacing) {
   EXPECT_EQ(ReadAll(path.toStdString()), "a\tb\r\n\x1b\r\n\xc0\xc1\r\n");
 
   std::ofstream(path.toStdString(), std::ios::trunc) << "old";
-  struct Answer { const char* name; int key; bool replaced; };
+  struct Answer {
+    const char* name;
+    int key;
+    bool replaced;
+  };
   const Answer answers[] = {{"Нет", 0, false}, {"Esc", Qt::Key_Escape, false}, {"Да", 0, true}};
   for (const auto& a : answers) {
     QString caption;
@@ -150,7 +155,8 @@ TEST_F(ControllerTest, SaveButtonUsesTheChosenNameAndReportsWriteErrors) {
   c.chooseSaveFile = [&](QWidget*) { return QString::fromStdString(dir_ + "no/such/dir.txt"); };
   window_->ToolAction("btnSave")->trigger();
   ASSERT_EQ(messages_.size(), 1);
-  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Не удалось записать файл"))) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Не удалось записать файл")))
+      << messages_[0].toStdString();
   c.chooseSaveFile = [](QWidget*) { return QString(); };  // Cancel
   window_->ToolAction("btnSave")->trigger();
   EXPECT_EQ(messages_.size(), 1);
@@ -170,10 +176,10 @@ TEST_F(ControllerTest, ExportWritesOdtWithTextAndFontAndOpensIt) {
   EXPECT_TRUE(path.endsWith(QStringLiteral("/Morva.odt")));
 
   const std::string content = CommandOutput("unzip -p '" + path.toStdString() + "' content.xml");
-  for (const char* expected : {"Первая страница", "Вторая страница", "ТАБ", "Четвертая страница",
-                               "конец", "Liberation Mono", "14pt", "fo:font-weight=\"bold\"",
-                               "fo:font-style=\"italic\"", "style:text-underline-style=\"solid\"",
-                               "fo:break-before=\"page\""})
+  for (const char* expected :
+       {"Первая страница", "Вторая страница", "ТАБ", "Четвертая страница", "конец",
+        "Liberation Mono", "14pt", "fo:font-weight=\"bold\"", "fo:font-style=\"italic\"",
+        "style:text-underline-style=\"solid\"", "fo:break-before=\"page\""})
     EXPECT_NE(content.find(expected), std::string::npos) << expected << "\n" << content;
   EXPECT_EQ(content.find('\x1b'), std::string::npos);
   EXPECT_EQ(CommandOutput("unzip -p '" + path.toStdString() + "' mimetype"),
@@ -196,12 +202,23 @@ TEST_F(ControllerTest, ExportWithoutAnApplicationSaysSo) {
   (void)c;
 }
 
+// Installed, the program's folder is /usr/bin and the page is among the
+// package's documents; in the build tree it is beside the program.
+TEST(HelpPage, BesideTheProgramElseAmongTheInstalledDocuments) {
+  tests::TempDir program, docs;
+  const std::string programDir = program.path() + "/", docDir = docs.path() + "/";
+  EXPECT_EQ(HelpPagePath(programDir, docDir), docDir + "Vidette.htm");
+  std::ofstream(program.File("Vidette.htm")) << "<html></html>";
+  EXPECT_EQ(HelpPagePath(programDir, docDir), programDir + "Vidette.htm");
+}
+
 TEST_F(ControllerTest, HelpOpensThePageBesideTheProgram) {
   WriteStyle();
   const std::string opened = Associate("text/html");
   TfmPreview& c = Start({"x"});
   EXPECT_EQ(c.helpPage.toStdString(), platform::ExecutableDir() + "Vidette.htm");
-  ASSERT_TRUE(QFileInfo::exists(c.helpPage)) << "the build copies the help page beside the programs";
+  ASSERT_TRUE(QFileInfo::exists(c.helpPage))
+      << "the build copies the help page beside the programs";
   testing::PressKey(window_.get(), Qt::Key_F1);
   ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(opened); }));
   EXPECT_EQ(ReadAll(opened), c.helpPage.toStdString() + "\n");
@@ -217,18 +234,21 @@ TEST_F(ControllerTest, StylesRunThePrinterSelectionAndReadTheStyleAgain) {
   WriteStyle({{"Printer_Font\\Font_Size", "10"}});
   const std::string args = dir_ + "pavane-args.txt";
   const std::string pavane = dir_ + "pavane.sh";
-  const std::string section = testing::StyleKey() + "DocData\\Default_Document\\Printer_Font\\Font_Size";
-  WriteExecutable(pavane, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + args + "'\npwd >> '" +
-                              args + "'\n'" + platform::ExecutableDir() + "vestrel-reg' --store '" +
-                              dir_ + "registry.sqlite' set '" + section + "' @ 16\n");
+  const std::string section =
+      testing::StyleKey() + "DocData\\Default_Document\\Printer_Font\\Font_Size";
+  WriteExecutable(pavane, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + args +
+                              "'\npwd >> '" + args + "'\n'" + platform::ExecutableDir() +
+                              "vestrel-reg' --store '" + dir_ + "registry.sqlite' set '" + section +
+                              "' @ 16\n");
   TfmPreview& c = Start({"x"});
   c.pavaneProgram = pavane;
-  EXPECT_EQ(c.StylesArguments(),
-            (std::vector<std::string>{pavane, "NOSINHRO", "3.7", "Software\\Vestrel\\Morva\\ver_5.4\\",
-                                      "Параметры печати", "2"}));
+  EXPECT_EQ(c.StylesArguments(), (std::vector<std::string>{pavane, "NOSINHRO", "3.7",
+                                                           "Software\\Vestrel\\Morva\\ver_5.4\\",
+                                                           "Параметры печати", "2"}));
   testing::PressKey(window_.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-  EXPECT_EQ(ReadAll(args), "NOSINHRO\n3.7\nSoftware\\Vestrel\\Morva\\ver_5.4\\\nПараметры печати\n2\n" +
-                               platform::WorkingDir() + "\n");
+  EXPECT_EQ(ReadAll(args),
+            "NOSINHRO\n3.7\nSoftware\\Vestrel\\Morva\\ver_5.4\\\nПараметры печати\n2\n" +
+                platform::WorkingDir() + "\n");
   EXPECT_EQ(c.Text().layout().font.size, 16);
   EXPECT_TRUE(c.MetricsStale() || window_->StatusText(4).contains(QStringLiteral(", 16,")));
   QApplication::processEvents();
@@ -241,7 +261,8 @@ TEST_F(ControllerTest, StylesButtonFollowsTheProgramFile) {
   WriteStyle();
   TfmPreview& c = Start({"x"});
   // "Pavane.exe" resolves to pavane beside the program or on PATH.
-  EXPECT_EQ(window_->ToolAction("btnStyles")->isEnabled(), !platform::ResolveProgram("Pavane.exe").empty());
+  EXPECT_EQ(window_->ToolAction("btnStyles")->isEnabled(),
+            !platform::ResolveProgram("Pavane.exe").empty());
   // A missing program: nothing reported, the style read again.
   c.pavaneProgram = dir_ + "no-such-pavane";
   window_->ToolAction("btnStyles")->trigger();

@@ -39,7 +39,8 @@ void TDrawPanel::paintEvent(QPaintEvent*) {
   painter.setFont(canvasFont);
   TPrintService* service = form_->Service();
   if (service && service->OnDraw)
-    TPrintService::Guarded([&] { service->OnDraw(service, painter, form_->CurrentPage(), dtScreen); });
+    TPrintService::Guarded(
+        [&] { service->OnDraw(service, painter, form_->CurrentPage(), dtScreen); });
   painter.setWindow(rect());
   painter.setViewport(rect());
   painter.setPen(QColor(64, 64, 64));
@@ -130,9 +131,15 @@ const ToolItem kToolItems[] = {
 };
 
 const char* const kZoomItems[kZoomCount][2] = {
-    {"mni200", "200%"}, {"mni150", "150%"}, {"mni100", "100%"},
-    {"mni75", "75%"},   {"mni50", "50%"},   {"mni25", "25%"},
-    {"mni10", "10%"},   {"mniWidth", "По ширине страницы"}, {"mniFull", "Страница целиком"},
+    {"mni200", "200%"},
+    {"mni150", "150%"},
+    {"mni100", "100%"},
+    {"mni75", "75%"},
+    {"mni50", "50%"},
+    {"mni25", "25%"},
+    {"mni10", "10%"},
+    {"mniWidth", "По ширине страницы"},
+    {"mniFull", "Страница целиком"},
 };
 
 }  // namespace
@@ -218,8 +225,10 @@ void TPreviewForm::BuildToolbar() {
   connect(ToolAction("tbtPrintDialog"), &QAction::triggered, this, &TPreviewForm::PrintDialogClick);
   connect(ToolAction("btnStyles"), &QAction::triggered, this,
           [this] { FireServiceEvent(&TPrintService::OnPrintStyle); });
-  connect(ToolAction("tbtPrevPage"), &QAction::triggered, this, [this] { GoToPage(currentPage_ - 1); });
-  connect(ToolAction("tbtNextPage"), &QAction::triggered, this, [this] { GoToPage(currentPage_ + 1); });
+  connect(ToolAction("tbtPrevPage"), &QAction::triggered, this,
+          [this] { GoToPage(currentPage_ - 1); });
+  connect(ToolAction("tbtNextPage"), &QAction::triggered, this,
+          [this] { GoToPage(currentPage_ + 1); });
   connect(ToolAction("btnSave"), &QAction::triggered, this,
           [this] { FireServiceEvent(&TPrintService::Onsave); });
   connect(ToolAction("btnWord"), &QAction::triggered, this,
@@ -427,9 +436,7 @@ bool TPreviewForm::HandleKey(int key, Qt::KeyboardModifiers mods) {
       else
         return false;
       return true;
-    case Qt::Key_F1:
-      FireServiceEvent(&TPrintService::OnHelp);
-      return true;
+    case Qt::Key_F1: FireServiceEvent(&TPrintService::OnHelp); return true;
     case Qt::Key_PageUp:
       if (shift) return false;
       if (ctrl)
@@ -477,8 +484,7 @@ bool TPreviewForm::HandleKey(int key, Qt::KeyboardModifiers mods) {
       }
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QApplication>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPainter>
@@ -24,7 +24,8 @@ namespace {
 using testing::PressKey;
 
 // A PDF printer has fixed numbers: A4 at 600 dpi, no unprintable border.
-void MakeTestPrinter(QPrinter& printer, QPageLayout::Orientation orientation = QPageLayout::Portrait) {
+void MakeTestPrinter(QPrinter& printer,
+                     QPageLayout::Orientation orientation = QPageLayout::Portrait) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setResolution(600);
   printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
@@ -51,7 +52,11 @@ TEST_F(PreviewFormTest, InitialStateAndCaptions) {
   EXPECT_EQ(form_.ZoomIndex(), kZoomWholePage);
   EXPECT_EQ(form_.PageTotal(), 1);
   EXPECT_EQ(form_.CurrentPage(), 1);
-  struct Item { const char* name; const char* caption; const char* hint; };
+  struct Item {
+    const char* name;
+    const char* caption;
+    const char* hint;
+  };
   const Item items[] = {
       {"tbtPrint", "Печать", "Печать alt+P"},
       {"tbtPrintDialog", "Принтер", "Диалог печати Ctrl+P"},
@@ -187,7 +192,11 @@ TEST_F(PreviewFormTest, KeyTable) {
   service_.OnHelp = record("help");
   service_.OnPrint = record("print");
 
-  struct KeyCase { int key; Qt::KeyboardModifiers mods; const char* event; };
+  struct KeyCase {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* event;
+  };
   const KeyCase cases[] = {
       {Qt::Key_W, Qt::ControlModifier, "word"},
       {Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, "word"},
@@ -302,10 +311,10 @@ TEST_F(PreviewFormTest, PanelDrawsThroughOnDrawInPrinterPixels) {
     EXPECT_EQ(target, dtScreen);
     window = canvas.window();
     // 10 points at 600 dpi are 83 printer pixels
-    EXPECT_EQ(canvas.font().pixelSize(), PointsToPixels(canvas.font().pointSizeF() > 0
-                                                             ? canvas.font().pointSizeF()
-                                                             : QApplication::font().pointSizeF(),
-                                                         600));
+    EXPECT_EQ(canvas.font().pixelSize(),
+              PointsToPixels(canvas.font().pointSizeF() > 0 ? canvas.font().pointSizeF()
+                                                            : QApplication::font().pointSizeF(),
+                             600));
     canvas.fillRect(0, 0, 2480, 3508, Qt::black);  // the upper left quarter
   };
   const QImage image = form_.DrawPanel()->grab().toImage();

@@ -46,7 +46,8 @@ void CheckFile(std::string_view bytes, int linesPerPage, char pageBreak) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const vidette::PageRange& p = pages[i];
     if (i > 0 && p.first != pages[i - 1].last + 1) __builtin_trap();
-    if (!lines.empty() && (p.last < p.first || p.last - p.first + 1 > std::max(linesPerPage, 0) + 2))
+    if (!lines.empty() &&
+        (p.last < p.first || p.last - p.first + 1 > std::max(linesPerPage, 0) + 2))
       __builtin_trap();
     for (const std::string& row : vidette::PageRows(lines, pages, int(i) + 1, pageBreak))
       if (row.find(pageBreak) != std::string::npos || row.find('\t') != std::string::npos)
@@ -59,7 +60,9 @@ void CheckFile(std::string_view bytes, int linesPerPage, char pageBreak) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
-  if (data[0] & 1) CheckArguments(rest);
-  else CheckFile(rest, static_cast<std::int8_t>(data[1]), static_cast<char>(data[2]));
+  if (data[0] & 1)
+    CheckArguments(rest);
+  else
+    CheckFile(rest, static_cast<std::int8_t>(data[1]), static_cast<char>(data[2]));
   return 0;
 }

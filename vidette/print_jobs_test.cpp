@@ -17,8 +17,8 @@
 namespace vidette {
 namespace {
 
-using tests::CupsServer;
 using testing::Cups;
+using tests::CupsServer;
 
 class PrintJobsTest : public testing::PrintTest {
  protected:
@@ -56,7 +56,10 @@ TEST_F(PrintJobsTest, PaginateWithMetricsOfTheCupsQueue) {
   const int perPage = LinesPerPage(printer.height(), m.topPx, m.bottomPx, m.lineHeightPx);
   ASSERT_GT(perPage, 20);
 
-  struct Case { int lines; PageTable pages; };
+  struct Case {
+    int lines;
+    PageTable pages;
+  };
   const int L = perPage;
   const Case cases[] = {
       {0, {{0, -1}}},
@@ -90,7 +93,8 @@ TEST_F(PrintJobsTest, PrintAllFromThePreview) {
   WriteStyle({{"Printer_Font\\Font_Name", "Liberation Mono"}});
   print::QtPrinterDevice device;
   TPreviewForm window;
-  TfmPreview controller(Settings(dir_ + "none.txt"), testing::FourPageText(), window, *store_, device);
+  TfmPreview controller(Settings(dir_ + "none.txt"), testing::FourPageText(), window, *store_,
+                        device);
   window.show();
   QApplication::processEvents();
   EXPECT_EQ(device.CurrentPrinter(), CupsServer::kPdfQueue);
@@ -104,8 +108,8 @@ TEST_F(PrintJobsTest, PrintAllFromThePreview) {
   const std::string pdf = NextPdf();
   EXPECT_EQ(testing::PdfPageCount(pdf), 4);
   const std::string text = PdfText(pdf);
-  for (const char* expected : {"Первая страница", "Вторая страницаТАБ", "Третья страница",
-                               "Четвертая страница", "конец"})
+  for (const char* expected :
+       {"Первая страница", "Вторая страницаТАБ", "Третья страница", "Четвертая страница", "конец"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_EQ(text.find('\t'), std::string::npos);
@@ -115,7 +119,8 @@ TEST_F(PrintJobsTest, PrintDialogRangeTwoToThree) {
   WriteStyle();
   print::QtPrinterDevice device;
   TPreviewForm window;
-  TfmPreview controller(Settings(dir_ + "none.txt"), testing::FourPageText(), window, *store_, device);
+  TfmPreview controller(Settings(dir_ + "none.txt"), testing::FourPageText(), window, *store_,
+                        device);
   window.show();
   QApplication::processEvents();
   ASSERT_EQ(controller.PrintService().PageCount(), 4);
@@ -150,7 +155,8 @@ TEST_F(PrintJobsTest, PrintDialogCancelPrintsNothing) {
   WriteStyle();
   print::QtPrinterDevice device;
   TPreviewForm window;
-  TfmPreview controller(Settings(dir_ + "none.txt"), testing::FourPageText(), window, *store_, device);
+  TfmPreview controller(Settings(dir_ + "none.txt"), testing::FourPageText(), window, *store_,
+                        device);
   testing::WhenModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
   EXPECT_FALSE(controller.PrintService().PrintWithDialog());
   Cups().WaitUntilIdle();

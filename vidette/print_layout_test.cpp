@@ -6,8 +6,13 @@ namespace vidette {
 namespace {
 
 TEST(StyleWord, EveryStyleSet) {
-  struct Flags { bool bold, italic, underline, strikeOut; };
-  struct Case { Flags style; const char* word; };
+  struct Flags {
+    bool bold, italic, underline, strikeOut;
+  };
+  struct Case {
+    Flags style;
+    const char* word;
+  };
   const Case cases[] = {
       {{false, false, false, false}, "Обычный"},
       {{true, false, false, false}, "Полужирный"},

@@ -29,8 +29,8 @@ class TPrintService : public QObject {
 
  public:
   using NotifyEvent = std::function<void(QObject* sender)>;
-  using DrawEvent =
-      std::function<void(TPrintService* sender, QPainter& canvas, int pageNumber, TDrawTarget target)>;
+  using DrawEvent = std::function<void(TPrintService* sender, QPainter& canvas, int pageNumber,
+                                       TDrawTarget target)>;
 
   // printer is the program's current printer; it outlives the service.
   // onCreate runs at the end of construction.

@@ -23,7 +23,8 @@ std::string StyleKey() { return print::style::SettingsKey(print::style::kGuiVers
 
 TextLines Cp1251(const std::vector<std::string>& utf8Lines) {
   TextLines lines;
-  for (const auto& l : utf8Lines) lines.push_back(platform::FromUtf8(platform::CodePage::Cp1251, l));
+  for (const auto& l : utf8Lines)
+    lines.push_back(platform::FromUtf8(platform::CodePage::Cp1251, l));
   return lines;
 }
 

@@ -5,8 +5,7 @@
 
 namespace vidette {
 
-PrinterMetrics ComputeMetrics(const DeviceCaps& caps, const MarginsMm& margins,
-                              int lineHeightPx) {
+PrinterMetrics ComputeMetrics(const DeviceCaps& caps, const MarginsMm& margins, int lineHeightPx) {
   PrinterMetrics m;
   m.pxPerMmX = caps.horzSizeMm > 0 ? caps.horzRes / caps.horzSizeMm : 0;
   m.pxPerMmY = caps.vertSizeMm > 0 ? caps.vertRes / caps.vertSizeMm : 0;

@@ -15,7 +15,8 @@ namespace vidette {
 class TQuietPrint {
  public:
   TQuietPrint(TextPages& text, print::QtPrinterDevice& printer) : text_(text), printer_(printer) {}
-  void PrintServiceDraw(TPrintService* sender, QPainter& canvas, int pageNumber, TDrawTarget target);
+  void PrintServiceDraw(TPrintService* sender, QPainter& canvas, int pageNumber,
+                        TDrawTarget target);
 
  private:
   TextPages& text_;

@@ -11,8 +11,8 @@ namespace {
 
 TEST(StartArguments, TerminalCommandLineDeletesFileAndBreaksAtEsc) {
   std::string error;
-  const auto s = ParseStartArguments({"prev.txt", "Software\\Vestrel\\Morva\\ver_5.4\\", "3.7"},
-                                     &error);
+  const auto s =
+      ParseStartArguments({"prev.txt", "Software\\Vestrel\\Morva\\ver_5.4\\", "3.7"}, &error);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->textFile, "prev.txt");
   EXPECT_EQ(s->styleKey, "Software\\Vestrel\\Morva\\ver_5.4\\");
@@ -52,7 +52,10 @@ TEST(StartArguments, BadPageBreakIsAnErrorNotACrash) {
 }
 
 TEST(StyleKeyArgument, TildesBlanksAndBackslash) {
-  struct Case { const char* arg; const char* key; };
+  struct Case {
+    const char* arg;
+    const char* key;
+  };
   const Case cases[] = {
       {"Software\\A~B", "Software\\A B\\"},
       {"Software\\Vestrel\\Morva\\ver_5.4\\", "Software\\Vestrel\\Morva\\ver_5.4\\"},

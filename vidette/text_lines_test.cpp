@@ -10,7 +10,10 @@ namespace vidette {
 namespace {
 
 TEST(TextLines, LineEndings) {
-  struct Case { std::string bytes; TextLines lines; };
+  struct Case {
+    std::string bytes;
+    TextLines lines;
+  };
   const Case cases[] = {
       {"", {}},
       {"a", {"a"}},

@@ -24,9 +24,10 @@ void EnsureIconTheme() {
 
 QIcon ToolbarIcon(int image) {
   EnsureIconTheme();
-  static const char* const kNames[] = {
-      "document-print", "printer", "", "zoom-fit-best", "go-previous", "go-next",
-      "preferences-system", "help-browser", "x-office-document", "document-save"};
+  static const char* const kNames[] = {"document-print",     "printer",      "",
+                                       "zoom-fit-best",      "go-previous",  "go-next",
+                                       "preferences-system", "help-browser", "x-office-document",
+                                       "document-save"};
   if (image < 0 || image >= 10 || !*kNames[image]) return {};
   // Every picture at 32 x 32, whatever sizes the theme has.
   const QIcon themed = QIcon::fromTheme(QString::fromLatin1(kNames[image]));
@@ -34,7 +35,9 @@ QIcon ToolbarIcon(int image) {
   QIcon icon;
   for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
     const QPixmap p = themed.pixmap(QSize(32, 32), mode);
-    icon.addPixmap(p.size() == QSize(32, 32) ? p : p.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+    icon.addPixmap(p.size() == QSize(32, 32)
+                       ? p
+                       : p.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation),
                    mode);
   }
   return icon;

@@ -14,8 +14,8 @@ constexpr int kZoomWholePage = 8;
 int ZoomPercent(int index);
 
 struct ScrollBoxSize {
-  int width = 0;           // outer width of the scroll box
-  int clientWidth = 0;     // inside the box
+  int width = 0;        // outer width of the scroll box
+  int clientWidth = 0;  // inside the box
   int clientHeight = 0;
   int vScrollBarWidth = 0;  // the system's vertical scroll bar width
 };

@@ -22,8 +22,13 @@ TEST(ApplyZoom, AllNineIndicesPortrait) {
     return ZoomLayout{8, 8, w, h, w + 16, h + 16};
   };
   const ZoomCase cases[] = {
-      {0, fixed(200)}, {1, fixed(150)}, {2, fixed(100)}, {3, fixed(75)},
-      {4, fixed(50)},  {5, fixed(25)},  {6, fixed(10)},
+      {0, fixed(200)},
+      {1, fixed(150)},
+      {2, fixed(100)},
+      {3, fixed(75)},
+      {4, fixed(50)},
+      {5, fixed(25)},
+      {6, fixed(10)},
       // page width: box width - scroll bar - 20, no horizontal range
       {7, {8, 8, 963, 963 * 288 / 201, 0, 963 * 288 / 201 + 16}},
       // whole page: height first, centred

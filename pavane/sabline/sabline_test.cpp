@@ -48,7 +48,8 @@ TEST(SablineTest, ExportsFormPointerAndEntryPoints) {
   stop();
   EXPECT_EQ(*form, nullptr);
   // Nothing else is exported, the link-time names included.
-  for (const char* hidden : {"_Pavane_C4_4", "_Pavane_C4_5", "sabline_unit_start", "sabline_prn_form"})
+  for (const char* hidden :
+       {"_Pavane_C4_4", "_Pavane_C4_5", "sabline_unit_start", "sabline_prn_form"})
     EXPECT_EQ(lib.Symbol(hidden), nullptr) << hidden;
 }
 
@@ -62,10 +63,10 @@ TEST(SablineTest, CarriesUnitTexts) {
   Library lib;
   ASSERT_NE(lib.handle(), nullptr) << dlerror();
   const QString texts = ResourceText(":/sabline/pavane_unit_texts.txt");
-  for (const char* t : {"=Не задан стиль!\n", "=Show_preview\n", "=Vidette.exe\n",
-                        "=Здесь вводятся только числа больше ноля!\n",
-                        "=Число копий не может быть больше 100!\n",
-                        "=Нижнее поле не может быть больше 1000\n"})
+  for (const char* t :
+       {"=Не задан стиль!\n", "=Show_preview\n", "=Vidette.exe\n",
+        "=Здесь вводятся только числа больше ноля!\n", "=Число копий не может быть больше 100!\n",
+        "=Нижнее поле не может быть больше 1000\n"})
     EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
 }
 
@@ -129,8 +130,10 @@ TEST(SablineTest, OlderDialogFormLoadsWithItsControls) {
   for (const auto& e : expected) EXPECT_EQ(text(e.first), QString::fromUtf8(e.second)) << e.first;
 
   EXPECT_TRUE(form->findChild<QComboBox*>("StyleBox")->isEditable());
-  EXPECT_EQ(form->findChild<QPushButton*>("SaveStyle")->toolTip(), QString::fromUtf8("Сохранить стиль"));
-  EXPECT_EQ(form->findChild<QPushButton*>("DeleteStyle")->toolTip(), QString::fromUtf8("Удалить стиль"));
+  EXPECT_EQ(form->findChild<QPushButton*>("SaveStyle")->toolTip(),
+            QString::fromUtf8("Сохранить стиль"));
+  EXPECT_EQ(form->findChild<QPushButton*>("DeleteStyle")->toolTip(),
+            QString::fromUtf8("Удалить стиль"));
   EXPECT_TRUE(form->findChild<QPushButton*>("Button3")->isDefault());
   // What the newer dialog has and this one has not.
   for (const char* absent : {"FileName", "DlgButt", "OutDevs1", "OutDevs2", "Timer1"})
@@ -141,7 +144,8 @@ TEST(SablineTest, OlderDialogFormLoadsWithItsControls) {
   auto* preview = form->findChild<QPushButton*>("PreviewButton");
   EXPECT_FALSE(preview->isVisible());
   int okClicks = 0;
-  QObject::connect(form->findChild<QPushButton*>("Button3"), &QPushButton::clicked, [&] { ++okClicks; });
+  QObject::connect(form->findChild<QPushButton*>("Button3"), &QPushButton::clicked,
+                   [&] { ++okClicks; });
   preview->click();
   EXPECT_EQ(okClicks, 1);
 }

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QRect>
 
-#include "print/qt/qt_printer_device.h"
 #include "print/page_printer.h"
+#include "print/qt/qt_printer_device.h"
 #include "print/style/print_styles.h"
 
 namespace print {

@@ -47,8 +47,8 @@ bool QtPrinterDevice::SetCopies(int copies) {
 
 bool QtPrinterDevice::SetOrientation(PageOrientation orientation) {
   if (!Reachable()) return false;
-  return printer_.setPageOrientation(orientation == PageOrientation::Landscape ? QPageLayout::Landscape
-                                                                               : QPageLayout::Portrait);
+  return printer_.setPageOrientation(
+      orientation == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 QFont QtPrinterDevice::CanvasFont() const {

@@ -32,10 +32,10 @@ namespace fs = std::filesystem;
 namespace st = print::style;
 
 constexpr const char* kStoredValues[] = {
-    st::kSelectPrinter, st::kFontName,   st::kFontSize,      st::kFontColor,
-    st::kFontCharset,   st::kBold,       st::kItalic,        st::kUnderline,
-    st::kStrikeOut,     st::kUpBound,    st::kDownBound,     st::kLeftBound,
-    st::kRightBound,    st::kTakeOffString, st::kOrientation, st::kCopies,
+    st::kSelectPrinter,     st::kFontName,      st::kFontSize,    st::kFontColor,
+    st::kFontCharset,       st::kBold,          st::kItalic,      st::kUnderline,
+    st::kStrikeOut,         st::kUpBound,       st::kDownBound,   st::kLeftBound,
+    st::kRightBound,        st::kTakeOffString, st::kOrientation, st::kCopies,
     st::kTranslatePrinting, st::kPrintTtFont};
 
 std::string& StoreFolder() {
@@ -130,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     styles.ApplyCurrentStyle(true);
     (void)styles.GetCurrentPrinterName();
     // A stored text with '#' in it cannot travel in the text form.
-    const auto separators = [](const std::string& t) { return std::count(t.begin(), t.end(), '#'); };
+    const auto separators = [](const std::string& t) {
+      return std::count(t.begin(), t.end(), '#');
+    };
     static const auto itemSeparators = separators(DefaultTextForm());
     const std::string text = TextForm(styles);
     fixedPoint = separators(text) == itemSeparators;

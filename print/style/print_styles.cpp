@@ -99,9 +99,9 @@ void StyleUi::ApplyPlacement(const WindowPlacement&) {}
 const TerminalVariant& TerminalVariant::Gui() {
   static const TerminalVariant v{
       std::string(st::kGuiVersion),
-      {"5.3", "5.2", "5.1", "5.0", "4.3", "4.2", "4.1", "4.0", "3.14",
+      {"5.3",  "5.2",  "5.1",  "5.0",  "4.3", "4.2", "4.1", "4.0", "3.14",
        "3.13", "3.12", "3.11", "3.10", "3.9", "3.8", "3.7", "3.6", "3.5",
-       "3.4", "3.3", "3.2", "3.1", "3.0", "2.8", "2.7", "2.6", "2.5"},
+       "3.4",  "3.3",  "3.2",  "3.1",  "3.0", "2.8", "2.7", "2.6", "2.5"},
       true,
       "Скопировать настройки из предыдущей версии Morvex?",
       "Внимание !  Принтер, установленный по умолчанию в Вашей системе, сейчас недоступен. "
@@ -113,8 +113,8 @@ const TerminalVariant& TerminalVariant::Gui() {
 const TerminalVariant& TerminalVariant::Console() {
   static const TerminalVariant v{
       std::string(st::kConsoleVersion),
-      {"3.13", "3.12", "3.11", "3.10", "3.9", "3.8", "3.7", "3.6", "3.5",
-       "3.4", "3.3", "3.2", "3.1", "3.0", "2.8", "2.7", "2.6", "2.5"},
+      {"3.13", "3.12", "3.11", "3.10", "3.9", "3.8", "3.7", "3.6", "3.5", "3.4", "3.3", "3.2",
+       "3.1", "3.0", "2.8", "2.7", "2.6", "2.5"},
       false,
       "Скопировать настройки из предыдущей версии MORVA?",
       "Внимание !  Принтер, установленный по умолчанию в Вашей системе, сейчас недоступен. "
@@ -163,7 +163,8 @@ std::string PrintStyles::ApplyLocked(bool warn) {
     return ini.ReadInteger(section(value), "", fallback);
   };
 
-  const std::string wanted = platform::FoldCaseUtf8(ini.ReadString(section(st::kSelectPrinter), "", ""));
+  const std::string wanted =
+      platform::FoldCaseUtf8(ini.ReadString(section(st::kSelectPrinter), "", ""));
   std::string listed;
   for (const auto& name : printer_.PrinterNames()) {
     if (platform::FoldCaseUtf8(name) == wanted) {
@@ -198,9 +199,9 @@ std::string PrintStyles::ApplyLocked(bool warn) {
 
   const long copies = readInt(st::kCopies, def.copies);
   const long orientation = readInt(st::kOrientation, def.orientation);
-  const bool reached =
-      printer_.SetCopies(static_cast<int>(copies)) &&
-      printer_.SetOrientation(orientation == 1 ? PageOrientation::Landscape : PageOrientation::Portrait);
+  const bool reached = printer_.SetCopies(static_cast<int>(copies)) &&
+                       printer_.SetOrientation(orientation == 1 ? PageOrientation::Landscape
+                                                                : PageOrientation::Portrait);
   return !reached && warn ? variant_.unavailableWarning : "";
 }
 
@@ -263,8 +264,10 @@ void PrintStyles::CopyVersion(const std::string& oldKey) {
   for (const auto& name : store_.ListSubkeys(oldKey + st::kDocData)) {
     for (const auto& v : kCopiedStyleValues) {
       const std::string section = st::StyleSection(name, v.value);
-      if (v.def) copyInt(section, "", def.*v.def);
-      else copyText(section, "", "");
+      if (v.def)
+        copyInt(section, "", def.*v.def);
+      else
+        copyText(section, "", "");
     }
     to.WriteString(st::kDocuments, name, "");
   }
@@ -280,8 +283,10 @@ void PrintStyles::FormatDefaultStyle(std::string& buffer) const {
     buffer += item.key;
     buffer += '=';
     const std::string section = st::StyleSection(st::kDefaultDocument, item.value);
-    if (item.def) buffer += std::to_string(ini.ReadInteger(section, "", def.*item.def));
-    else buffer += ToHost(ini.ReadString(section, "", ""));
+    if (item.def)
+      buffer += std::to_string(ini.ReadInteger(section, "", def.*item.def));
+    else
+      buffer += ToHost(ini.ReadString(section, "", ""));
   }
 }
 
@@ -304,8 +309,10 @@ void PrintStyles::StoreDefaultStyle(std::string_view styleText) {
       if (key != item.key) continue;
       const std::string section = st::StyleSection(st::kDefaultDocument, item.value);
       long number = 0;
-      if (!item.def) ini.WriteString(section, "", FromHost(value));
-      else if (ParseInteger(value, number)) ini.WriteInteger(section, "", number);
+      if (!item.def)
+        ini.WriteString(section, "", FromHost(value));
+      else if (ParseInteger(value, number))
+        ini.WriteInteger(section, "", number);
       break;
     }
   }

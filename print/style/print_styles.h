@@ -30,9 +30,9 @@ namespace print {
 // ApplyCurrentStyle left it.
 struct PrintSettings {
   long topMm = 0, bottomMm = 50, leftMm = 0, rightMm = 0;  // margins, mm
-  long lineGap = 0;           // extra printer pixels between lines
-  bool translate = false;     // code page 866 -> 1251 before printing
-  bool fontPrinting = true;   // draw with the printer font; off: raw bytes
+  long lineGap = 0;                                        // extra printer pixels between lines
+  bool translate = false;                                  // code page 866 -> 1251 before printing
+  bool fontPrinting = true;  // draw with the printer font; off: raw bytes
 
   bool operator==(const PrintSettings& o) const {
     return topMm == o.topMm && bottomMm == o.bottomMm && leftMm == o.leftMm &&

@@ -262,7 +262,7 @@ TEST_F(PrintStylesTest, CopyOnYesTakesTheOlderSettings) {
   auto cur = Current();
   EXPECT_EQ(cur.ReadString(st::kAlwaysShowMenu, "", ""), "0");
   EXPECT_EQ(cur.ReadString(st::kShowPreview, "", ""), "0");  // from 4.2, not 3.14
-  EXPECT_EQ(cur.ReadString(st::kCurrDoc, "", ""), "1");       // absent in 4.2
+  EXPECT_EQ(cur.ReadString(st::kCurrDoc, "", ""), "1");      // absent in 4.2
   EXPECT_EQ(cur.ReadString(st::kMorvaWindow, st::kWindowFontCharset, ""), "204");
   EXPECT_EQ(cur.ReadString(st::kMorvaWindow, st::kEmulMorva314, ""), "0");
   EXPECT_EQ(ui_.screenFace, "Liberation Mono");
@@ -455,10 +455,8 @@ TEST_F(PrintStylesTest, CurrentPrinterNameCutsPortOrTakesDefault) {
     const char* stored;
     const char* expected;
   } cases[] = {
-      {"Halden_Raw", "Halden_Raw"},
-      {"HP LaserJet on LPT1:", "HP LaserJet"},
-      {"A on B on C", "A"},
-      {"", "Halden_PDF"},
+      {"Halden_Raw", "Halden_Raw"}, {"HP LaserJet on LPT1:", "HP LaserJet"},
+      {"A on B on C", "A"},         {"", "Halden_PDF"},
       {" on LPT1:", "Halden_PDF"},
   };
   for (const auto& c : cases) {
@@ -468,11 +466,13 @@ TEST_F(PrintStylesTest, CurrentPrinterNameCutsPortOrTakesDefault) {
 }
 
 TEST_F(PrintStylesTest, HostRegistryAccessWritesAndReadsUnderStoreRoot) {
-  EXPECT_EQ(styles_->HostRegistryAccess('1', "Software\\Halden\\App", "User", "\xC8\xE2\xE0\xED"), "");
+  EXPECT_EQ(styles_->HostRegistryAccess('1', "Software\\Halden\\App", "User", "\xC8\xE2\xE0\xED"),
+            "");
   EXPECT_EQ(*store_->ReadValue("Software\\Halden\\App", "User"), "Иван");
   EXPECT_EQ(styles_->HostRegistryAccess('2', "software\\halden\\APP", "user", "x"),
             "\xC8\xE2\xE0\xED\x1b");
-  EXPECT_EQ(styles_->HostRegistryAccess('2', "Software\\Halden\\App", "Missing", "dflt"), "dflt\x1b");
+  EXPECT_EQ(styles_->HostRegistryAccess('2', "Software\\Halden\\App", "Missing", "dflt"),
+            "dflt\x1b");
   EXPECT_EQ(styles_->HostRegistryAccess('2', "Software\\Halden\\App", "Missing", ""), "\x1b");
   store_->WriteValue("Software\\Halden\\App", "Empty", "");
   EXPECT_EQ(styles_->HostRegistryAccess('2', "Software\\Halden\\App", "Empty", "dflt"), "\x1b");

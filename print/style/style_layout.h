@@ -29,7 +29,7 @@ namespace style {
 // "Software\Vestrel\Morva\ver_" + version + "\", relative to the root of the
 // store (HKEY_CURRENT_USER).
 inline constexpr std::string_view kSettingsKeyPrefix = "Software\\Vestrel\\Morva\\ver_";
-inline constexpr std::string_view kGuiVersion = "5.4";      // the GUI terminal
+inline constexpr std::string_view kGuiVersion = "5.4";       // the GUI terminal
 inline constexpr std::string_view kConsoleVersion = "3.14";  // the console terminal
 
 inline std::string SettingsKey(std::string_view version) {
@@ -63,14 +63,14 @@ inline std::string SettingsKeyFromArgument(std::string_view arg) {
 
 // ---- Keys directly under the settings key (default values) --------------
 
-inline constexpr const char* kCurrDoc = "CurrDoc";               // name of the current style
-inline constexpr const char* kDocuments = "Documents";           // one empty value per style name
-inline constexpr const char* kDocData = "DocData";               // one subkey per style
+inline constexpr const char* kCurrDoc = "CurrDoc";      // name of the current style
+inline constexpr const char* kDocuments = "Documents";  // one empty value per style name
+inline constexpr const char* kDocData = "DocData";      // one subkey per style
 inline constexpr const char* kAlwaysShowMenu = "Always_Show_menu";  // 0/1, default 1
-inline constexpr const char* kShowPreview = "Show_Preview";      // 0/1, default 0; only copied
-inline constexpr const char* kOutputDev = "Output_Dev";          // 0..4, default 0
-inline constexpr const char* kFileName = "File_Name";            // text, default empty
-inline constexpr const char* kPavaneResult = "Pavane Result";    // 1 after OK; deleted otherwise
+inline constexpr const char* kShowPreview = "Show_Preview";         // 0/1, default 0; only copied
+inline constexpr const char* kOutputDev = "Output_Dev";             // 0..4, default 0
+inline constexpr const char* kFileName = "File_Name";               // text, default empty
+inline constexpr const char* kPavaneResult = "Pavane Result";       // 1 after OK; deleted otherwise
 
 inline constexpr long kAlwaysShowMenuDefault = 1;
 inline constexpr long kShowPreviewDefault = 0;
@@ -91,10 +91,10 @@ inline constexpr const char* kDefaultDocument = "Default_Document";
 // ---- The terminal window's values: section MorvaWindow, named idents ----
 
 inline constexpr const char* kMorvaWindow = "MorvaWindow";
-inline constexpr const char* kWindowFontName = "Font_Name";      // default "Courier New"
-inline constexpr const char* kWindowFontSize = "Font_Size";      // default 10
+inline constexpr const char* kWindowFontName = "Font_Name";        // default "Courier New"
+inline constexpr const char* kWindowFontSize = "Font_Size";        // default 10
 inline constexpr const char* kWindowFontCharset = "Font_Charset";  // default 204
-inline constexpr const char* kEmulMorva314 = "Emul_Morva_3_14";  // 0/1, default 1
+inline constexpr const char* kEmulMorva314 = "Emul_Morva_3_14";    // 0/1, default 1
 // The window placement as stored: the normal (restored) rectangle, the
 // show state and the Windows placement flags and minimised/maximised
 // positions.
@@ -130,21 +130,22 @@ inline constexpr long kEmulMorva314Default = 1;
 
 inline constexpr const char* kSelectPrinter = "Select_Printer";  // printer name as listed
 inline constexpr const char* kFontName = "Printer_Font\\Font_Name";
-inline constexpr const char* kFontSize = "Printer_Font\\Font_Size";        // points
-inline constexpr const char* kFontColor = "Printer_Font\\Font_Color";      // 0x00BBGGRR
-inline constexpr const char* kFontCharset = "Printer_Font\\Font_Charset";  // Windows charset
-inline constexpr const char* kBold = "Printer_Font\\Font_Style\\Bold";        // style flags:
-inline constexpr const char* kItalic = "Printer_Font\\Font_Style\\Italic";    // exactly 1
+inline constexpr const char* kFontSize = "Printer_Font\\Font_Size";               // points
+inline constexpr const char* kFontColor = "Printer_Font\\Font_Color";             // 0x00BBGGRR
+inline constexpr const char* kFontCharset = "Printer_Font\\Font_Charset";         // Windows charset
+inline constexpr const char* kBold = "Printer_Font\\Font_Style\\Bold";            // style flags:
+inline constexpr const char* kItalic = "Printer_Font\\Font_Style\\Italic";        // exactly 1
 inline constexpr const char* kUnderline = "Printer_Font\\Font_Style\\Underline";  // sets the
 inline constexpr const char* kStrikeOut = "Printer_Font\\Font_Style\\StrikeOut";  // style
-inline constexpr const char* kUpBound = "Printer_Page\\Up_Bound";          // margins, mm
+inline constexpr const char* kUpBound = "Printer_Page\\Up_Bound";                 // margins, mm
 inline constexpr const char* kDownBound = "Printer_Page\\Down_Bound";
 inline constexpr const char* kLeftBound = "Printer_Page\\Left_Bound";
-inline constexpr const char* kRightBound = "Printer_Page\\Right_Bound";    // read only
+inline constexpr const char* kRightBound = "Printer_Page\\Right_Bound";         // read only
 inline constexpr const char* kTakeOffString = "Printer_Page\\Take_Off_String";  // px, read only
-inline constexpr const char* kOrientation = "Printer_Page\\Orientation";   // 0 portrait, 1 landscape
+inline constexpr const char* kOrientation = "Printer_Page\\Orientation";  // 0 portrait, 1 landscape
 inline constexpr const char* kCopies = "Printer_Settings\\Copies";
-inline constexpr const char* kTranslatePrinting = "TRANSLATE_PRINTING";    // 866 -> 1251 when printing
+inline constexpr const char* kTranslatePrinting =
+    "TRANSLATE_PRINTING";                                     // 866 -> 1251 when printing
 inline constexpr const char* kPrintTtFont = "PRINT_TT_FONT";  // 1 font printing, 0 raw bytes
 
 // "DocData\" + style + "\" + value, the section of one style value.
@@ -172,7 +173,8 @@ struct StyleDefaults {
 inline constexpr StyleDefaults kApplyDefaults{kCurrentValue, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1};
 // The printer-selection program loading its form (it uses neither
 // Right_Bound nor Take_Off_String).
-inline constexpr StyleDefaults kSelectDefaults{kCurrentValue, 0, 0, 0, 10, 10, 10, 0, 0, 0, 1, 1, 1};
+inline constexpr StyleDefaults kSelectDefaults{
+    kCurrentValue, 0, 0, 0, 10, 10, 10, 0, 0, 0, 1, 1, 1};
 // Copying from an older version and the style text sent to the host
 // (neither carries Right_Bound or Take_Off_String).
 inline constexpr StyleDefaults kStoredDefaults{8, 0, 0, 0, 10, 10, 10, 0, 0, 0, 1, 1, 1};

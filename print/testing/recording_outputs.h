@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "print/raw_printer.h"
 #include "print/page_printer.h"
 #include "print/printer_device.h"
+#include "print/raw_printer.h"
 
 namespace print {
 

@@ -16,9 +16,10 @@ namespace print::testing {
 // Makes "Default_Document" the current style of a terminal's settings key
 // (the GUI terminal's unless another version is given), naming `printer`,
 // with the given style values (subkey, text).
-inline void WriteCurrentStyle(platform::SettingsStore& store, const std::string& printer,
-                              std::initializer_list<std::pair<const char*, const char*>> values = {},
-                              std::string_view version = style::kGuiVersion) {
+inline void WriteCurrentStyle(
+    platform::SettingsStore& store, const std::string& printer,
+    std::initializer_list<std::pair<const char*, const char*>> values = {},
+    std::string_view version = style::kGuiVersion) {
   namespace st = print::style;
   platform::RegIni ini(store, st::SettingsKey(version));
   ini.WriteString(st::kCurrDoc, "", st::kDefaultDocument);

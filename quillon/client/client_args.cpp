@@ -38,14 +38,15 @@ std::optional<int> ClientArgs::timeoutSeconds() const {
 
 std::optional<int> ClientArgs::port() const { return PositiveNumber(Arg(2), 65535); }
 
-std::optional<std::string> CheckClientVersion(const std::string& folder, const std::string& systemVersion) {
+std::optional<std::string> CheckClientVersion(const std::string& folder,
+                                              const std::string& systemVersion) {
   const std::string path = VersionFilePath(folder, kClientVersionFile);
   const auto required = ReadVersionFile(path);
   if (!required) return "Не возможно выполнить печать ПФ, не найден файл \"" + path + "\" !";
   if (*required != kClientVersion)
-    return "Не возможно выполнить печать ПФ, т.к. текущая версия компонента \"" + std::string(kClientVersion) +
-           "\", а Quillon " + systemVersion + " требуется версия \"" + *required +
-           "\" ! Обратитесь за помощью к администратору.";
+    return "Не возможно выполнить печать ПФ, т.к. текущая версия компонента \"" +
+           std::string(kClientVersion) + "\", а Quillon " + systemVersion + " требуется версия \"" +
+           *required + "\" ! Обратитесь за помощью к администратору.";
   return std::nullopt;
 }
 

@@ -19,7 +19,8 @@ TEST(ClientArgs, RequiredArgumentsAndModes) {
   EXPECT_FALSE(server->print());
   EXPECT_EQ(server->timeoutSeconds(), 600);
   EXPECT_EQ(server->port(), 8080);
-  const auto local = ClientArgs::Parse({"data.pfd", "form.qpf", "Caption", "0", "", "5.4", "1", "desc.ini"});
+  const auto local =
+      ClientArgs::Parse({"data.pfd", "form.qpf", "Caption", "0", "", "5.4", "1", "desc.ini"});
   ASSERT_TRUE(local);
   EXPECT_TRUE(local->localMode());
   EXPECT_TRUE(local->print());
@@ -28,9 +29,15 @@ TEST(ClientArgs, RequiredArgumentsAndModes) {
 }
 
 TEST(ClientArgs, NumbersAreChecked) {
-  struct Case { const char* port; const char* timeout; bool portOk; bool timeoutOk; };
-  for (const Case& c : {Case{"80", "30", true, true}, Case{"0", "0", false, false}, Case{"65536", "-5", false, false},
-                        Case{"8o80", "1x", false, false}, Case{"99999999999", "99999999999", false, false}}) {
+  struct Case {
+    const char* port;
+    const char* timeout;
+    bool portOk;
+    bool timeoutOk;
+  };
+  for (const Case& c : {Case{"80", "30", true, true}, Case{"0", "0", false, false},
+                        Case{"65536", "-5", false, false}, Case{"8o80", "1x", false, false},
+                        Case{"99999999999", "99999999999", false, false}}) {
     const auto a = ClientArgs::Parse({"h", c.port, "r", "1", c.timeout, "v"});
     ASSERT_TRUE(a);
     EXPECT_EQ(a->port().has_value(), c.portOk) << c.port;
@@ -41,11 +48,13 @@ TEST(ClientArgs, NumbersAreChecked) {
 TEST(ClientVersion, MessagesHaveTheirExactTexts) {
   tests::TempDir dir;
   const std::string folder = dir.path() + "/";
-  EXPECT_EQ(CheckClientVersion(folder, "5.4"),
-            "Не возможно выполнить печать ПФ, не найден файл \"" + folder + "QuillonClient.inf\" !");
+  EXPECT_EQ(
+      CheckClientVersion(folder, "5.4"),
+      "Не возможно выполнить печать ПФ, не найден файл \"" + folder + "QuillonClient.inf\" !");
   std::ofstream(dir.File("QuillonClient.inf"), std::ios::binary) << "8.0\r\n";
   EXPECT_EQ(CheckClientVersion(folder, "5.4"),
-            "Не возможно выполнить печать ПФ, т.к. текущая версия компонента \"8.0\", а Quillon 5.4 требуется "
+            "Не возможно выполнить печать ПФ, т.к. текущая версия компонента \"8.0\", а Quillon "
+            "5.4 требуется "
             "версия \"8.0\r\n\" ! Обратитесь за помощью к администратору.");
   std::ofstream(dir.File("QuillonClient.inf"), std::ios::binary) << "8.0";
   EXPECT_EQ(CheckClientVersion(folder, "5.4"), std::nullopt);
@@ -74,8 +83,10 @@ TEST(ClientVersion, FileOutsideTheProgramsFolderIsFoundInTheSettingsFolder) {
   for (const Case& c : cases) {
     std::filesystem::remove(program.File("QuillonClient.inf"));
     std::filesystem::remove(settings.File("QuillonClient.inf"));
-    if (c.inProgram) std::ofstream(program.File("QuillonClient.inf"), std::ios::binary) << c.inProgram;
-    if (c.inSettings) std::ofstream(settings.File("QuillonClient.inf"), std::ios::binary) << c.inSettings;
+    if (c.inProgram)
+      std::ofstream(program.File("QuillonClient.inf"), std::ios::binary) << c.inProgram;
+    if (c.inSettings)
+      std::ofstream(settings.File("QuillonClient.inf"), std::ios::binary) << c.inSettings;
     EXPECT_EQ(CheckClientVersion(folder, "5.4"), c.message)
         << (c.inProgram ? c.inProgram : "-") << " " << (c.inSettings ? c.inSettings : "-");
   }

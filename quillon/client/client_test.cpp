@@ -6,17 +6,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/codepage.h"
 #include "quillon/client/main_form.h"
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_window.h"
 #include "quillon/common/form_test_support.h"
 #include "quillon/common/modal_watch_test_support.h"
 #include "quillon/common/tool_output_test_support.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_window.h"
 #include "tests/cups/cups_server.h"
 #include "tests/temp_dir.h"
 
@@ -47,20 +50,28 @@ class ClientFolder : public ::testing::Test {
   }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir_.path())) names.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(dir_.path()))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
   tests::TempDir dir_;
 };
 
-const std::vector<std::string> kLocalPreview = {"data.pfd", "form.qpf", "Заказы за декабрь", "1", "", "5.4", "1", "desc.ini"};
-const std::vector<std::string> kLocalPrint = {"data.pfd", "form.qpf", "Заказы", "0", "", "5.4", "1", "desc.ini"};
+const std::vector<std::string> kLocalPreview = {
+    "data.pfd", "form.qpf", "Заказы за декабрь", "1", "", "5.4", "1", "desc.ini"};
+const std::vector<std::string> kLocalPrint = {"data.pfd", "form.qpf", "Заказы", "0",
+                                              "",         "5.4",      "1",      "desc.ini"};
 
 TEST_F(ClientFolder, VersionProblemsEndTheProgramWithTheirMessage) {
-  struct Case { const char* content; const char* message; };
-  for (const Case& c : {Case{nullptr, "не найден файл"}, Case{"8.0\r\n", "требуется версия \"8.0\r\n\""},
-                        Case{"7.9", "т.к. текущая версия компонента \"8.0\", а Quillon 5.4 требуется версия \"7.9\""}}) {
+  struct Case {
+    const char* content;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{nullptr, "не найден файл"}, Case{"8.0\r\n", "требуется версия \"8.0\r\n\""},
+        Case{"7.9",
+             "т.к. текущая версия компонента \"8.0\", а Quillon 5.4 требуется версия \"7.9\""}}) {
     fs::remove(dir_.File("QuillonClient.inf"));
     if (c.content) std::ofstream(dir_.File("QuillonClient.inf"), std::ios::binary) << c.content;
     testing::ModalWatch watch(testing::AcceptPrintRejectOthers);
@@ -68,7 +79,8 @@ TEST_F(ClientFolder, VersionProblemsEndTheProgramWithTheirMessage) {
     RunUntilClosed(*form);
     EXPECT_FALSE(form->isVisible());
     ASSERT_EQ(watch.texts.size(), 1) << c.message;
-    EXPECT_TRUE(watch.texts[0].contains(QString::fromUtf8(c.message))) << watch.texts[0].toStdString();
+    EXPECT_TRUE(watch.texts[0].contains(QString::fromUtf8(c.message)))
+        << watch.texts[0].toStdString();
     EXPECT_TRUE(fs::exists(dir_.File("data.pfd")));  // nothing is deleted
   }
 }
@@ -82,11 +94,15 @@ TEST_F(ClientFolder, LocalPreviewShowsThePagesExportsAndCleansUp) {
     if (!preview) return testing::AcceptPrintRejectOthers(modal);
     caption = preview->windowTitle();
     pages = preview->pageView() ? preview->pageView()->pageCount() : -1;
-    const std::string out = dir_.path() + "/../" + fs::path(dir_.path()).filename().string() + "-export";
-    for (auto [kind, suffix] : {std::pair{ExportKind::Pdf, ".pdf"}, {ExportKind::Html, ".html"},
-                                {ExportKind::Xlsx, ".xlsx"}, {ExportKind::Rtf, ".rtf"}}) {
+    const std::string out =
+        dir_.path() + "/../" + fs::path(dir_.path()).filename().string() + "-export";
+    for (auto [kind, suffix] : {std::pair{ExportKind::Pdf, ".pdf"},
+                                {ExportKind::Html, ".html"},
+                                {ExportKind::Xlsx, ".xlsx"},
+                                {ExportKind::Rtf, ".rtf"}}) {
       QString error;
-      EXPECT_TRUE(preview->Export(kind, QString::fromStdString(out + suffix), error)) << error.toStdString();
+      EXPECT_TRUE(preview->Export(kind, QString::fromStdString(out + suffix), error))
+          << error.toStdString();
       exports[kind] = out + suffix;
     }
     preview->reject();
@@ -96,11 +112,14 @@ TEST_F(ClientFolder, LocalPreviewShowsThePagesExportsAndCleansUp) {
   EXPECT_EQ(caption, "Заказы за декабрь");
   EXPECT_EQ(pages, 2);
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(Files(), std::vector<std::string>{"QuillonClient.inf"});  // data, description, template and rows gone
-  const QString pdfText = testing::RunTool("pdftotext", {QString::fromStdString(exports[ExportKind::Pdf]), "-"});
+  EXPECT_EQ(Files(), std::vector<std::string>{
+                         "QuillonClient.inf"});  // data, description, template and rows gone
+  const QString pdfText =
+      testing::RunTool("pdftotext", {QString::fromStdString(exports[ExportKind::Pdf]), "-"});
   EXPECT_TRUE(pdfText.contains("Товар 40"));
   std::ifstream html(exports[ExportKind::Html]);
-  EXPECT_NE(std::string(std::istreambuf_iterator<char>(html), {}).find("Товар 17"), std::string::npos);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(html), {}).find("Товар 17"),
+            std::string::npos);
   EXPECT_GT(fs::file_size(exports[ExportKind::Xlsx]), 1000u);
   EXPECT_GT(fs::file_size(exports[ExportKind::Rtf]), 1000u);
   for (auto& [kind, path] : exports) fs::remove(path);
@@ -136,7 +155,8 @@ TEST_F(ClientFolder, DotMatrixReportPrintsAsARawJobInCp866) {
   RunUntilClosed(*form);
   const auto jobs = cups.WaitForRawJobs(tests::CupsServer::kRawQueue, 1);
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_NE(jobs[0].find(platform::FromUtf8(platform::CodePage::Cp866, "Товар 5")), std::string::npos);
+  EXPECT_NE(jobs[0].find(platform::FromUtf8(platform::CodePage::Cp866, "Товар 5")),
+            std::string::npos);
   EXPECT_NE(jobs[0].find("\r\n"), std::string::npos);
 }
 
@@ -154,7 +174,8 @@ TEST_F(ClientFolder, NoTemplatePrintsTheEmptyReportAndDeletesTheFiles) {
 
 TEST_F(ClientFolder, DamagedDataIsListedAndTheFilesStay) {
   const std::string description = "[Main]\r\nTbC=1\r\n[Tb1]\r\nName=T\r\nRowC=1\r\nColC=1\r\n";
-  std::ofstream(dir_.File("data.pfd"), std::ios::binary) << description.size() << "#" << description << "3#ab";
+  std::ofstream(dir_.File("data.pfd"), std::ios::binary)
+      << description.size() << "#" << description << "3#ab";
   testing::ModalWatch watch(testing::AcceptPrintRejectOthers);
   auto form = Form(kLocalPreview);
   RunUntilClosed(*form);
@@ -163,6 +184,9 @@ TEST_F(ClientFolder, DamagedDataIsListedAndTheFilesStay) {
   const QString list = form->Memo1->toPlainText();
   EXPECT_TRUE(list.contains("повреждён")) << list.toStdString();
   EXPECT_TRUE(list.contains(QString::fromStdString(dir_.File("data.pfd"))));
+  // The long line wraps at the list's width instead of being cut off.
+  EXPECT_GT(form->Memo1->document()->firstBlock().layout()->lineCount(), 1);
+  EXPECT_EQ(form->Memo1->horizontalScrollBar()->maximum(), 0);
   EXPECT_TRUE(fs::exists(dir_.File("data.pfd")));
   EXPECT_TRUE(fs::exists(dir_.File("form.qpf")));
   EXPECT_TRUE(watch.seen.isEmpty());

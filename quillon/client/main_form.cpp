@@ -11,10 +11,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "quillon/client/preview_window.h"
 #include "quillon/client/report_fetch.h"
 #include "quillon/common/print_data_error.h"
 #include "quillon/common/report_job.h"
+#include "quillon/preview/preview_window.h"
 
 namespace quillon {
 namespace {
@@ -56,9 +56,8 @@ TMainForm::TMainForm(ClientArgs args, std::string folder, QWidget* parent)
   Label2->setGeometry(8, kHeight + 4, kWidth - 16, 16);
   Memo1 = new QPlainTextEdit(this);
   Memo1->setReadOnly(true);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);  // long reasons (paths) wrap
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setGeometry(8, kHeight + 22, kWidth - 16, 128);
   Button1 = new QPushButton("Закрыть", this);
   Button1->setGeometry(kWidth - 88, kGrownHeight - 32, 80, 26);

@@ -262,6 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "GET /reports/nope HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " +
                      std::string(20000, 'a') + "\r\n\r\n",
                  false, "HTTP/1.1 431", ""},
+        HttpCase{"HeadBeyondTheLibrarysMemory",
+                 "GET /reports/nope HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " +
+                     std::string(200000, 'a') + "\r\n\r\n",
+                 false, "HTTP/1.1 431", "", false},
         HttpCase{"TargetTooLong", Get("/reports/" + std::string(9000, 'a')), false, "HTTP/1.1 414",
                  ""},
         HttpCase{"EscapedNul", Get("/reports/small%00.pdf"), false, "HTTP/1.1 400", ""},

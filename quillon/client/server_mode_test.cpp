@@ -10,12 +10,12 @@
 
 #include "quillon/client/fake_http_server_test_support.h"
 #include "quillon/client/main_form.h"
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_window.h"
 #include "quillon/client/report_fetch.h"
 #include "quillon/common/form_test_support.h"
 #include "quillon/common/modal_watch_test_support.h"
 #include "quillon/common/tool_output_test_support.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_window.h"
 #include "tests/cups/cups_server.h"
 #include "tests/server_process.h"
 #include "tests/temp_dir.h"
@@ -186,8 +186,7 @@ TEST_F(RealServer, ExportsInServerModeAskTheServerForTheirFormat) {
   EXPECT_TRUE(error.isEmpty()) << error.toStdString();
   for (const char* asked : {"GET /reports/orders?format=xlsx", "GET /reports/orders?format=html",
                             "GET /reports/orders?format=rtf"})
-    EXPECT_NE(server_->Output().find(asked), std::string::npos) << asked << "\n"
-                                                                << server_->Output();
+    EXPECT_TRUE(server_->WaitForOutput(asked)) << asked << "\n" << server_->Output();
   // Columns as the template lays them out: each item's sum, a number, in
   // the cell right of the item (not scattered over the columns of a PDF's
   // text boxes).
@@ -320,11 +319,12 @@ TEST(ServerMode, FailureGrowsTheWindowAndEachActivationAddsErrors) {
 
 TEST(Programs, TooFewArgumentsEndWithoutAWindowAndTheServerHasHelp) {
   const fs::path bin = fs::path(::testing::internal::GetArgvs()[0]).parent_path();
-  for (const std::string& command : {(bin / "quillon-client").string() + " host 8080 report",
-                                     (bin / "quillon-client").string() + " host 8080 report 1 '' '' 0",
-                                     (bin / "quillon-designer").string() + " data.pfd form.qpf",
-                                     "env LC_ALL=ru_RU.UTF-8 " + (bin / "quillon-server").string() +
-                                         " --help | grep -q Использование"}) {
+  for (const std::string& command :
+       {(bin / "quillon-client").string() + " host 8080 report",
+        (bin / "quillon-client").string() + " host 8080 report 1 '' '' 0",
+        (bin / "quillon-designer").string() + " data.pfd form.qpf",
+        "env LC_ALL=ru_RU.UTF-8 " + (bin / "quillon-server").string() +
+            " --help | grep -q Использование"}) {
     // A window would keep the program running past the time-out.
     EXPECT_EQ(std::system(("timeout 60 " + command).c_str()), 0) << command;
   }

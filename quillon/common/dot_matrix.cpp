@@ -8,10 +8,12 @@ namespace quillon {
 std::vector<std::vector<std::string>> DotMatrixPages(const PageDocument& doc) {
   std::vector<std::vector<std::string>> result;
   for (const Page& page : doc.pages) {
-    const int columns = std::max(1, static_cast<int>(page.width / doc.dpi * kDotMatrixCharsPerInch));
+    const int columns =
+        std::max(1, static_cast<int>(page.width / doc.dpi * kDotMatrixCharsPerInch));
     std::vector<std::u32string> grid(kDotMatrixPageLines, std::u32string(columns, U' '));
     for (const PageText* t : ReadingOrder(page)) {
-      const int width = std::max(1, static_cast<int>(std::lround(t->width / doc.dpi * kDotMatrixCharsPerInch)));
+      const int width =
+          std::max(1, static_cast<int>(std::lround(t->width / doc.dpi * kDotMatrixCharsPerInch)));
       int line = static_cast<int>(std::lround(t->y / doc.dpi * kDotMatrixLinesPerInch));
       std::u32string text = platform::DecodeUtf8(t->text);
       std::size_t start = 0;
@@ -25,7 +27,8 @@ std::vector<std::vector<std::string>> DotMatrixPages(const PageDocument& doc) {
         if (t->align == TextAlign::Center) col += pad / 2;
         const int row = std::clamp(line, 0, kDotMatrixPageLines - 1);
         for (std::size_t i = 0; i < part.size(); ++i)
-          if (col + static_cast<int>(i) >= 0 && col + static_cast<int>(i) < columns) grid[row][col + i] = part[i];
+          if (col + static_cast<int>(i) >= 0 && col + static_cast<int>(i) < columns)
+            grid[row][col + i] = part[i];
         if (end == std::u32string::npos) break;
         start = end + 1;
         ++line;

@@ -19,6 +19,7 @@ constexpr int kDotMatrixPageLines = 66;
 // empty lines of a page removed.
 std::vector<std::vector<std::string>> DotMatrixPages(const PageDocument& doc);
 // The printer's bytes: lines ended by CR LF, pages separated by a form feed.
-std::string DotMatrixBytes(const PageDocument& doc, platform::CodePage codePage = platform::CodePage::Cp866);
+std::string DotMatrixBytes(const PageDocument& doc,
+                           platform::CodePage codePage = platform::CodePage::Cp866);
 
 }  // namespace quillon

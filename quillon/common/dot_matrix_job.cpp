@@ -1,7 +1,7 @@
 #include "quillon/common/dot_matrix_job.h"
 
-#include "quillon/common/dot_matrix.h"
 #include "print/raw_printer.h"
+#include "quillon/common/dot_matrix.h"
 
 namespace quillon {
 

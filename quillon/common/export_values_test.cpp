@@ -93,6 +93,17 @@ TEST_F(ExportValues, SpreadsheetCellsKeepTextColumnsAsTextAndOnlyFiniteNumbersAs
   }
 }
 
+// The preview's export makes the run's pages one at a time: the same cells.
+TEST_F(ExportValues, SpreadsheetFromThePageStreamHasTheSameCells) {
+  std::string error;
+  ASSERT_TRUE(WriteXlsx(pages_, dir_.File("whole.xlsx"), '.', error)) << error;
+  ASSERT_TRUE(WriteXlsx(PageStreamOf(*run_, RenderDpi()), dir_.File("stream.xlsx"), '.', error))
+      << error;
+  const QStringList whole = testing::XlsxCells(dir_.File("whole.xlsx"));
+  EXPECT_GT(whole.size(), 20);
+  EXPECT_EQ(testing::XlsxCells(dir_.File("stream.xlsx")), whole);
+}
+
 TEST_F(ExportValues, HtmlAndRtfKeepTheTextsExactly) {
   QTextDocument doc;
   doc.setHtml(QString::fromStdString(HtmlOfPages(pages_, "Счета")));

@@ -103,6 +103,18 @@ bool WriteFormTemplate(const QString& path, const QByteArray& text, QString& err
   return true;
 }
 
+QList<QDomElement> ExpressionItems(const QDomElement& content) {
+  QList<QDomElement> items;
+  QList<QDomElement> pending{content};
+  while (!pending.isEmpty()) {
+    const QDomElement e = pending.takeFirst();
+    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+      pending << c;
+    if (e.attribute("report:item-data-source").startsWith('=')) items << e;
+  }
+  return items;
+}
+
 FormTemplate EmptyFormTemplate() {
   FormTemplate form;
   QDomDocument content;

@@ -42,6 +42,8 @@ bool LoadFormTemplate(const QString& path, FormTemplate& form, QString& error);
 QByteArray FormTemplateText(const QVector<FormPart>& parts);
 // Writes the template file's text; false with the reason in `error`.
 bool WriteFormTemplate(const QString& path, const QByteArray& text, QString& error);
+// The items of a report whose data source is an expression ("=...").
+QList<QDomElement> ExpressionItems(const QDomElement& content);
 // The template of the empty report: one A4 page with 10 mm margins, nothing
 // on it.
 FormTemplate EmptyFormTemplate();

@@ -12,11 +12,14 @@ namespace quillon::testing {
 inline std::string Field(const std::string& name, const std::string& source, const std::string& x,
                          const std::string& width, const std::string& align = "left") {
   return "<report:field report:name=\"" + name + "\" report:item-data-source=\"" + source +
-         "\" report:horizontal-align=\"" + align + "\" report:vertical-align=\"center\" svg:x=\"" + x +
-         "\" svg:y=\"0.1cm\" svg:width=\"" + width + "\" svg:height=\"0.6cm\" report:z-index=\"1\">"
-         "<report:text-style fo:font-size=\"10\" fo:font-family=\"DejaVu Sans\" fo:foreground-color=\"#000000\" "
+         "\" report:horizontal-align=\"" + align + "\" report:vertical-align=\"center\" svg:x=\"" +
+         x + "\" svg:y=\"0.1cm\" svg:width=\"" + width +
+         "\" svg:height=\"0.6cm\" report:z-index=\"1\">"
+         "<report:text-style fo:font-size=\"10\" fo:font-family=\"DejaVu Sans\" "
+         "fo:foreground-color=\"#000000\" "
          "fo:background-color=\"#ffffff\" fo:background-opacity=\"0%\"/>"
-         "<report:line-style report:line-style=\"nopen\" report:line-weight=\"0\" report:line-color=\"#000000\"/>"
+         "<report:line-style report:line-style=\"nopen\" report:line-weight=\"0\" "
+         "report:line-color=\"#000000\"/>"
          "</report:field>";
 }
 
@@ -24,16 +27,20 @@ inline std::string Label(const std::string& name, const std::string& caption, co
                          const std::string& width) {
   return "<report:label report:name=\"" + name + "\" report:caption=\"" + caption +
          "\" report:horizontal-align=\"left\" report:vertical-align=\"center\" svg:x=\"" + x +
-         "\" svg:y=\"0.1cm\" svg:width=\"" + width + "\" svg:height=\"0.6cm\" report:z-index=\"1\">"
-         "<report:text-style fo:font-size=\"10\" fo:font-family=\"DejaVu Sans\" fo:foreground-color=\"#000000\" "
+         "\" svg:y=\"0.1cm\" svg:width=\"" + width +
+         "\" svg:height=\"0.6cm\" report:z-index=\"1\">"
+         "<report:text-style fo:font-size=\"10\" fo:font-family=\"DejaVu Sans\" "
+         "fo:foreground-color=\"#000000\" "
          "fo:background-color=\"#ffffff\" fo:background-opacity=\"0%\"/>"
-         "<report:line-style report:line-style=\"nopen\" report:line-weight=\"0\" report:line-color=\"#000000\"/>"
+         "<report:line-style report:line-style=\"nopen\" report:line-weight=\"0\" "
+         "report:line-color=\"#000000\"/>"
          "</report:label>";
 }
 
 inline std::string Section(const std::string& type, const std::string& items) {
-  return "<report:section svg:height=\"0.8cm\" fo:background-color=\"#ffffff\" report:section-type=\"" + type +
-         "\">" + items + "</report:section>";
+  return "<report:section svg:height=\"0.8cm\" fo:background-color=\"#ffffff\" "
+         "report:section-type=\"" +
+         type + "\">" + items + "</report:section>";
 }
 
 // The report:content element of the orders list; `detailExtra` adds items
@@ -49,21 +56,23 @@ inline std::string OrdersContent(const std::string& detailExtra = "") {
          "<report:body>" +
          Section("header-page-any", Label("title", "Список заказов", "1cm", "5cm") +
                                         Field("org", "Шапка.Org", "7cm", "8cm")) +
-         Section("footer-page-any", Label("pagelabel", "Страница", "14cm", "2.5cm") +
-                                        Field("page", "=constants.PageNumber()", "16.5cm", "1.5cm")) +
+         Section("footer-page-any",
+                 Label("pagelabel", "Страница", "14cm", "2.5cm") +
+                     Field("page", "=constants.PageNumber()", "16.5cm", "1.5cm")) +
          "<report:detail>"
          "<report:group report:group-column=\"Client\" report:group-sort=\"ascending\">" +
          Section("group-header", Label("clientlabel", "Клиент:", "1cm", "2cm") +
                                      Field("client", "Client", "3cm", "8cm")) +
          Section("group-footer", Label("endlabel", "Итого по клиенту", "1cm", "5cm")) +
          "</report:group>" +
-         Section("detail", Field("item", "Item", "2cm", "8cm") + Field("sum", "Sum", "11cm", "3cm", "right") +
-                               detailExtra) +
+         Section("detail", Field("item", "Item", "2cm", "8cm") +
+                               Field("sum", "Sum", "11cm", "3cm", "right") + detailExtra) +
          "</report:detail></report:body></report:content>";
 }
 
 inline std::string OrdersTemplate(const std::string& detailExtra = "") {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quillon-form version=\"1\" main-table=\"Orders\">" +
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quillon-form version=\"1\" "
+         "main-table=\"Orders\">" +
          OrdersContent(detailExtra) + "</quillon-form>";
 }
 

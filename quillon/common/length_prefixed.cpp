@@ -20,7 +20,8 @@ void WriteOrThrow(std::FILE* out, const char* bytes, std::size_t n, const std::s
 
 }  // namespace
 
-LengthPrefixedReader::LengthPrefixedReader(const std::string& path) : path_(path), buffer_(kBufferSize) {
+LengthPrefixedReader::LengthPrefixedReader(const std::string& path)
+    : path_(path), buffer_(kBufferSize) {
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) throw FileOpenError(path, "Не удается открыть файл");
   struct stat st {};
@@ -63,7 +64,8 @@ std::uint64_t LengthPrefixedReader::ReadLength(const std::string& what) {
   return value;
 }
 
-void LengthPrefixedReader::ReadBytes(std::uint64_t length, std::string& out, const std::string& what) {
+void LengthPrefixedReader::ReadBytes(std::uint64_t length, std::string& out,
+                                     const std::string& what) {
   out.clear();
   out.reserve(static_cast<std::size_t>(length));
   while (length > 0) {
@@ -79,7 +81,8 @@ void LengthPrefixedReader::ReadBytes(std::uint64_t length, std::string& out, con
   }
 }
 
-void LengthPrefixedReader::CopyValue(std::FILE* out, const std::string& outPath, const std::string& what) {
+void LengthPrefixedReader::CopyValue(std::FILE* out, const std::string& outPath,
+                                     const std::string& what) {
   std::uint64_t length = ReadLength(what);
   const std::string prefix = std::to_string(length) + "#";
   WriteOrThrow(out, prefix.data(), prefix.size(), outPath);

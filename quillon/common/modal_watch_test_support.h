@@ -39,8 +39,10 @@ class ModalWatch {
 inline void AcceptPrintRejectOthers(QWidget* modal) {
   auto* dialog = qobject_cast<QDialog*>(modal);
   if (!dialog) return;
-  if (modal->inherits("QPrintDialog")) dialog->accept();
-  else dialog->reject();
+  if (modal->inherits("QPrintDialog"))
+    dialog->accept();
+  else
+    dialog->reject();
 }
 
 }  // namespace quillon::testing

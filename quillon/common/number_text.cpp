@@ -24,14 +24,16 @@ std::optional<double> ParseLocaleNumber(std::string_view text, char decimal) {
   const char* first = s.data();
   if (*first == '+') ++first;
   double value = 0;
-  const auto [end, ec] = std::from_chars(first, s.data() + s.size(), value, std::chars_format::general);
+  const auto [end, ec] =
+      std::from_chars(first, s.data() + s.size(), value, std::chars_format::general);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return value;
 }
 
 std::string FormatGeneral(double value, char decimal) {
   char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
   std::string s(buf, ec == std::errc() ? end : buf);
   for (char& c : s)
     if (c == '.') c = decimal;

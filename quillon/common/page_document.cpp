@@ -27,7 +27,8 @@ std::vector<std::vector<const PageText*>> TextLines(const Page& page) {
     lines.back().push_back(t);
   }
   for (auto& line : lines)
-    std::stable_sort(line.begin(), line.end(), [](const PageText* a, const PageText* b) { return a->x < b->x; });
+    std::stable_sort(line.begin(), line.end(),
+                     [](const PageText* a, const PageText* b) { return a->x < b->x; });
   return lines;
 }
 

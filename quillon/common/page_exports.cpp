@@ -133,26 +133,39 @@ bool WriteTextFile(const std::string& path, const std::string& content, std::str
 }
 
 bool WriteXlsx(const PageDocument& doc, const std::string& path, char decimal, std::string& error) {
+  return WriteXlsx(PageStream{doc.dpi, static_cast<int>(doc.pages.size()),
+                              [&doc](int p) { return doc.pages[p]; }},
+                   path, decimal, error);
+}
+
+bool WriteXlsx(const PageStream& pages, const std::string& path, char decimal, std::string& error) {
   // Columns: the distinct left edges of all text boxes, in points rounded
   // to whole points, in order; rows: the text lines of all pages in turn.
+  // Two passes over the pages, each page made when it is needed.
+  auto points = [&](double pixels) { return std::lround(pixels * 72.0 / pages.dpi); };
   std::map<long, int> columnOf;
-  for (const Page& page : doc.pages)
-    for (const PageText& t : page.texts)
-      if (!t.text.empty()) columnOf.emplace(std::lround(doc.Points(t.x)), 0);
+  for (int p = 0; p < pages.count; ++p)
+    for (const PageText& t : pages.page(p).texts)
+      if (!t.text.empty()) columnOf.emplace(points(t.x), 0);
   int next = 0;
   for (auto& c : columnOf) c.second = next++;
 
-  lxw_workbook* workbook = workbook_new(path.c_str());
+  // Rows are written in order, so each one leaves memory once it is done:
+  // a long report does not sit in memory twice.
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
   if (!workbook) {
     error = "Не удается создать файл " + path;
     return false;
   }
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
   lxw_row_t row = 0;
-  for (const Page& page : doc.pages)
+  for (int p = 0; p < pages.count; ++p) {
+    const Page page = pages.page(p);
     for (const auto& line : TextLines(page)) {
       for (const PageText* t : line) {
-        const lxw_col_t col = static_cast<lxw_col_t>(columnOf[std::lround(doc.Points(t->x))]);
+        const lxw_col_t col = static_cast<lxw_col_t>(columnOf[points(t->x)]);
         const auto number = t->number ? ParseLocaleNumber(t->text, decimal) : std::nullopt;
         if (number && std::isfinite(*number))
           worksheet_write_number(sheet, row, col, *number, nullptr);
@@ -161,6 +174,7 @@ bool WriteXlsx(const PageDocument& doc, const std::string& path, char decimal, s
       }
       ++row;
     }
+  }
   const lxw_error status = workbook_close(workbook);
   if (status != LXW_NO_ERROR) {
     error = "Не удается записать файл " + path + ": " + lxw_strerror(status);

@@ -14,7 +14,8 @@ PageDocument OnePage(std::vector<PageText> texts, int pages = 1) {
   return doc;
 }
 
-PageText Text(double x, double y, double width, const std::string& text, TextAlign align = TextAlign::Left) {
+PageText Text(double x, double y, double width, const std::string& text,
+              TextAlign align = TextAlign::Left) {
   PageText t;
   t.x = x;
   t.y = y;
@@ -27,12 +28,12 @@ PageText Text(double x, double y, double width, const std::string& text, TextAli
 
 TEST(DotMatrix, TextBoxesLandOnTheirCharacterCells) {
   const auto pages = DotMatrixPages(OnePage({
-      Text(0, 0, 200, "Заголовок"),                       // line 0, column 0
-      Text(100, 50, 100, "12,50", TextAlign::Right),      // line 3, columns 10..19: ends at 19
-      Text(300, 50, 100, "mid", TextAlign::Center),       // line 3, columns 30..39: starts at 33
-      Text(0, 100, 50, "cut off here"),                   // line 6, five characters wide
-      Text(0, 150, 300, "two\nlines"),                    // lines 9 and 10
-      Text(0, 5000, 100, "bottom"),                       // below the grid: on its last line
+      Text(0, 0, 200, "Заголовок"),                   // line 0, column 0
+      Text(100, 50, 100, "12,50", TextAlign::Right),  // line 3, columns 10..19: ends at 19
+      Text(300, 50, 100, "mid", TextAlign::Center),   // line 3, columns 30..39: starts at 33
+      Text(0, 100, 50, "cut off here"),               // line 6, five characters wide
+      Text(0, 150, 300, "two\nlines"),                // lines 9 and 10
+      Text(0, 5000, 100, "bottom"),                   // below the grid: on its last line
   }));
   ASSERT_EQ(pages.size(), 1u);
   const auto& lines = pages[0];
@@ -59,10 +60,12 @@ TEST(PageExports, HtmlEscapesAndPositionsInPoints) {
 }
 
 TEST(PageExports, RtfHasATableRowPerLineAndASectionPerPage) {
-  const std::string rtf = RtfOfPages(OnePage({Text(0, 0, 100, "{Я}"), Text(200, 2, 100, "b"), Text(0, 50, 100, "c")}, 2));
+  const std::string rtf = RtfOfPages(
+      OnePage({Text(0, 0, 100, "{Я}"), Text(200, 2, 100, "b"), Text(0, 50, 100, "c")}, 2));
   EXPECT_NE(rtf.find("\\{\\u1071?\\}\\cell"), std::string::npos) << rtf;
   size_t rows = 0;
-  for (size_t at = rtf.find("\\row"); at != std::string::npos; at = rtf.find("\\row", at + 1)) ++rows;
+  for (size_t at = rtf.find("\\row"); at != std::string::npos; at = rtf.find("\\row", at + 1))
+    ++rows;
   EXPECT_EQ(rows, 4u);  // two lines on each of two pages
   EXPECT_NE(rtf.find("\\sect\n"), std::string::npos);
 }

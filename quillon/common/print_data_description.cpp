@@ -39,10 +39,14 @@ long ReadCount(const platform::IniFile& ini, const std::string& section, const s
   long long n = 0;
   for (char c : s) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else break;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      break;
     n = n * base + digit;
     if (n > (1LL << 40)) break;  // far beyond every bound checked below
   }
@@ -53,7 +57,8 @@ long CheckedCount(const platform::IniFile& ini, const std::string& section, cons
                   long limit, const std::string& path) {
   const long n = ReadCount(ini, section, key);
   if (n < 0 || n > limit)
-    throw DamagedFile(path, "[" + section + "] " + key + " = " + std::to_string(n) + " вне допустимых пределов");
+    throw DamagedFile(
+        path, "[" + section + "] " + key + " = " + std::to_string(n) + " вне допустимых пределов");
   return n;
 }
 
@@ -75,7 +80,8 @@ ValueKind KindOfType(long typeCode) {
 bool IsIdentifier(std::string_view name) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
   for (char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -86,7 +92,8 @@ std::string ExtractField(std::string_view text, char delimiter, int n) {
   std::size_t start = 0;
   for (int i = 1;; ++i) {
     const std::size_t end = text.find(delimiter, start);
-    if (i == n) return std::string(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (i == n)
+      return std::string(text.substr(start, end == std::string_view::npos ? end : end - start));
     if (end == std::string_view::npos) return {};
     start = end + 1;
   }
@@ -120,7 +127,8 @@ Description ParseDescription(std::string_view iniText, const std::string& path) 
     TableInfo table;
     table.name = Text(ini, section, "Name");
     if (!IsIdentifier(table.name))
-      throw DamagedFile(path, "имя таблицы " + std::to_string(k) + " \"" + table.name + "\" не идентификатор");
+      throw DamagedFile(
+          path, "имя таблицы " + std::to_string(k) + " \"" + table.name + "\" не идентификатор");
     table.rowCount = CheckedCount(ini, section, "RowC", 1L << 40, path);
     const long columns = CheckedCount(ini, section, "ColC", columnsLeft, path);
     columnsLeft -= columns;
@@ -158,7 +166,8 @@ void ExtractDescription(const std::string& folder, const std::string& dataFile,
   ParseDescription(description, reader.path());  // a damaged description names the data file
   std::FILE* out = std::fopen(outPath.c_str(), "wb");
   if (!out) throw FileOpenError(outPath, "Не удается создать файл");
-  const bool written = std::fwrite(description.data(), 1, description.size(), out) == description.size();
+  const bool written =
+      std::fwrite(description.data(), 1, description.size(), out) == description.size();
   if (std::fclose(out) != 0 || !written) throw FileOpenError(outPath, "Не удается записать файл");
 }
 
@@ -166,7 +175,8 @@ bool ReadDotMatrixFlag(const std::string& folder, const std::string& description
   return ReadDescription(folder, descriptionFile).dotMatrix;
 }
 
-std::vector<VariableGroup> LoadReportVariables(const std::string& folder, const std::string& descriptionFile) {
+std::vector<VariableGroup> LoadReportVariables(const std::string& folder,
+                                               const std::string& descriptionFile) {
   return ReadDescription(folder, descriptionFile).groups;
 }
 

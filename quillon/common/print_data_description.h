@@ -13,7 +13,13 @@ namespace quillon {
 enum class ValueKind { Number, Text, Bytes };
 
 // Column type codes of the description.
-enum ColumnType { kNumberColumn = 0, kTextColumn = 1, kPictureColumn = 2, kMemoColumn = 3, kBlobColumn = 4 };
+enum ColumnType {
+  kNumberColumn = 0,
+  kTextColumn = 1,
+  kPictureColumn = 2,
+  kMemoColumn = 3,
+  kBlobColumn = 4
+};
 
 ValueKind KindOfType(long typeCode);
 
@@ -65,7 +71,8 @@ void ExtractDescription(const std::string& folder, const std::string& dataFile,
 // Whether the description marks a dot-matrix report (DotMatrix "+").
 bool ReadDotMatrixFlag(const std::string& folder, const std::string& descriptionFile);
 // The variable groups of the description, in order.
-std::vector<VariableGroup> LoadReportVariables(const std::string& folder, const std::string& descriptionFile);
+std::vector<VariableGroup> LoadReportVariables(const std::string& folder,
+                                               const std::string& descriptionFile);
 
 // The n-th field (from 1) of `text` split at `delimiter`; the whole text when
 // it holds no delimiter and n is 1; empty when there are fewer fields.

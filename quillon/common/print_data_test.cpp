@@ -19,14 +19,17 @@ using testing::Value;
 class PrintDataFixture : public ::testing::Test {
  protected:
   std::string folder() const { return dir_.path() + "/"; }
-  void WriteData(const std::string& bytes) { std::ofstream(dir_.File("data.pfd"), std::ios::binary) << bytes; }
+  void WriteData(const std::string& bytes) {
+    std::ofstream(dir_.File("data.pfd"), std::ios::binary) << bytes;
+  }
   ReportTables Load(char decimal = '.') {
     ExtractDescription(folder(), "data.pfd", "desc.ini");
     return LoadReportTables(folder(), folder(), "data.pfd", "desc.ini", "", decimal);
   }
   std::size_t FileCount() const {
     std::size_t n = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir_.path())) n += e.is_regular_file() ? 1 : 0;
+    for (auto& e : std::filesystem::directory_iterator(dir_.path()))
+      n += e.is_regular_file() ? 1 : 0;
     return n;
   }
   tests::TempDir dir_;
@@ -38,8 +41,8 @@ struct ValueCase {
   std::string raw;
   const char* column;  // "Name#code"
   char decimal;
-  std::string text;    // the column's text
-  std::string bytes;   // the raw bytes (columns of kind bytes)
+  std::string text;   // the column's text
+  std::string bytes;  // the raw bytes (columns of kind bytes)
 };
 
 void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.label; }
@@ -76,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"Cp1251TextToUtf8", "\xcf\xf0\xe8\xe2\xe5\xf2", "A#1", '.', "Привет", ""},
         ValueCase{"PictureKeepsEveryByte", std::string("\x89PNG\0\r\n#", 8), "A#2", '.', "",
                   std::string("\x89PNG\0\r\n#", 8)},
-        ValueCase{"BlobKeepsEveryByte", std::string("\0\1\2", 3), "A#4", '.', "", std::string("\0\1\2", 3)}),
+        ValueCase{"BlobKeepsEveryByte", std::string("\0\1\2", 3), "A#4", '.', "",
+                  std::string("\0\1\2", 3)}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Files that must be reported as damaged, with what went wrong.
@@ -87,8 +91,8 @@ struct DamageCase {
 };
 
 std::string OneTable(const std::string& values, const std::string& name = "T", int rows = 1) {
-  const std::string d = "[Main]\r\nTbC=1\r\n[Tb1]\r\nName=" + name + "\r\nRowC=" + std::to_string(rows) +
-                        "\r\nColC=2\r\nC1=A#1\r\nC2=B#0\r\n";
+  const std::string d = "[Main]\r\nTbC=1\r\n[Tb1]\r\nName=" + name +
+                        "\r\nRowC=" + std::to_string(rows) + "\r\nColC=2\r\nC1=A#1\r\nC2=B#0\r\n";
   return std::to_string(d.size()) + "#" + d + values;
 }
 
@@ -116,11 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"EndsInsideLength", OneTable(Value("x") + "1"), "внутри длины"},
         DamageCase{"EndsInsideValue", OneTable(Value("x") + "5#ab"), "больше остатка"},
         DamageCase{"EndsBeforeLastRow", OneTable(Value("x") + Value("1"), "T", 2), "строка 2"},
-        DamageCase{"LengthOverflows", OneTable(Value("x") + "99999999999999999999999#1"), "слишком велика"},
+        DamageCase{"LengthOverflows", OneTable(Value("x") + "99999999999999999999999#1"),
+                   "слишком велика"},
         DamageCase{"LengthNotDigits", OneTable(Value("x") + "-1#1"), "не цифра"},
         DamageCase{"EmptyLength", OneTable(Value("x") + "#1"), "пуста"},
-        DamageCase{"TableNameWithBlank", OneTable(Value("x") + Value("1"), "My Table"), "не идентификатор"},
-        DamageCase{"TableNameStartsWithDigit", OneTable(Value("x") + Value("1"), "1T"), "не идентификатор"},
+        DamageCase{"TableNameWithBlank", OneTable(Value("x") + Value("1"), "My Table"),
+                   "не идентификатор"},
+        DamageCase{"TableNameStartsWithDigit", OneTable(Value("x") + Value("1"), "1T"),
+                   "не идентификатор"},
         DamageCase{"NegativeRowCount", OneTable("", "T", -1), "вне допустимых"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -225,8 +232,9 @@ TEST_F(PrintDataFixture, NoDataFileGivesNoTables) {
 }
 
 TEST(PrintDataDescription, CountsReadHexAndDefaultTypeIsText) {
-  const Description d =
-      ParseDescription("[Main]\r\nTbC=0x1\r\n[Tb1]\r\nName=T_1\r\nRowC=0\r\nColC=2\r\nC1=a#0#extra\r\nC2=b\r\n", "x");
+  const Description d = ParseDescription(
+      "[Main]\r\nTbC=0x1\r\n[Tb1]\r\nName=T_1\r\nRowC=0\r\nColC=2\r\nC1=a#0#extra\r\nC2=b\r\n",
+      "x");
   ASSERT_EQ(d.tables.size(), 1u);
   ASSERT_EQ(d.tables[0].columns.size(), 2u);
   EXPECT_EQ(d.tables[0].columns[0].name, "a");
@@ -243,12 +251,12 @@ TEST(PrintDataDescription, ColumnsAndVariablesAreBoundedOverAllTablesAndGroups) 
     bool damaged;
   };
   auto tables = [](long first, long second) {
-    return "[Main]\nTbC=2\n[Tb1]\nName=A\nColC=" + std::to_string(first) + "\n[Tb2]\nName=B\nColC=" +
-           std::to_string(second) + "\n";
+    return "[Main]\nTbC=2\n[Tb1]\nName=A\nColC=" + std::to_string(first) +
+           "\n[Tb2]\nName=B\nColC=" + std::to_string(second) + "\n";
   };
   auto groups = [](long first, long second) {
-    return "[Main]\nGrC=2\n[Gr1]\nVarC=" + std::to_string(first) + "\n[Gr2]\nVarC=" + std::to_string(second) +
-           "\n";
+    return "[Main]\nGrC=2\n[Gr1]\nVarC=" + std::to_string(first) +
+           "\n[Gr2]\nVarC=" + std::to_string(second) + "\n";
   };
   for (const Case& c : {Case{"columns at the bound", tables(5000, 5000), false},
                         Case{"columns beyond it", tables(5000, 5001), true},
@@ -262,15 +270,21 @@ TEST(PrintDataDescription, ColumnsAndVariablesAreBoundedOverAllTablesAndGroups) 
       ParseDescription(c.text, "x");
       ADD_FAILURE() << c.label << ": no error";
     } catch (const DamagedFile& e) {
-      EXPECT_NE(std::string(e.what()).find("вне допустимых"), std::string::npos) << c.label << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("вне допустимых"), std::string::npos)
+          << c.label << ": " << e.what();
     }
   }
 }
 
 TEST(PrintDataDescription, ExtractFieldCases) {
-  struct Case { const char* text; int n; const char* expected; };
-  for (const Case& c : {Case{"a#b#c", 1, "a"}, Case{"a#b#c", 3, "c"}, Case{"a#b#c", 4, ""}, Case{"abc", 1, "abc"},
-                        Case{"abc", 2, ""}, Case{"", 1, ""}, Case{"a##c", 2, ""}, Case{"a#", 2, ""}})
+  struct Case {
+    const char* text;
+    int n;
+    const char* expected;
+  };
+  for (const Case& c :
+       {Case{"a#b#c", 1, "a"}, Case{"a#b#c", 3, "c"}, Case{"a#b#c", 4, ""}, Case{"abc", 1, "abc"},
+        Case{"abc", 2, ""}, Case{"", 1, ""}, Case{"a##c", 2, ""}, Case{"a#", 2, ""}})
     EXPECT_EQ(ExtractField(c.text, '#', c.n), c.expected) << c.text << " " << c.n;
 }
 

@@ -25,7 +25,8 @@ class ReportExports : public ::testing::Test {
     testing::OrdersData(40).Write(dir_.File("data.pfd"));
     std::ofstream(dir_.File("form.qpf")) << testing::OrdersTemplate();
     const std::string folder = dir_.path() + "/";
-    job_ = ReportJob::Prepare({folder, folder, "data.pfd", "desc.ini"}, QString::fromStdString(dir_.File("form.qpf")));
+    job_ = ReportJob::Prepare({folder, folder, "data.pfd", "desc.ini"},
+                              QString::fromStdString(dir_.File("form.qpf")));
     QStringList errors;
     auto run = job_->Render(errors);
     ASSERT_TRUE(run) << errors.join("\n").toStdString();
@@ -50,16 +51,19 @@ TEST_F(ReportExports, XlsxHasRowsByPositionAndNumbersAsNumbers) {
   const std::string path = dir_.File("out.xlsx");
   std::string error;
   ASSERT_TRUE(WriteXlsx(pages_, path, '.', error)) << error;
-  const QString sheet = testing::RunTool("unzip", {"-p", QString::fromStdString(path), "xl/worksheets/sheet1.xml"});
-  const QString strings = testing::RunTool("unzip", {"-p", QString::fromStdString(path), "xl/sharedStrings.xml"});
+  const QString sheet =
+      testing::RunTool("unzip", {"-p", QString::fromStdString(path), "xl/worksheets/sheet1.xml"});
   ASSERT_FALSE(sheet.isEmpty());
-  EXPECT_TRUE(strings.contains("Товар 7<")) << strings.left(300).toStdString();
-  // The sum 7.5 of order 7 is a number cell (no t="s"), in the row of its item.
+  // Texts are inline strings (the rows are written one after another).
+  EXPECT_TRUE(sheet.contains("<t>Товар 7</t>")) << sheet.left(600).toStdString();
+  // The sum 7.5 of order 7 is a number cell (no t=), in the row of its item.
   const QRegularExpression number("<c r=\"([A-Z]+)(\\d+)\"[^>]*><v>7\\.5</v></c>");
   const auto m = number.match(sheet);
   ASSERT_TRUE(m.hasMatch()) << sheet.left(600).toStdString();
   const QString row = m.captured(2);
-  EXPECT_TRUE(sheet.contains(QRegularExpression("<row r=\"" + row + "\"[^>]*><c r=\"[A-Z]+" + row + "\" t=\"s\"")));
+  EXPECT_TRUE(sheet.contains(QRegularExpression("<row r=\"" + row + "\"[^>]*><c r=\"[A-Z]+" + row +
+                                                "\" t=\"inlineStr\"><is><t>Товар 7</t>")))
+      << sheet.left(600).toStdString();
 }
 
 TEST_F(ReportExports, RtfReadsBackThroughUnrtf) {
@@ -91,19 +95,22 @@ TEST_F(ReportExports, DotMatrixLinesAndARawJobOnThePrivateQueue) {
   };
   const int title = lineWith(0, "Список заказов");
   ASSERT_GE(title, 0);
-  EXPECT_TRUE(QString::fromStdString(lines[0][title]).contains(QRegularExpression("^\\s+Список заказов\\s+ООО 'Ромашка'$")));
+  EXPECT_TRUE(QString::fromStdString(lines[0][title])
+                  .contains(QRegularExpression("^\\s+Список заказов\\s+ООО 'Ромашка'$")));
   int previous = title;
   for (int i = 1; i <= 14; ++i) {
     const int at = lineWith(0, QString("Товар %1 ").arg(i));
     ASSERT_GT(at, previous) << i;
     const QString line = QString::fromStdString(lines[0][at]);
-    EXPECT_TRUE(line.contains(QRegularExpression(QString("^\\s+Товар %1\\s+%1\\.5$").arg(i)))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QRegularExpression(QString("^\\s+Товар %1\\s+%1\\.5$").arg(i))))
+        << line.toStdString();
     EXPECT_EQ(line.size(), QString::fromStdString(lines[0][lineWith(0, "Товар 1 ")]).size()) << i;
     previous = at;
   }
   EXPECT_GT(lineWith(0, "Итого по клиенту"), lineWith(0, "Товар 14 "));
   EXPECT_LT(lineWith(0, "Итого по клиенту"), lineWith(0, "Клиент: Бета"));
-  EXPECT_TRUE(QString::fromStdString(lines[1].back()).contains(QRegularExpression("Страница\\s+2$")));
+  EXPECT_TRUE(
+      QString::fromStdString(lines[1].back()).contains(QRegularExpression("Страница\\s+2$")));
 
   tests::CupsServer cups;
   std::string error;
@@ -111,7 +118,8 @@ TEST_F(ReportExports, DotMatrixLinesAndARawJobOnThePrivateQueue) {
   const auto jobs = cups.WaitForRawJobs(tests::CupsServer::kRawQueue, 1);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0], DotMatrixBytes(pages_));
-  EXPECT_NE(jobs[0].find(platform::FromUtf8(platform::CodePage::Cp866, "Товар 1 ")), std::string::npos);
+  EXPECT_NE(jobs[0].find(platform::FromUtf8(platform::CodePage::Cp866, "Товар 1 ")),
+            std::string::npos);
   EXPECT_NE(jobs[0].find('\f'), std::string::npos);
   EXPECT_FALSE(PrintDotMatrix(pages_, "NoSuchQueue", "x", 1, error));
 }

@@ -37,6 +37,8 @@ std::vector<std::string> OfferedTotals(const TableInfo& mainTable) {
     totals.push_back("=sum(" + f + ", 'page')");
     totals.push_back("=sum(" + f + ", 'report')");
     totals.push_back("=running(" + f + ")");
+    totals.push_back("=number(field(" + f + "), 2)");
+    totals.push_back("=number(sum(" + f + "), 2)");
   }
   return totals;
 }

@@ -25,7 +25,8 @@ std::vector<ReportField> ReportFields(const std::vector<TableInfo>& tables, int 
 
 // The totals the designer offers for the main table's number columns, as
 // expressions: sum, count, average, minimum and maximum over the group,
-// the page's and the report's sum, the running sum.
+// the page's and the report's sum, the running sum; the value and the
+// group's sum with two decimals in the locale's notation.
 std::vector<std::string> OfferedTotals(const TableInfo& mainTable);
 
 // The index of the table named `name` (letter case ignored); the first

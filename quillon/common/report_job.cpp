@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "quillon/common/number_text.h"
+#include "quillon/common/page_style.h"
+#include "quillon/common/report_header_first.h"
 #include "quillon/common/totals_script.h"
 
 namespace quillon {
@@ -159,30 +161,31 @@ std::unique_ptr<ReportJob> ReportJob::Prepare(const PrintDataFiles& files,
     QString error;
     if (!LoadFormTemplate(templatePath, job->form_, error)) throw TemplateError(error);
     job->hasTemplate_ = true;
+    for (const FormPart& part : job->form_.Parts()) UprightLandscapePage(part.content);
   }
   job->data_.variables = LoadReportVariables(files.dataFolder, files.descriptionFile);
   return job;
+}
+
+QPageLayout ReportJob::pageLayout() const { return PageLayoutOf(form_.content); }
+
+void ReportJob::SetPageLayout(const QPageLayout& layout) {
+  for (const FormPart& part : form_.Parts()) SetPageStyle(part.content, layout);
 }
 
 bool ReportJob::CheckExpressions(QStringList& errors) const {
   // Expressions ("=...") of the items, compiled but not run by a private
   // engine: a syntax error would otherwise stop the engine's script.
   QJSEngine engine;
-  QList<QDomElement> pending;
+  for (const FormPart& part : form_.Parts()) CheckTotals(part, errors);
   for (const FormPart& part : form_.Parts()) {
-    pending << part.content;
-    CheckTotals(part, errors);
-  }
-  while (!pending.isEmpty()) {
-    const QDomElement e = pending.takeFirst();
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-      pending << c;
-    const QString source = e.attribute("report:item-data-source");
-    if (!source.startsWith('=')) continue;
-    const QJSValue result = engine.evaluate("(function(){ return (" + source.mid(1) + "); })");
-    if (result.isError())
-      errors << QStringLiteral("Ошибка в выражении \"%1\" объекта %2: %3")
-                    .arg(source, e.attribute("report:name"), result.toString());
+    for (const QDomElement& e : ExpressionItems(part.content)) {
+      const QString source = e.attribute("report:item-data-source");
+      const QJSValue result = engine.evaluate("(function(){ return (" + source.mid(1) + "); })");
+      if (result.isError())
+        errors << QStringLiteral("Ошибка в выражении \"%1\" объекта %2: %3")
+                      .arg(source, e.attribute("report:name"), result.toString());
+    }
   }
   return errors.isEmpty();
 }
@@ -208,7 +211,7 @@ void ReportJob::CheckTotals(const FormPart& part, QStringList& errors) const {
 std::unique_ptr<KReportPreRenderer> ReportJob::RenderPart(const FormPart& part,
                                                           NumberBoxes& numbers,
                                                           QStringList& errors) const {
-  auto renderer = std::make_unique<KReportPreRenderer>(part.content);
+  auto renderer = std::make_unique<KReportPreRenderer>(ReportHeaderFirst(part.content));
   if (!renderer->isValid()) {
     errors << QStringLiteral("Шаблон не является отчётом");
     return nullptr;

@@ -1,9 +1,10 @@
 // One print form ready to be run: the template and the print data it is
-// filled from. Every output (preview, print, each export) runs the report
-// anew, since the engine's print renderer changes the pages it draws.
+// filled from. One run serves every output (preview, print, each export):
+// they draw the pages through copies and leave them as they are.
 #pragma once
 
 #include <KReportRenderObjects>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -63,6 +64,10 @@ class ReportJob {
   bool dotMatrix() const { return dotMatrix_; }
   bool hasTemplate() const { return hasTemplate_; }
   const ReportData& data() const { return data_; }
+  // The page of the first part, and a page setup for every part of the
+  // runs that follow (the template file stays as it is).
+  QPageLayout pageLayout() const;
+  void SetPageLayout(const QPageLayout& layout);
 
   // Runs the report. On failure returns null and fills `errors` (Russian),
   // also when the engine reports success for a run that produced no page.

@@ -1,5 +1,6 @@
-// Drawing a report run on a printer or into a PDF file through the engine's
-// print renderer.
+// Drawing a report run on a printer or into a PDF file. The pages are drawn
+// through a copy scaled to the printer's resolution, so the run stays as it
+// is and serves the preview, print and every export alike.
 #pragma once
 
 #include <KReportRenderObjects>
@@ -8,10 +9,10 @@
 
 namespace quillon {
 
-// Draws every page on the printer (set up by the caller, e.g. through the
-// print dialog). The renderer scales the pages in place: pass a fresh run.
-bool PrintReport(ORODocument& document, QPrinter& printer);
+// Draws the pages of the printer's page range (all by default) on the
+// printer (set up by the caller, e.g. through the print dialog).
+bool PrintReport(const ORODocument& document, QPrinter& printer);
 // The run as a PDF file.
-bool WriteReportPdf(ORODocument& document, const QString& path);
+bool WriteReportPdf(const ORODocument& document, const QString& path);
 
 }  // namespace quillon

@@ -153,6 +153,45 @@ void Totals::CheckTotals(int kRows) {
   EXPECT_EQ(NumbersAfter("ОК", all), std::vector<double>{double(kRows)});
 }
 
+// Display formats follow the workstation's locale: decimals, the thousands
+// separator and the decimal sign, month names.
+TEST_F(Totals, NumberAndDateFormatsFollowTheLocale) {
+  struct Case {
+    const char* locale;
+    const char* number;  // 1500 with 2 decimals, as a pattern
+    const char* total;   // the report's sum 7.5 * 1000 with no decimals
+    const char* date;
+  };
+  const QByteArray saved = qgetenv("LC_ALL");
+  for (const Case& c : {Case{"ru_RU.UTF-8", "1[\\s\\x{00a0}\\x{202f}]500,00",
+                             "7[\\s\\x{00a0}\\x{202f}]500", "31 декабря 2026"},
+                        Case{"en_US.UTF-8", "1,500\\.00", "7,500", "31 December 2026"}}) {
+    SCOPED_TRACE(c.locale);
+    qputenv("LC_ALL", c.locale);
+    QStringList errors;
+    const std::string footer =
+        Field("f", "='Ф ' + number(field('Sum') * 1000)", "1cm", "4.5cm") +
+        Field("t", "='И ' + number(sum('Sum', 'report') * 1000, 0)", "5.5cm", "3.5cm") +
+        Field("d",
+              "='Д ' + date('2026-12-31', 'd MMMM yyyy') + ' ' + date('31.12.2026', 'dd.MM.yy')",
+              "9cm", "6.5cm") +
+        Field("n", "='Н ' + date(field('Client'), 'dd.MM.yyyy') + ' ' + number('abc', 1)", "15.5cm",
+              "3.5cm");
+    const QStringList pages = Pages(testing::OrdersData(3), TotalsTemplate(footer, "", ""), errors);
+    ASSERT_FALSE(pages.isEmpty()) << errors.join("\n").toStdString();
+    const QString text = pages.join("\n");
+    EXPECT_TRUE(text.contains(QRegularExpression(QString("Ф ") + c.number))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QString("И ") + c.total))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("Д ") + c.date + " 31.12.26")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Н Альфа abc"))
+        << text.toStdString();  // no date, no number: as it is
+  }
+  if (saved.isNull())
+    qunsetenv("LC_ALL");
+  else
+    qputenv("LC_ALL", saved);
+}
+
 TEST_F(Totals, UnknownFieldsAndScopesAreListedBeforeTheRun) {
   struct Case {
     std::string expression;

@@ -20,7 +20,8 @@ std::string TextOf(const std::string& raw) {
 }
 
 std::string ValueName(const std::string& table, std::int64_t row, std::size_t column) {
-  return "таблица " + table + ", строка " + std::to_string(row + 1) + ", столбец " + std::to_string(column + 1);
+  return "таблица " + table + ", строка " + std::to_string(row + 1) + ", столбец " +
+         std::to_string(column + 1);
 }
 
 void RemoveFile(const std::string& path) {
@@ -50,12 +51,8 @@ void TableRows::ReadRow(std::vector<FieldValue>& into) {
         v.bytes.swap(raw_);
         v.text.clear();
         break;
-      case ValueKind::Number:
-        v.text = NormalizeNumberText(TextOf(raw_), decimal_);
-        break;
-      case ValueKind::Text:
-        v.text = TextOf(raw_);
-        break;
+      case ValueKind::Number: v.text = NormalizeNumberText(TextOf(raw_), decimal_); break;
+      case ValueKind::Text: v.text = TextOf(raw_); break;
     }
   }
   ++lastRead_;

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "quillon/common/display_format.h"
+#include "quillon/common/form_template.h"
 #include "quillon/common/print_data_source.h"
 
 namespace quillon {
@@ -11,13 +13,8 @@ QVector<TotalUse> TotalsUsed(const QDomElement& content) {
       "\\b(sum|count|avg|min|max|running)\\s*\\(\\s*([\"'])(.*?)\\2\\s*(?:,\\s*([\"'])(.*?)\\4\\s*)"
       "?\\)");
   QVector<TotalUse> uses;
-  QList<QDomElement> pending{content};
-  while (!pending.isEmpty()) {
-    const QDomElement e = pending.takeFirst();
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-      pending << c;
+  for (const QDomElement& e : ExpressionItems(content)) {
     const QString source = e.attribute("report:item-data-source");
-    if (!source.startsWith('=')) continue;
     for (auto it = call.globalMatch(source); it.hasNext();) {
       const auto m = it.next();
       const bool running = m.captured(1) == "running";
@@ -47,7 +44,22 @@ QString TotalsScript::Functions() {
   script +=
       QString("function running(f) { return %1.total(\"sum\", String(f), \"running\"); }\n").arg(o);
   script += QString("function field(n) { return %1.field(String(n)); }\n").arg(o);
+  script +=
+      QString("function number(v, d) { return %1.number(v, d === undefined ? 2 : Number(d)); }\n")
+          .arg(o);
+  script += QString("function date(v, p) { return %1.date(v, String(p)); }\n").arg(o);
   return script;
+}
+
+TotalsScript::TotalsScript(const PrintDataSource& source)
+    : source_(source), locale_(ReportLocale()) {}
+
+QString TotalsScript::number(const QVariant& value, int decimals) const {
+  return FormatNumber(value, decimals, locale_);
+}
+
+QString TotalsScript::date(const QVariant& value, const QString& pattern) const {
+  return FormatDate(value, pattern, locale_);
 }
 
 QVariant TotalsScript::total(const QString& function, const QString& field,

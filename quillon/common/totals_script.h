@@ -1,12 +1,15 @@
 // Totals and field values for the report's expressions: the functions
 //   sum(field[, scope]), count(...), avg(...), min(...), max(...),
-//   running(field) (the sum up to the current row) and field(name)
+//   running(field) (the sum up to the current row), field(name),
+//   number(value[, decimals]) (2 decimals when left out) and
+//   date(value, pattern) (display formats of the workstation's locale)
 // in the engine's script, answered by the run's data source. `scope` is
 // "report", "page", "running", a group column, or left out (the innermost
 // group).
 #pragma once
 
 #include <QDomElement>
+#include <QLocale>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -36,13 +39,16 @@ class TotalsScript : public QObject {
   // The script defining the functions above on the object.
   static QString Functions();
 
-  explicit TotalsScript(const PrintDataSource& source) : source_(source) {}
+  explicit TotalsScript(const PrintDataSource& source);
   Q_INVOKABLE QVariant total(const QString& function, const QString& field,
                              const QString& scope) const;
   Q_INVOKABLE QVariant field(const QString& name) const;
+  Q_INVOKABLE QString number(const QVariant& value, int decimals) const;
+  Q_INVOKABLE QString date(const QVariant& value, const QString& pattern) const;
 
  private:
   const PrintDataSource& source_;
+  QLocale locale_;
 };
 
 }  // namespace quillon

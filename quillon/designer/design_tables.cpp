@@ -57,7 +57,8 @@ void CreateDesignTables(const std::string& databaseFolder, const std::vector<Tab
       throw std::runtime_error("Не удается создать таблицу " + path);
     std::string create = "CREATE TABLE " + Quoted(t.name) + " (";
     for (std::size_t i = 0; i < t.columns.size(); ++i)
-      create += (i ? ", " : "") + Quoted(t.columns[i].name) + " " + DesignFieldType(t.columns[i].typeCode);
+      create += (i ? ", " : "") + Quoted(t.columns[i].name) + " " +
+                DesignFieldType(t.columns[i].typeCode);
     if (t.columns.empty()) create += "\"_\" VARCHAR(15)";
     create += ")";
     Exec(db.db, create, path);
@@ -65,12 +66,12 @@ void CreateDesignTables(const std::string& databaseFolder, const std::vector<Tab
   }
 }
 
-std::vector<std::pair<std::string, std::string>> DesignTableFields(const std::string& databaseFolder,
-                                                                   const std::string& table) {
+std::vector<std::pair<std::string, std::string>> DesignTableFields(
+    const std::string& databaseFolder, const std::string& table) {
   std::vector<std::pair<std::string, std::string>> fields;
   Db db;
-  if (sqlite3_open_v2(DesignTablePath(databaseFolder, table).c_str(), &db.db, SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK)
+  if (sqlite3_open_v2(DesignTablePath(databaseFolder, table).c_str(), &db.db, SQLITE_OPEN_READONLY,
+                      nullptr) != SQLITE_OK)
     return fields;
   sqlite3_stmt* stmt = nullptr;
   const std::string sql = "SELECT name, type FROM pragma_table_info(?)";

@@ -19,7 +19,7 @@ std::string DesignTablePath(const std::string& databaseFolder, const std::string
 // with the database's message.
 void CreateDesignTables(const std::string& databaseFolder, const std::vector<TableInfo>& tables);
 // The fields of a created table, in order: name and declared type.
-std::vector<std::pair<std::string, std::string>> DesignTableFields(const std::string& databaseFolder,
-                                                                   const std::string& table);
+std::vector<std::pair<std::string, std::string>> DesignTableFields(
+    const std::string& databaseFolder, const std::string& table);
 
 }  // namespace quillon

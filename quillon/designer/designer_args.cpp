@@ -9,14 +9,15 @@ std::optional<DesignerArgs> DesignerArgs::Parse(const std::vector<std::string>& 
   return DesignerArgs{args[0], args[1], args[2]};
 }
 
-std::optional<std::string> CheckDesignerVersion(const std::string& folder, const std::string& systemVersion) {
+std::optional<std::string> CheckDesignerVersion(const std::string& folder,
+                                                const std::string& systemVersion) {
   const std::string path = VersionFilePath(folder, kDesignerVersionFile);
   const auto required = ReadVersionFile(path);
   if (!required) return "Не возможно запустить \"Дизайнер ПФ\", не найден файл \"" + path + "\" !";
   if (*required != kDesignerVersion)
-    return "Не возможно запустить \"Дизайнер ПФ\", т.к. текущая версия компонента \"" + std::string(kDesignerVersion) +
-           "\", а Quillon " + systemVersion + " требуется версия \"" + *required +
-           "\" ! Обратитесь за помощью к администратору.";
+    return "Не возможно запустить \"Дизайнер ПФ\", т.к. текущая версия компонента \"" +
+           std::string(kDesignerVersion) + "\", а Quillon " + systemVersion +
+           " требуется версия \"" + *required + "\" ! Обратитесь за помощью к администратору.";
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,10 +9,10 @@
 
 #include <sqlite3.h>
 
+#include "quillon/common/version_file.h"
 #include "quillon/designer/design_tables.h"
 #include "quillon/designer/designer_args.h"
 #include "quillon/designer/sync_file.h"
-#include "quillon/common/version_file.h"
 #include "tests/temp_dir.h"
 
 namespace quillon {
@@ -31,10 +31,12 @@ TEST(DesignerArgs, VersionMessagesHaveTheirExactTexts) {
   tests::TempDir dir;
   const std::string folder = dir.path() + "/";
   EXPECT_EQ(CheckDesignerVersion(folder, "5.4"),
-            "Не возможно запустить \"Дизайнер ПФ\", не найден файл \"" + folder + "QuillonDesigner.inf\" !");
+            "Не возможно запустить \"Дизайнер ПФ\", не найден файл \"" + folder +
+                "QuillonDesigner.inf\" !");
   std::ofstream(dir.File("QuillonDesigner.inf"), std::ios::binary) << "6.3";
   EXPECT_EQ(CheckDesignerVersion(folder, "5.4"),
-            "Не возможно запустить \"Дизайнер ПФ\", т.к. текущая версия компонента \"6.4\", а Quillon 5.4 "
+            "Не возможно запустить \"Дизайнер ПФ\", т.к. текущая версия компонента \"6.4\", а "
+            "Quillon 5.4 "
             "требуется версия \"6.3\" ! Обратитесь за помощью к администратору.");
   std::ofstream(dir.File("QuillonDesigner.inf"), std::ios::binary) << "6.4";
   EXPECT_EQ(CheckDesignerVersion(folder, "5.4"), std::nullopt);
@@ -45,7 +47,8 @@ TEST(DesignerArgs, VersionFileOutsideTheProgramsFolderIsFoundInTheSettingsFolder
   const std::string folder = program.path() + "/";
   SetVersionFileFallback(settings.path() + "/");
   EXPECT_EQ(CheckDesignerVersion(folder, "5.4"),
-            "Не возможно запустить \"Дизайнер ПФ\", не найден файл \"" + folder + "QuillonDesigner.inf\" !");
+            "Не возможно запустить \"Дизайнер ПФ\", не найден файл \"" + folder +
+                "QuillonDesigner.inf\" !");
   std::ofstream(settings.File("QuillonDesigner.inf"), std::ios::binary) << "6.4";
   EXPECT_EQ(CheckDesignerVersion(folder, "5.4"), std::nullopt);
   std::ofstream(program.File("QuillonDesigner.inf"), std::ios::binary) << "6.3";
@@ -72,7 +75,8 @@ TEST(SyncFile, AFileThePartnerHoldsForWritingCannotBeOpened) {
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(WriteSyncState(path, '1'), SignalResult::CannotOpen);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));  // 101 tries, 10 ms apart
+  EXPECT_GE(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(900));  // 101 tries, 10 ms apart
   EXPECT_EQ(ReadSyncState(path), std::nullopt);
   // Released within the tries: the signal gets through.
   std::thread release([fd] {
@@ -83,7 +87,8 @@ TEST(SyncFile, AFileThePartnerHoldsForWritingCannotBeOpened) {
   release.join();
   EXPECT_EQ(SyncFailureMessage(SignalResult::CannotOpen, true),
             "Сохранение не выполнено! Не удается создать файл для синхронизации с сервером.");
-  EXPECT_EQ(SyncFailureMessage(SignalResult::CannotOpen, false), "Не удается создать файл для синхронизации с сервером!");
+  EXPECT_EQ(SyncFailureMessage(SignalResult::CannotOpen, false),
+            "Не удается создать файл для синхронизации с сервером!");
   EXPECT_EQ(SyncFailureMessage(SignalResult::CannotWrite, false),
             "Не удается создать  запись в файле для синхронизации с сервером.");
 }
@@ -91,14 +96,19 @@ TEST(SyncFile, AFileThePartnerHoldsForWritingCannotBeOpened) {
 TEST(DesignTables, OneTablePerDescribedTableWithOneEmptyRecord) {
   tests::TempDir dir;
   const std::string db = dir.path() + "/";
-  TableInfo orders{"Orders", 5, {{"Sum", 0, ValueKind::Number}, {"Name", 1, ValueKind::Text},
-                                 {"Photo", 2, ValueKind::Bytes}, {"Note", 3, ValueKind::Text},
-                                 {"Data", 4, ValueKind::Bytes}, {"Odd \"name\"; DROP", 7, ValueKind::Text}}};
+  TableInfo orders{"Orders",
+                   5,
+                   {{"Sum", 0, ValueKind::Number},
+                    {"Name", 1, ValueKind::Text},
+                    {"Photo", 2, ValueKind::Bytes},
+                    {"Note", 3, ValueKind::Text},
+                    {"Data", 4, ValueKind::Bytes},
+                    {"Odd \"name\"; DROP", 7, ValueKind::Text}}};
   CreateDesignTables(db, {orders, TableInfo{"Empty", 0, {}}});
   const auto fields = DesignTableFields(db, "Orders");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Sum", "FLOAT"}, {"Name", "VARCHAR(15)"}, {"Photo", "GRAPHIC"}, {"Note", "MEMO"}, {"Data", "BLOB"},
-      {"Odd \"name\"; DROP", "VARCHAR(15)"}};
+      {"Sum", "FLOAT"}, {"Name", "VARCHAR(15)"}, {"Photo", "GRAPHIC"},
+      {"Note", "MEMO"}, {"Data", "BLOB"},        {"Odd \"name\"; DROP", "VARCHAR(15)"}};
   EXPECT_EQ(fields, expected);
   sqlite3* handle = nullptr;
   ASSERT_EQ(sqlite3_open(DesignTablePath(db, "Orders").c_str(), &handle), SQLITE_OK);

@@ -6,8 +6,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
+
+#include "quillon/common/report_job.h"
+#include "quillon/preview/preview_source.h"
+#include "quillon/preview/preview_window.h"
 
 #include "quillon/designer/design_data_source.h"
 #include "quillon/designer/design_tables.h"
@@ -29,7 +34,11 @@ DesignerSession::DesignerSession(DesignerArgs args, std::string folder)
     : args_(std::move(args)), folder_(std::move(folder)), form1_(new TForm1), form2_(new TForm2) {
   connect(form1_.get(), &TStatusForm::closed, this, [this] {
     if (!started_) return;
-    if (design_) design_->close();
+    // Unsaved edits are asked about first; "Отмена" goes on designing.
+    if (design_ && design_->isVisible() && !design_->close()) {
+      form1_->show();
+      return;
+    }
     RemoveFiles();
     emit finished();
   });
@@ -102,6 +111,7 @@ void DesignerSession::Design() {
     return new DesignDataSource(tables_, main.toStdString(), variables_);
   });
   design_->onSave = [this] { return Save(); };
+  design_->onPreview = [this] { Preview(); };
   if (dotMatrix_) design_->ShowDotMatrixNote();
   connect(design_.get(), &TDesignWindow::closed, this, &DesignerSession::DesignClosed,
           Qt::QueuedConnection);
@@ -132,6 +142,34 @@ bool DesignerSession::Save() {
   design_->markSaved();
   Signal('1', true);
   return true;
+}
+
+void DesignerSession::Preview() {
+  // The print data is linked into a folder of its own with the template as
+  // it is now, so that nothing of the preview lands in the program's folder.
+  QTemporaryDir place;
+  const std::string folder = place.path().toStdString() + "/";
+  const QString templatePath = place.filePath("preview.qpf");
+  std::error_code ec;
+  if (place.isValid())
+    std::filesystem::create_symlink(folder_ + args_.dataFile, folder + args_.dataFile, ec);
+  QString error;
+  if (!place.isValid() || ec) {
+    error = QString("Не удается создать временную папку для просмотра: %1")
+                .arg(Q(ec ? ec.message() : place.errorString().toStdString()));
+  } else if (WriteFormTemplate(templatePath, FormTemplateText(design_->parts()), error)) {
+    try {
+      auto job = ReportJob::Prepare({folder, folder, args_.dataFile, "preview.ini"}, templatePath);
+      auto source = MakeReportSource(*job, Q(args_.templateFile));
+      TPreviewForm preview(*source, QString("Просмотр: %1").arg(Q(args_.templateFile)),
+                           design_.get());
+      preview.exec();
+      return;
+    } catch (const std::exception& e) {
+      error = Q(e.what());
+    }
+  }
+  QMessageBox::critical(design_.get(), QApplication::applicationName(), error);
 }
 
 void DesignerSession::Signal(char state, bool saving) {

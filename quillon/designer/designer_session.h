@@ -37,6 +37,8 @@ class DesignerSession : public QObject {
   // The save handler: writes the template, shows Form2 and signals "1";
   // false when the template could not be written.
   bool Save();
+  // Shows the template as it is now, filled with the print data.
+  void Preview();
 
  signals:
   void finished();

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,8 @@
 #include "quillon/designer/designer_session.h"
 #include "quillon/designer/status_forms.h"
 #include "quillon/designer/sync_file.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_window.h"
 #include "tests/temp_dir.h"
 
 namespace quillon {
@@ -207,7 +210,7 @@ TEST_F(DesignerFolder, OffersTablesFieldsAndVariablesAndLeavesNothingBehind) {
     EXPECT_TRUE(fields.contains(f)) << f << " in " << fields.join(",").toStdString();
   // Totals of the main table's number columns, none of its text columns.
   for (const char* f : {"=sum('Sum')", "=avg('Qty')", "=sum('Sum', 'page')",
-                        "=sum('Sum', 'report')", "=running('Qty')"})
+                        "=sum('Sum', 'report')", "=running('Qty')", "=number(field('Sum'), 2)"})
     EXPECT_TRUE(fields.contains(f)) << f << " in " << fields.join(",").toStdString();
   EXPECT_FALSE(fields.contains("=sum('Client')"));
   EXPECT_TRUE(fs::exists(dir_.File("PFDataBase/Orders.db")));
@@ -403,6 +406,25 @@ TEST_F(DesignerFolder, ClosingWithUnsavedEditsAsksFirst) {
   }
 }
 
+TEST_F(DesignerFolder, AbortWithUnsavedEditsAsksAndCancelGoesOnDesigning) {
+  std::ofstream(dir_.File("form.qpf"), std::ios::binary) << testing::OrdersTemplate();
+  session_->Start();
+  ASSERT_TRUE(WaitFor([&] { return session_->designWindow() != nullptr; }));
+  EditCaption(session_->designWindow()->designer(), "title", "Заказы за год");
+  {
+    testing::ModalWatch cancel(Answer("Отмена"));
+    QTimer::singleShot(0, [this] { session_->form1()->Button->click(); });
+    ASSERT_TRUE(WaitFor([&] { return !cancel.texts.isEmpty(); }));
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  EXPECT_FALSE(finished_);
+  EXPECT_TRUE(session_->designWindow()->isVisible());
+  EXPECT_TRUE(fs::exists(dir_.File("data.pfd")));  // nothing removed yet
+  Partner partner(Sync());
+  testing::ModalWatch discard(Answer("Не сохранять"));
+  EndDesign(partner);
+}
+
 TEST_F(DesignerFolder, ThePartSwitcherEditsTheSecondPart) {
   const std::string second =
       "\n <quillon-part main-table=\"Info\">" + OffGridContent() + "</quillon-part>";
@@ -437,6 +459,42 @@ TEST_F(DesignerFolder, ThePartSwitcherEditsTheSecondPart) {
   parts->setCurrentIndex(0);  // back to the first part, its designer as it was
   EXPECT_EQ(session_->designWindow()->mainTable(), "Orders");
   EXPECT_NE(Item(session_->designWindow()->designer(), "title"), nullptr);
+  EndDesign(partner);
+}
+
+TEST_F(DesignerFolder, ThePreviewShowsTheDesignAsItIsWithThePrintData) {
+  const std::string form = testing::OrdersTemplate();
+  std::ofstream(dir_.File("form.qpf"), std::ios::binary) << form;
+  session_->Start();
+  ASSERT_TRUE(WaitFor([&] { return session_->designWindow() != nullptr; }));
+  EditCaption(session_->designWindow()->designer(), "title", "Заказы за год");
+  const std::vector<std::string> files = Files();
+  int pages = 0;
+  std::map<std::string, bool> found;
+  auto watch = std::make_unique<testing::ModalWatch>([&](QWidget* modal) {
+    auto* preview = qobject_cast<TPreviewForm*>(modal);
+    if (!preview) return static_cast<QDialog*>(modal)->reject();
+    ASSERT_NE(preview->pageView(), nullptr);
+    pages = preview->pageView()->pageCount();
+    for (const char* text : {"Заказы за год", "Товар 3", "ООО 'Ромашка'"})
+      found[text] = preview->pageView()->find(QString::fromUtf8(text), true);
+    preview->reject();
+  });
+  QAction* tool = nullptr;
+  for (QAction* a : session_->designWindow()->findChild<QToolBar*>()->actions())
+    if (a->text() == "Просмотр") tool = a;
+  ASSERT_NE(tool, nullptr);
+  tool->trigger();
+  EXPECT_EQ(watch->seen, QStringList{"quillon::TPreviewForm"})
+      << watch->texts.join("|").toStdString();
+  watch.reset();
+  EXPECT_EQ(pages, 1);
+  for (const auto& [text, seen] : found) EXPECT_TRUE(seen) << text;
+  EXPECT_EQ(Files(), files);                            // nothing left in the folder
+  EXPECT_TRUE(ReadAll(dir_.File("form.qpf")) == form);  // a preview is no save
+  EXPECT_TRUE(session_->designWindow()->isModified());
+  Partner partner(Sync());
+  testing::ModalWatch discard(Answer("Не сохранять"));
   EndDesign(partner);
 }
 

@@ -1,7 +1,7 @@
 #include "terminal/console/console_commands.h"
 
-#include "terminal/console/event_lock.h"
 #include "print/style/style_layout.h"
+#include "terminal/console/event_lock.h"
 #include "terminal/session/reader/command_table.h"
 #include "terminal/session/reader/host_command.h"
 #include "terminal/session/reader/session_state.h"
@@ -16,21 +16,28 @@ void RegisterConsoleCommands(terminal::session::CommandTable& table, EventLock& 
   // mode belong to the window: their code bytes are text here.
   for (int code = 99; code <= 106; ++code) table.Unregister(std::uint8_t(code));
 
-  table.Register(62, CommandMode::ExtendedOnly,
-                 [](HostCommand& t) { t.Reply(::print::style::kConsoleVersion); },
-                 terminal::session::CommandLocking::KeepScreen);
+  table.Register(
+      62, CommandMode::ExtendedOnly,
+      [](HostCommand& t) { t.Reply(::print::style::kConsoleVersion); },
+      terminal::session::CommandLocking::KeepScreen);
 
   // The busy pair keeps its replies and HostBusy, and also holds the input.
   const terminal::session::CommandTable::Entry busy = table[50];
   const terminal::session::CommandTable::Entry ready = table[51];
-  table.Register(50, busy.mode, [&events, inner = busy.handler](HostCommand& t) {
-    events.HostTake();
-    inner(t);
-  }, busy.locking);
-  table.Register(51, ready.mode, [&events, inner = ready.handler](HostCommand& t) {
-    inner(t);
-    events.HostRelease();
-  }, ready.locking);
+  table.Register(
+      50, busy.mode,
+      [&events, inner = busy.handler](HostCommand& t) {
+        events.HostTake();
+        inner(t);
+      },
+      busy.locking);
+  table.Register(
+      51, ready.mode,
+      [&events, inner = ready.handler](HostCommand& t) {
+        inner(t);
+        events.HostRelease();
+      },
+      ready.locking);
 }
 
 }  // namespace terminal::console

@@ -39,7 +39,7 @@ struct DialogBox {
   std::string caption;             // in the top frame line
   std::vector<std::string> lines;  // texts, wrapped to the box
   bool hasField = false;
-  std::string field;               // shown as one '*' per character
+  std::string field;  // shown as one '*' per character
   std::vector<std::string> buttons;
   int selected = 0;
 };

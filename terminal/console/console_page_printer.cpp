@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "platform/paths.h"
-#include "terminal/console/splash.h"
 #include "print/charset_text.h"
+#include "terminal/console/splash.h"
 
 namespace terminal::console {
 

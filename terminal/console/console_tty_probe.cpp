@@ -46,7 +46,8 @@ long long NowMs() {
 
 std::string FromHex(const std::string& hex) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
   return out;
 }
 
@@ -74,7 +75,8 @@ int RunWriter(bool cp866) {
   auto end = [&](const std::string& what) {
     const auto before = writer.bytes_written();
     model.EndScrOut();
-    console::write_all(1, "\x1b]1;" + what + std::to_string(writer.bytes_written() - before) + "\x07");
+    console::write_all(1,
+                       "\x1b]1;" + what + std::to_string(writer.bytes_written() - before) + "\x07");
   };
   std::string line;
   for (;;) {
@@ -106,8 +108,8 @@ int RunWriter(bool cp866) {
       std::string text;
       if (cmd == "put" && in >> x1 >> y1 >> attr >> text) {
         const std::string bytes = FromHex(text);
-        model.put_string(x1, y1, reinterpret_cast<const std::uint8_t*>(bytes.data()), int(bytes.size()),
-                         std::uint16_t(attr));
+        model.put_string(x1, y1, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                         int(bytes.size()), std::uint16_t(attr));
         model.add_dirty_rect(x1, y1, x1 + int(bytes.size()) - 1, y1, false);
       } else if (cmd == "paint" && in >> x1 >> y1 >> x2 >> y2 >> attr >> count) {
         model.paint_sim_screen(x1, y1, x2, y2, std::uint16_t(attr), std::uint16_t(count));
@@ -163,7 +165,8 @@ int RunDecoder() {
       char buf[4096];
       const ssize_t n = ::read(0, buf, sizeof buf);
       if (n <= 0) return 0;
-      for (const auto& e : decoder.feed(std::string_view(buf, std::size_t(n)), NowMs())) out += Describe(e);
+      for (const auto& e : decoder.feed(std::string_view(buf, std::size_t(n)), NowMs()))
+        out += Describe(e);
     } else if (decoder.waiting()) {
       for (const auto& e : decoder.flush()) out += Describe(e);
     }

@@ -2,8 +2,8 @@
 // style's CUPS queue, font printing through the preview program's silent
 // print, the printer selection and the splash picture, which need a
 // display, and what happens without one.
-#include "terminal/console/morva_terminal_fixture.h"
 #include "print/testing/style_test_support.h"
+#include "terminal/console/morva_terminal_fixture.h"
 #include "tests/cups/cups_server.h"
 #include "tests/xvfb/xvfb_server.h"
 
@@ -31,7 +31,11 @@ class MorvaPrograms : public MorvaTerminal {
   }
   // Opens a job named "Job": true when the terminal answers that it is open.
   bool OpenJob() {
-    host().Send(std::string("\0\x0c" "Job\x1b" "COPIES=1\0", 15));
+    host().Send(
+        std::string("\0\x0c"
+                    "Job\x1b"
+                    "COPIES=1\0",
+                    15));
     auto reply = host().ReadUntil("\x1b", kWait);
     return reply && reply->rfind("1FONT_NAME=", 0) == 0;
   }
@@ -52,7 +56,12 @@ TEST_F(MorvaPrograms, ARawJobGoesToTheStylesQueue) {
   EnterExtendedMode();
   ASSERT_TRUE(OpenJob());
   // Data with 0x00 escaped, a page eject, the close.
-  host().Send(std::string("\0\x20" "abc\x01\x64\xff\xff\0" "\0\x37" "\0\x0d", 14));
+  host().Send(
+      std::string("\0\x20"
+                  "abc\x01\x64\xff\xff\0"
+                  "\0\x37"
+                  "\0\x0d",
+                  14));
   std::vector<std::string> jobs = cups_.WaitForRawJobs(tests::CupsServer::kRawQueue, 1);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0], std::string("abc\0\xff\x0c", 6));
@@ -62,7 +71,11 @@ TEST_F(MorvaPrograms, FontPrintingWithoutADisplayIsRefusedWithItsMessage) {
   WriteStyle("1");
   Start();
   EnterExtendedMode();
-  host().Send(std::string("\0\x0c" "Job\x1b" "COPIES=1\0", 15));
+  host().Send(
+      std::string("\0\x0c"
+                  "Job\x1b"
+                  "COPIES=1\0",
+                  15));
   ASSERT_TRUE(BoxShows("Печать шрифтом принтера из консольного терминала"));
   term().Send("\r");
   EXPECT_TRUE(host().Expect("2\x1b", kWait));

@@ -139,8 +139,12 @@ TEST_F(MorvaTerminal, RestoresTheStoredWindowPlacement) {
   {
     platform::SettingsStore store(dir_.File("registry.sqlite"));
     platform::RegIni ini(store, ::print::style::SettingsKey(::print::style::kConsoleVersion));
-    for (auto [ident, value] : {std::pair{"Left", 10}, {"Top", 20}, {"Right", 650}, {"Bottom", 420},
-                                {"showCmd", 1}, {"flags", 0}})
+    for (auto [ident, value] : {std::pair{"Left", 10},
+                                {"Top", 20},
+                                {"Right", 650},
+                                {"Bottom", 420},
+                                {"showCmd", 1},
+                                {"flags", 0}})
       ini.WriteInteger("MorvaWindow", ident, value);
   }
   Start();
@@ -338,8 +342,7 @@ TEST_F(MorvaTerminal, TerminalIsRestoredWhenTheHostDropsTheLine) {
 // A start that fails writes nothing into the stored settings and ends
 // with a failure status.
 TEST_F(MorvaTerminal, AMissingIniIsShownInABox) {
-  const std::string key =
-      ::print::style::SettingsKey(::print::style::kConsoleVersion);
+  const std::string key = ::print::style::SettingsKey(::print::style::kConsoleVersion);
   {
     platform::SettingsStore store(dir_.File("registry.sqlite"));
     platform::RegIni ini(store, key);

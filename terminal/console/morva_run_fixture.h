@@ -15,7 +15,7 @@
 namespace terminal::console::testing {
 
 inline std::unique_ptr<tests::SanitizerLog> IsolateMorvaRun(tests::ScopedEnv& env,
-                                                             const tests::TempDir& dir) {
+                                                            const tests::TempDir& dir) {
   env.Set("XDG_RUNTIME_DIR", dir.path());
   env.Set("VESTREL_REGISTRY", dir.File("registry.sqlite"));
   env.Set("CUPS_SERVER", dir.File("no-cups.sock"));

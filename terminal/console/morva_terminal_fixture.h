@@ -20,8 +20,8 @@
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "print/style/style_layout.h"
-#include "tests/pty/pty_terminal.h"
 #include "terminal/console/morva_run_fixture.h"
+#include "tests/pty/pty_terminal.h"
 #include "tests/sanitizer_log.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
@@ -73,9 +73,7 @@ class HeldHost {
 
 class MorvaTerminal : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sanitizers_ = terminal::console::testing::IsolateMorvaRun(env_, dir_);
-  }
+  void SetUp() override { sanitizers_ = terminal::console::testing::IsolateMorvaRun(env_, dir_); }
 
   void TearDown() override {
     // The program must end on SIGTERM, for its sanitizer report.
@@ -92,12 +90,15 @@ class MorvaTerminal : public ::testing::Test {
   void Start(const std::string& extra = "", bool kitty = false, int cols = kCols,
              int rows = kRows) {
     std::size_t sections = extra.rfind('[', 0) == 0 ? 0 : extra.find("\n[");
-    if (sections == std::string::npos) sections = extra.size();
-    else if (sections > 0) ++sections;
+    if (sections == std::string::npos)
+      sections = extra.size();
+    else if (sections > 0)
+      ++sections;
     const std::string main = extra.substr(0, sections), rest = extra.substr(sections);
-    std::ofstream(dir_.File("Morva.ini"))
-        << "[main]\n" << main << "SERVER=127.0.0.1\nPORT=" << host_.port()
-        << "\nNO_DALAY=1\nSHOW_PICTURE=0\nSAVE_POS=0\n" << rest;
+    std::ofstream(dir_.File("Morva.ini")) << "[main]\n"
+                                          << main << "SERVER=127.0.0.1\nPORT=" << host_.port()
+                                          << "\nNO_DALAY=1\nSHOW_PICTURE=0\nSAVE_POS=0\n"
+                                          << rest;
     term_ = std::make_unique<tests::PtyTerminal>(
         std::vector<std::string>{platform::ExecutableDir() + "morva", dir_.File("Morva.ini")}, cols,
         rows);

@@ -92,9 +92,9 @@ TEST_F(MorvaInTmux, WorksAgainstTheDemoHostAndGivesTheTerminalBack) {
   Tmux("send-keys -t morva Up");
   Tmux("send-keys -t morva Enter");
   ASSERT_TRUE(Shows("EXIT=0")) << Screen();
-  EXPECT_NE(Tmux("display -p -t morva '#{alternate_on}#{cursor_flag}#{mouse_any_flag}'")
-                .find("010"),
-            std::string::npos);
+  EXPECT_NE(
+      Tmux("display -p -t morva '#{alternate_on}#{cursor_flag}#{mouse_any_flag}'").find("010"),
+      std::string::npos);
 }
 
 }  // namespace

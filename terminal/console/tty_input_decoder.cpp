@@ -73,10 +73,12 @@ TtyKey control_key(unsigned char b, unsigned flags) {
 // Keys named by a number in CSI n ~.
 int tilde_key(int n) {
   switch (n) {
-    case 1: case 7: return vk::kHome;
+    case 1:
+    case 7: return vk::kHome;
     case 2: return vk::kInsert;
     case 3: return vk::kDelete;
-    case 4: case 8: return vk::kEnd;
+    case 4:
+    case 8: return vk::kEnd;
     case 5: return vk::kPrior;
     case 6: return vk::kNext;
     case 23: return vk::kF1 + 10;
@@ -97,7 +99,10 @@ int letter_key(char final) {
     case 'D': return vk::kLeft;
     case 'H': return vk::kHome;
     case 'F': return vk::kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return vk::kF1 + (final - 'P');
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return vk::kF1 + (final - 'P');
     default: return 0;
   }
 }
@@ -135,7 +140,8 @@ TtyKey code_key(int code, int shifted, int base, unsigned flags, char32_t text) 
   const char32_t place = is_character(base) ? char32_t(base) : typed;
   char32_t ch = is_character(text) ? text : 0;
   if (ch == 0)
-    ch = (flags & kKeyShift) ? (is_character(shifted) ? char32_t(shifted) : upper_letter(typed)) : typed;
+    ch = (flags & kKeyShift) ? (is_character(shifted) ? char32_t(shifted) : upper_letter(typed))
+                             : typed;
   if (flags & kKeyCtrl) ch = ctrl_char(place);
   return key(key_of_char(place), flags, ch);
 }
@@ -169,8 +175,8 @@ std::string TtyInputDecoder::start_sequence() {
 }
 
 std::string TtyInputDecoder::stop_sequence() {
-  return "\x1b[<u"                              // keyboard protocol off
-         "\x1b[>4m"                             // modifyOtherKeys back to its default
+  return "\x1b[<u"                             // keyboard protocol off
+         "\x1b[>4m"                            // modifyOtherKeys back to its default
          "\x1b[?1006l\x1b[?1003l\x1b[?1000l";  // mouse reports off
 }
 
@@ -204,7 +210,8 @@ void TtyInputDecoder::run(bool final_flush, std::vector<TtyEvent>& out) {
   pending_.erase(0, done);
 }
 
-std::size_t TtyInputDecoder::decode_char(std::string_view in, std::size_t at, bool final_flush, char32_t& ch) const {
+std::size_t TtyInputDecoder::decode_char(std::string_view in, std::size_t at, bool final_flush,
+                                         char32_t& ch) const {
   const unsigned char b = static_cast<unsigned char>(in[at]);
   if (b < 0x80 || !options_.utf8) {
     ch = b < 0x80 ? b : platform::ToUnicode(platform::CodePage::Cp866, b);
@@ -226,12 +233,14 @@ std::size_t TtyInputDecoder::decode_char(std::string_view in, std::size_t at, bo
     value = value << 6 | (c & 0x3F);
   }
   static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[len] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return len;
+  if (value < kSmallest[len] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return len;
   ch = value;
   return len;
 }
 
-std::size_t TtyInputDecoder::decode_one(std::string_view in, bool final_flush, std::vector<TtyEvent>& out) {
+std::size_t TtyInputDecoder::decode_one(std::string_view in, bool final_flush,
+                                        std::vector<TtyEvent>& out) {
   const unsigned char b = static_cast<unsigned char>(in[0]);
   if (b == kEsc) return decode_escape(in, final_flush, out);
   if (b < 0x20 || b == 0x7F) {
@@ -244,7 +253,8 @@ std::size_t TtyInputDecoder::decode_one(std::string_view in, bool final_flush, s
   return used;
 }
 
-std::size_t TtyInputDecoder::decode_escape(std::string_view in, bool final_flush, std::vector<TtyEvent>& out) {
+std::size_t TtyInputDecoder::decode_escape(std::string_view in, bool final_flush,
+                                           std::vector<TtyEvent>& out) {
   if (in.size() == 1) {
     if (!final_flush) return 0;
     emit(out, control_key(kEsc, 0));
@@ -265,13 +275,16 @@ std::size_t TtyInputDecoder::decode_escape(std::string_view in, bool final_flush
       c.prefix = in[i++];
     for (; i < in.size() && i < kMaxSequence; ++i) {
       const char x = in[i];
-      if (!ss3 && x >= '0' && x <= '9') number += x;
-      else if (!ss3 && x == ':') end_number();
+      if (!ss3 && x >= '0' && x <= '9')
+        number += x;
+      else if (!ss3 && x == ':')
+        end_number();
       else if (!ss3 && x == ';') {
         end_number();
         c.params.push_back(field);
         field.clear();
-      } else if (!ss3 && x >= 0x20 && x <= 0x2F) c.intermediate = true;
+      } else if (!ss3 && x >= 0x20 && x <= 0x2F)
+        c.intermediate = true;
       else if (x >= 0x40 && x <= 0x7E) {
         c.final = x;
         break;
@@ -291,9 +304,12 @@ std::size_t TtyInputDecoder::decode_escape(std::string_view in, bool final_flush
     }
     if (ss3) {
       static constexpr char kKeypad[] = "*+,-./0123456789";  // SS3 j .. y
-      if (c.final == 'M') emit(out, key(vk::kReturn, 0, 13));
-      else if (c.final >= 'j' && c.final <= 'y') emit(out, key(0, 0, char32_t(kKeypad[c.final - 'j'])));
-      else emit(out, key(letter_key(c.final), 0));
+      if (c.final == 'M')
+        emit(out, key(vk::kReturn, 0, 13));
+      else if (c.final >= 'j' && c.final <= 'y')
+        emit(out, key(0, 0, char32_t(kKeypad[c.final - 'j'])));
+      else
+        emit(out, key(letter_key(c.final), 0));
     } else {
       csi(c, out);
     }
@@ -391,9 +407,9 @@ void TtyInputDecoder::mouse(const Csi& c, std::vector<TtyEvent>& out) {
   }
   buttons_ |= button;
   m.buttons = buttons_;
-  const bool double_click = !last_was_double_ && button == last_button_ && m.col == last_col_ &&
-                            m.row == last_row_ && now_ms_ - last_press_ms_ <= options_.double_click_ms &&
-                            now_ms_ >= last_press_ms_;
+  const bool double_click =
+      !last_was_double_ && button == last_button_ && m.col == last_col_ && m.row == last_row_ &&
+      now_ms_ - last_press_ms_ <= options_.double_click_ms && now_ms_ >= last_press_ms_;
   m.kind = double_click ? TtyMouseKind::DoubleClick : TtyMouseKind::Button;
   last_was_double_ = double_click;
   last_button_ = button;

@@ -32,7 +32,7 @@ namespace terminal::console {
 
 // A key press as the key table takes it.
 struct TtyKey {
-  int vk = 0;          // virtual key (terminal/screen/input/key_table.h); 0: none of the table's keys
+  int vk = 0;  // virtual key (terminal/screen/input/key_table.h); 0: none of the table's keys
   unsigned flags = 0;  // screen::kKeyAlt | kKeyCtrl | kKeyShift
   char32_t ch = 0;     // the character the key types (Unicode), 0 for none
 };
@@ -46,8 +46,8 @@ enum class TtyMouseKind {
   Button,       // a button went down or up; `buttons` holds the set after it
   DoubleClick,  // the second press of a double click (instead of a Button event)
   Move,
-  WheelUp,      // one step away from the user
-  WheelDown,    // one step toward the user
+  WheelUp,    // one step away from the user
+  WheelDown,  // one step toward the user
 };
 
 struct TtyMouse {
@@ -69,7 +69,7 @@ enum class KeyboardProtocol {
 class TtyInputDecoder {
  public:
   struct Options {
-    bool utf8 = true;             // false: the terminal sends code page 866
+    bool utf8 = true;  // false: the terminal sends code page 866
     long long double_click_ms = 500;
   };
 
@@ -105,7 +105,8 @@ class TtyInputDecoder {
   std::size_t decode_one(std::string_view in, bool final_flush, std::vector<TtyEvent>& out);
   std::size_t decode_escape(std::string_view in, bool final_flush, std::vector<TtyEvent>& out);
   // One character at `at` (0 when malformed: the bytes are dropped).
-  std::size_t decode_char(std::string_view in, std::size_t at, bool final_flush, char32_t& ch) const;
+  std::size_t decode_char(std::string_view in, std::size_t at, bool final_flush,
+                          char32_t& ch) const;
   void csi(const Csi& c, std::vector<TtyEvent>& out);
   void mouse(const Csi& c, std::vector<TtyEvent>& out);
   void run(bool final_flush, std::vector<TtyEvent>& out);

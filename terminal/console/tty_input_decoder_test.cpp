@@ -70,7 +70,7 @@ TEST(TtyInputDecoderTest, CharactersAndControlBytes) {
       {" ", {vk::kSpace, 0, U' '}},
       {"`", {vk::kOem3, 0, U'`'}},
       {";", {0, 0, U';'}},
-      {"\xD1\x8F", {vk::kZ, 0, U'я'}},      // я: the key of Z
+      {"\xD1\x8F", {vk::kZ, 0, U'я'}},  // я: the key of Z
       {"\xD0\xAF", {vk::kZ, kShift, U'Я'}},
       {"\xD1\x91", {vk::kOem3, 0, U'ё'}},
       {"\xE2\x82\xAC", {0, 0, U'€'}},
@@ -116,8 +116,12 @@ TEST(TtyInputDecoderTest, XtermKeySequences) {
       {"\x1b[Z", {vk::kTab, kShift, 9}},
       {"\x1bOM", {vk::kReturn, 0, 13}},
       {"\x1bOq", {0, 0, U'1'}},
-      {"\x1b" "a", {vk::kA, kAlt, U'a'}},
-      {"\x1b" "F", {'F', kAlt | kShift, U'F'}},
+      {"\x1b"
+       "a",
+       {vk::kA, kAlt, U'a'}},
+      {"\x1b"
+       "F",
+       {'F', kAlt | kShift, U'F'}},
       {"\x1b\x7F", {vk::kBack, kAlt, 8}},
       {"\x1b\r", {vk::kReturn, kAlt, 13}},
       {"\x1b\x10", {'P', kCtrl | kAlt, 16}},
@@ -141,16 +145,16 @@ TEST(TtyInputDecoderTest, ModifyOtherKeysAndKittyKeys) {
       {"\x1b[119;3u", {'W', kAlt, U'w'}},
       {"\x1b[97;2u", {vk::kA, kShift, U'A'}},
       {"\x1b[97:65;2u", {vk::kA, kShift, U'A'}},
-      {"\x1b[1103::122;5u", {vk::kZ, kCtrl, 26}},   // Ctrl+я on the Z key
-      {"\x1b[1092::97;3u", {vk::kA, kAlt, U'ф'}},   // Alt+ф on the A key
-      {"\x1b[97;129u", {vk::kA, 0, U'a'}},          // Num Lock is no modifier
+      {"\x1b[1103::122;5u", {vk::kZ, kCtrl, 26}},  // Ctrl+я on the Z key
+      {"\x1b[1092::97;3u", {vk::kA, kAlt, U'ф'}},  // Alt+ф on the A key
+      {"\x1b[97;129u", {vk::kA, 0, U'a'}},         // Num Lock is no modifier
       {"\x1b[13;2u", {vk::kReturn, kShift, 13}},
       {"\x1b[127;5u", {vk::kBack, kCtrl, 8}},
       {"\x1b[57414u", {vk::kReturn, 0, 13}},
       {"\x1b[57400u", {0, 0, U'1'}},
       {"\x1b[57417;5u", {vk::kLeft, kCtrl, 0}},
       {"\x1b[57426u", {vk::kDelete, 0, 0}},
-      {"\x1b[97;1;1103u", {vk::kA, 0, U'я'}},       // the text field wins
+      {"\x1b[97;1;1103u", {vk::kA, 0, U'я'}},  // the text field wins
       // Surrogates and control codes in the shifted, base and text fields
       // are no characters: the key's own character stands.
       {"\x1b[97:55296;2u", {vk::kA, kShift, U'A'}},
@@ -163,15 +167,17 @@ TEST(TtyInputDecoderTest, ModifyOtherKeysAndKittyKeys) {
 TEST(TtyInputDecoderTest, ReleasesModifierKeysAndUnknownSequencesSendNothing) {
   for (const char* bytes :
        {"\x1b[97;5:3u", "\x1b[57441u", "\x1b[57442;5u", "\x1b[200~", "\x1b[?25h", "\x1b[>1;2c",
-        "\x1b[I", "\x1b[ q", "\x1b[57147u", "\x1b[55296;5u", "\x1b[27;5;56000~", "\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\x80", "\x1bOz"})
+        "\x1b[I", "\x1b[ q", "\x1b[57147u", "\x1b[55296;5u", "\x1b[27;5;56000~", "\xFF", "\xC3",
+        "\xE2\x82", "\xED\xA0\x80", "\xC0\x80", "\x1bOz"})
     EXPECT_EQ(Show(DecodeBothWays(bytes)), "") << testing::PrintToString(bytes);
 }
 
 TEST(TtyInputDecoderTest, SeveralKeysInOneRead) {
   TtyInputDecoder d;
   const auto events = d.feed("ab\x1b[A\x1b[1;5P\r", 0);
-  EXPECT_EQ(Show(events), Show({TtyKey{vk::kA, 0, U'a'}, TtyKey{'B', 0, U'b'}, TtyKey{vk::kUp, 0, 0},
-                                TtyKey{vk::kF1, kCtrl, 0}, TtyKey{vk::kReturn, 0, 13}}));
+  EXPECT_EQ(Show(events),
+            Show({TtyKey{vk::kA, 0, U'a'}, TtyKey{'B', 0, U'b'}, TtyKey{vk::kUp, 0, 0},
+                  TtyKey{vk::kF1, kCtrl, 0}, TtyKey{vk::kReturn, 0, 13}}));
   EXPECT_FALSE(d.waiting());
 }
 
@@ -303,7 +309,8 @@ TEST(TtyInputDecoderTest, OnlyDeviceAttributesChooseModifyOtherKeys) {
 
 TEST(TtyInputDecoderTest, CodePage866Input) {
   TtyInputDecoder d(TtyInputDecoder::Options{false, 500});
-  EXPECT_EQ(Show(d.feed("\xEF\x80", 0)), Show({TtyKey{vk::kZ, 0, U'я'}, TtyKey{'F', kShift, U'А'}}));
+  EXPECT_EQ(Show(d.feed("\xEF\x80", 0)),
+            Show({TtyKey{vk::kZ, 0, U'я'}, TtyKey{'F', kShift, U'А'}}));
 }
 
 }  // namespace

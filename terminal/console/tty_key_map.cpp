@@ -9,9 +9,9 @@ namespace vk = screen::vk;
 
 // The Latin key under each Russian letter а..я (U+0430..U+044F); 0 for the
 // letters on punctuation keys (х ъ ж э б ю).
-constexpr char kRussianKeys[32] = {
-    'F', ',', 'D', 'U', 'L', 'T', ';', 'P', 'B', 'Q', 'R', 'K', 'V', 'Y', 'J', 'G',
-    'H', 'C', 'N', 'E', 'A', '[', 'W', 'X', 'I', 'O', ']', 'S', 'M', '\'', '.', 'Z'};
+constexpr char kRussianKeys[32] = {'F', ',', 'D', 'U', 'L', 'T', ';', 'P',  'B', 'Q', 'R',
+                                   'K', 'V', 'Y', 'J', 'G', 'H', 'C', 'N',  'E', 'A', '[',
+                                   'W', 'X', 'I', 'O', ']', 'S', 'M', '\'', '.', 'Z'};
 
 char32_t lower_letter(char32_t ch) {
   if (ch >= U'A' && ch <= U'Z') return ch + 32;

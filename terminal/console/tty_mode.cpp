@@ -26,15 +26,15 @@ std::size_t g_enter_len = 0, g_leave_len = 0;
 int g_in_fd = -1, g_out_fd = -1;
 termios g_saved, g_raw_settings;
 std::atomic<bool> g_stopped{false};  // put back for a stop, to be taken over on SIGCONT
-std::atomic<bool> g_raw{false};     // raw mode is on and not yet put back
-std::atomic<bool> g_exists{false};  // a TtyMode exists
+std::atomic<bool> g_raw{false};      // raw mode is on and not yet put back
+std::atomic<bool> g_exists{false};   // a TtyMode exists
 std::atomic<int> g_terminations{0};
 int g_pipe[2] = {-1, -1};
 
 constexpr int kTerminating[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT,
-                            SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr int kHandled[] = {SIGINT,  SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT,
+                            SIGSEGV, SIGBUS,  SIGFPE, SIGILL,   SIGABRT, SIGQUIT};
 struct sigaction g_previous[NSIG];
 
 // Async-signal-safe from here on: write(2), tcsetattr(3), sigaction(2),
@@ -43,9 +43,12 @@ void write_raw(const char* bytes, std::size_t len) {
   std::size_t done = 0;
   while (done < len) {
     const ssize_t n = ::write(g_out_fd, bytes + done, len - done);
-    if (n > 0) done += std::size_t(n);
-    else if (n < 0 && errno == EINTR) continue;
-    else break;  // the terminal is gone or blocks: the settings still go back
+    if (n > 0)
+      done += std::size_t(n);
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;  // the terminal is gone or blocks: the settings still go back
   }
 }
 
@@ -132,7 +135,9 @@ void uninstall_and_close() {
   g_exists = false;
 }
 
-void throw_errno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+void throw_errno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
 
 }  // namespace
 

@@ -47,8 +47,8 @@ constexpr int kAnyFailure = -1;
 
 TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
   const ExitCase cases[] = {
-      {"quit", 0, 0},   // the normal end
-      {"exit", 0, 3},   // exit() without unwinding: atexit
+      {"quit", 0, 0},    // the normal end
+      {"exit", 0, 3},    // exit() without unwinding: atexit
       {"", SIGTERM, 0},  // asked to end: the program's own loop ends
       {"", SIGHUP, 0},
       {"", SIGINT, 0},
@@ -63,11 +63,15 @@ TEST(TtyModeTest, TheTerminalIsRestoredOnEveryWayOut) {
     probe.Command("show 80");
     ASSERT_GT(probe.End(), 0);
     ASSERT_TRUE(Raw(term.Settings()));
-    if (c.command[0]) probe.Command(c.command);
-    else kill(term.pid(), c.signal);
+    if (c.command[0])
+      probe.Command(c.command);
+    else
+      kill(term.pid(), c.signal);
     const int status = term.WaitExit();
-    if (c.status == kAnyFailure) EXPECT_GT(status, 0);
-    else EXPECT_EQ(status, c.status);
+    if (c.status == kAnyFailure)
+      EXPECT_GT(status, 0);
+    else
+      EXPECT_EQ(status, c.status);
     EXPECT_TRUE(Cooked(term.Settings()));
     EXPECT_FALSE(term.AltScreen());
     EXPECT_TRUE(term.CursorVisible());

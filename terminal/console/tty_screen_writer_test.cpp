@@ -79,7 +79,8 @@ TEST_F(TtyScreenWriterTest, CodePage866TextArrivesAsUtf8AndControlsNeverReachThe
 
 TEST_F(TtyScreenWriterTest, OnlyChangedCellsAreWrittenAndColoursOnlyWhenTheyChange) {
   probe_.Command("put 0 0 7 " + Hex(std::string(80, 'a')));
-  for (int y = 1; y < 25; ++y) probe_.Command("put 0 " + std::to_string(y) + " 7 " + Hex(std::string(80, 'b')));
+  for (int y = 1; y < 25; ++y)
+    probe_.Command("put 0 " + std::to_string(y) + " 7 " + Hex(std::string(80, 'b')));
   const long full = probe_.End();
   EXPECT_GT(full, 80 * 25);
 
@@ -114,7 +115,8 @@ TEST_F(TtyScreenWriterTest, OnlyChangedCellsAreWrittenAndColoursOnlyWhenTheyChan
 }
 
 TEST_F(TtyScreenWriterTest, ScrolledRowsShowWhereTheModelMovedThem) {
-  for (int y = 0; y < 25; ++y) probe_.Command("put 0 " + std::to_string(y) + " 7 " + Hex("row " + std::to_string(y)));
+  for (int y = 0; y < 25; ++y)
+    probe_.Command("put 0 " + std::to_string(y) + " 7 " + Hex("row " + std::to_string(y)));
   ASSERT_GT(probe_.End(), 0);
   // The terminal scrolls its own rows: far fewer bytes than the rows moved.
   probe_.Command("roll 0 2 79 24 23 1 up");  // rows 2..24 move up one, the last row blanks in blue
@@ -154,7 +156,7 @@ TEST_F(TtyScreenWriterTest, CursorPositionVisibilityAndShape) {
     bool blink;
   };
   const Step steps[] = {
-      {"show 2", true, 2, false}, {"show 1", true, 2, false}, {"show 50", true, 1, true},
+      {"show 2", true, 2, false},  {"show 1", true, 2, false}, {"show 50", true, 1, true},
       {"show 80", true, 1, false}, {"hide", false, 1, false},
   };
   int x = 3;

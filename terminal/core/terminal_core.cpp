@@ -13,18 +13,19 @@ TerminalCore::~TerminalCore() {
   Disconnect();
 }
 
-terminal::session::TImpThread& TerminalCore::Connect(terminal::session::HostLink& link, terminal::session::FrontEnd& frontEnd,
-                                           terminal::session::SessionSettings& settings,
-                                           terminal::session::SessionUi* ui) {
-  reader_ = std::make_unique<terminal::session::TImpThread>(
-      terminal::session::TImpThread::Parts{screen_, link, frontEnd, settings, state_, commands_, ui});
+terminal::session::TImpThread& TerminalCore::Connect(terminal::session::HostLink& link,
+                                                     terminal::session::FrontEnd& frontEnd,
+                                                     terminal::session::SessionSettings& settings,
+                                                     terminal::session::SessionUi* ui) {
+  reader_ = std::make_unique<terminal::session::TImpThread>(terminal::session::TImpThread::Parts{
+      screen_, link, frontEnd, settings, state_, commands_, ui});
   return *reader_;
 }
 
 terminal::session::TImpThread& TerminalCore::Connect(terminal::session::Transport& transport,
-                                           terminal::session::FrontEnd& frontEnd,
-                                           terminal::session::SessionSettings& settings,
-                                           terminal::session::SessionUi* ui) {
+                                                     terminal::session::FrontEnd& frontEnd,
+                                                     terminal::session::SessionSettings& settings,
+                                                     terminal::session::SessionUi* ui) {
   ownLink_ = std::make_unique<terminal::session::TransportLink>(transport);
   return Connect(*ownLink_, frontEnd, settings, ui);
 }

@@ -40,10 +40,14 @@ class TerminalCore {
   // Makes the reader over `link` (or over the session's transport, whose
   // link the core keeps). The references must outlive the core; the reader
   // starts with Start or runs on the caller's thread with Execute.
-  terminal::session::TImpThread& Connect(terminal::session::HostLink& link, terminal::session::FrontEnd& frontEnd,
-                               terminal::session::SessionSettings& settings, terminal::session::SessionUi* ui = nullptr);
-  terminal::session::TImpThread& Connect(terminal::session::Transport& transport, terminal::session::FrontEnd& frontEnd,
-                               terminal::session::SessionSettings& settings, terminal::session::SessionUi* ui = nullptr);
+  terminal::session::TImpThread& Connect(terminal::session::HostLink& link,
+                                         terminal::session::FrontEnd& frontEnd,
+                                         terminal::session::SessionSettings& settings,
+                                         terminal::session::SessionUi* ui = nullptr);
+  terminal::session::TImpThread& Connect(terminal::session::Transport& transport,
+                                         terminal::session::FrontEnd& frontEnd,
+                                         terminal::session::SessionSettings& settings,
+                                         terminal::session::SessionUi* ui = nullptr);
   // Null until connected.
   terminal::session::TImpThread* reader() { return reader_.get(); }
   const terminal::session::TImpThread* reader() const { return reader_.get(); }

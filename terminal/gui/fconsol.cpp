@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QFontDialog>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -19,7 +18,11 @@
 #include "platform/settings_store.h"
 #include "qtsupport/font_dialog.h"
 #include "qtsupport/window_front.h"
+#include "terminal/gui/grid_layout.h"
 #include "terminal/gui/screen_view.h"
+#include "terminal/gui/store_loan.h"
+#include "terminal/gui/window_menu.h"
+#include "terminal/gui/window_placement.h"
 #include "terminal/session/close_mark.h"
 
 namespace terminal::screen {
@@ -109,7 +112,7 @@ void TFConsol::draw_frame() {
   // of the event loop: a key's echo is on the screen as soon as it is drawn.
   if (!framed_.isEmpty()) {
     view_->repaint(framed_);
-    settle_store(framed_.translated(view_->mapTo(this, QPoint(0, 0))));
+    StoreLoan::settle(*this, framed_.translated(view_->mapTo(this, QPoint(0, 0))));
   }
   framed_ = QRegion();
 }
@@ -121,76 +124,10 @@ void TFConsol::redraw_stale_screen() {
   screen_.EndScrOut();
 }
 
-namespace {
-
-// Window systems whose backing store is one plain image that stays where it
-// is from paint to paint. Others (Wayland's buffers take turns with the
-// compositor) are drawn from an image of the renderer's own.
-bool store_is_one_image() {
-  const QString name = QGuiApplication::platformName();
-  return name == QLatin1String("xcb") || name == QLatin1String("offscreen");
-}
-
-}  // namespace
-
 CellRenderer::Surface TFConsol::lent_surface() {
-  CellRenderer::Surface own;
-  // At a device pixel ratio other than 1 the store's pixels are not the
-  // view's pixels: the renderer draws its own image at device pixels.
-  if (!view_->isVisible() || ratio_ != 1 || !store_is_one_image()) return own;
   const CellGeometry& g = renderer_.geometry();
   const QSize screen_size(renderer_.cols() * g.width, renderer_.rows() * g.height);
-  // A screen larger than the client area (the user made the window
-  // smaller) keeps an image of its own; the paint shows what fits.
-  if (screen_size.width() > view_->width() || screen_size.height() > view_->height()) return own;
-  QBackingStore* store = backingStore();
-  if (!store) return own;
-  if (!painting_) {
-    if (store_loan_.store == store && store_loan_.platform == store->handle() &&
-        store_loan_.size == store->size() && store->size() == size())
-      return store_loan_.surface;
-    // The store shows what it holds with the next paint.
-    own.wait = true;
-    return own;
-  }
-  store_loan_ = StoreLoan{};
-  QPaintDevice* device = store->paintDevice();
-  if (!device || device->devType() != QInternal::Image || store->size() != size()) {
-    // The store takes the window's size with the next paint.
-    own.wait = true;
-    return own;
-  }
-  store_loan_.store = store;
-  store_loan_.platform = store->handle();
-  store_loan_.size = store->size();
-  QImage& image = *static_cast<QImage*>(device);
-  const QPoint at = view_->mapTo(this, QPoint(0, 0));
-  // Opaque pixels read the same in both formats.
-  const bool format = image.format() == QImage::Format_RGB32 ||
-                      image.format() == QImage::Format_ARGB32_Premultiplied;
-  if (!format || image.devicePixelRatio() != 1 || at.x() < 0 || at.y() < 0 ||
-      image.width() < at.x() + screen_size.width() ||
-      image.height() < at.y() + screen_size.height())
-    return own;
-  CellRenderer::Surface loan;
-  loan.bytes_per_line = image.bytesPerLine();
-  // constBits: no copy of an image that happens to be shared.
-  loan.bits = const_cast<uchar*>(image.constBits()) + std::size_t(at.y()) * loan.bytes_per_line +
-              std::size_t(at.x()) * 4;
-  store_loan_.surface = loan;
-  return loan;
-}
-
-void TFConsol::settle_store(const QRegion& sent) {
-  // Qt's X11 store waits for the X server to have read pixels it has just
-  // sent before anything paints over them again, on the next paint: that
-  // wait is taken now, while nothing waits for it, rather than with the
-  // next key's echo.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  if (QBackingStore* store = backingStore()) {
-    store->beginPaint(sent);
-    store->endPaint();
-  }
+  return store_loan_.lend(*this, *view_, screen_size, ratio_);
 }
 
 QRect TFConsol::view_rect(const QRect& device) const {
@@ -203,51 +140,20 @@ QRect TFConsol::view_rect(const QRect& device) const {
 }
 
 void TFConsol::create_menu() {
-  QMenu* settings = menuBar()->addMenu(QStringLiteral("Настройка"));
-  actions_.font = settings->addAction(QStringLiteral("Шрифт"), this, &TFConsol::ChangeFontClick);
-  actions_.apply_window_size =
-      settings->addAction(QStringLiteral("Применить новый размер окна"), this, [this] {
-        FormResize();
-        actions_.apply_window_size->setEnabled(false);
-        view_->update();
-      });
-  actions_.apply_window_size->setEnabled(false);
-  actions_.emulation = settings->addAction(QStringLiteral("Эмулировать Morva 3.14"));
-  actions_.emulation->setCheckable(true);
-  actions_.emulation->setChecked(true);
-  connect(actions_.emulation, &QAction::triggered, this,
-          [this](bool checked) { set_emulation(checked); });
-  actions_.full_screen =
-      settings->addAction(QStringLiteral("Развернуть на весь экран (Ctrl+Alt+Enter)"), this,
-                          [this] { set_full_screen(true); });
-  settings->addSeparator();
-  actions_.exit = settings->addAction(QStringLiteral("Выход"), this, [this] { close(); });
-
-  QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
-  actions_.project_list =
-      service->addAction(QStringLiteral("Список проектов"), this, [this] { input_.pj_list(); });
-  actions_.project_list->setEnabled(false);
-  service->addSeparator();
-  actions_.mark_area = service->addAction(QStringLiteral("Пометить и запомнить область в буфер"),
-                                          this, [this] { input_.copy_buf(); });
-  actions_.mark_area->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-  actions_.paste_line = service->addAction(QStringLiteral("Вставить строку из буфера"), this,
-                                           [this] { paste_from(PasteSource::Clipboard); });
-  actions_.paste_line->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
-  // The shortcuts work while the menu is hidden (full screen) as well.
-  for (QAction* a : {actions_.mark_area, actions_.paste_line}) {
-    a->setShortcutContext(Qt::WindowShortcut);
-    addAction(a);
-  }
-  // Escape in an open menu leaves the menu bar holding the keyboard; keys
-  // belong to the host again once no menu is open.
-  for (QMenu* menu : {settings, service})
-    connect(menu, &QMenu::aboutToHide, this, [this] {
-      QTimer::singleShot(0, this, [this] {
-        if (!QApplication::activePopupWidget() && menuBar()->hasFocus())
-          view_->setFocus(Qt::OtherFocusReason);
-      });
-    });
+  WindowMenuHandlers handlers;
+  handlers.choose_font = [this] { ChangeFontClick(); };
+  handlers.apply_window_size = [this] {
+    FormResize();
+    actions_.apply_window_size->setEnabled(false);
+    view_->update();
+  };
+  handlers.set_emulation = [this](bool checked) { set_emulation(checked); };
+  handlers.full_screen = [this] { set_full_screen(true); };
+  handlers.exit = [this] { close(); };
+  handlers.project_list = [this] { input_.pj_list(); };
+  handlers.mark_area = [this] { input_.copy_buf(); };
+  handlers.paste_line = [this] { paste_from(PasteSource::Clipboard); };
+  actions_ = create_window_menu(*this, *view_, handlers);
 }
 
 // --- start-up ----------------------------------------------------------------
@@ -256,8 +162,7 @@ void TFConsol::prepare(const StartOptions& options) {
   options_ = options;
   prepared_ = true;
   if (options.restorePos) {
-    platform::RegIni ini(store_, ::print::style::SettingsKey(::print::style::kGuiVersion));
-    const WindowSettings s = read_window_settings(ini, placement());
+    const WindowSettings s = load_window_settings(store_, placement());
     QFont font(QString::fromStdString(s.fontName), s.fontSize > 0 ? s.fontSize : 10);
     font.setStyleHint(QFont::TypeWriter);
     ch_font_ = font;
@@ -280,17 +185,12 @@ void TFConsol::prepare(const StartOptions& options) {
 
 void TFConsol::size_grid() {
   std::lock_guard<ScreenLock> lock(screen_.screen_lock());
-  // Cells are laid out in device pixels: text at the device's resolution,
-  // lines and the cursor whole device pixels at every ratio.
-  ratio_ = view_->devicePixelRatioF();
-  if (!(ratio_ >= 1 && ratio_ <= 16)) ratio_ = 1;
-  const QFont font = device_font(ch_font_, ratio_);
-  const CellGeometry g = measure_cell(font, emulation_, ratio_);
-  const int cols = std::max(1, static_cast<int>(view_->width() * ratio_) / g.width);
-  const int rows = std::max(1, static_cast<int>(view_->height() * ratio_) / g.height);
-  renderer_.reset(font, g, cols, rows);
-  screen_.resize(cols, rows);
-  input_.set_cell_size(g.width, g.height);
+  const GridLayout grid =
+      layout_grid(ch_font_, emulation_, view_->size(), view_->devicePixelRatioF());
+  ratio_ = grid.ratio;
+  renderer_.reset(grid.font, grid.cell, grid.cols, grid.rows);
+  screen_.resize(grid.cols, grid.rows);
+  input_.set_cell_size(grid.cell.width, grid.cell.height);
   grid_ready_ = true;
 }
 
@@ -343,8 +243,7 @@ void TFConsol::FormResize() {
 bool TFConsol::event(QEvent* event) {
   // A new native window (a frame change) or a hidden one: its store is not
   // the one the last paint found.
-  if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Hide)
-    store_loan_ = StoreLoan{};
+  if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Hide) store_loan_.forget();
   return QMainWindow::event(event);
 }
 
@@ -414,34 +313,9 @@ void TFConsol::set_project_list_enabled(bool enabled) {
 
 // --- placement ----------------------------------------------------------------
 
-WindowPlacement TFConsol::placement() const {
-  WindowPlacement p;
-  p.minX = p.minY = p.maxX = p.maxY = -1;  // no minimised or maximised position
-  const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
-  p.left = r.left();
-  p.top = r.top();
-  p.right = r.left() + r.width();
-  p.bottom = r.top() + r.height();
-  if (isMinimized()) {
-    p.showCmd = kShowMinimized;
-    if (windowState() & Qt::WindowMaximized) p.flags = 2;  // restores to maximised
-  } else if (isMaximized()) {
-    p.showCmd = kShowMaximized;
-  } else {
-    p.showCmd = kShowNormal;
-  }
-  return p;
-}
+WindowPlacement TFConsol::placement() const { return placement_of(*this); }
 
-void TFConsol::apply_placement(const WindowPlacement& p) {
-  if (p.right > p.left && p.bottom > p.top)
-    setGeometry(QRect(p.left, p.top, p.right - p.left, p.bottom - p.top));
-  switch (p.showCmd) {
-    case kShowMaximized: showMaximized(); break;
-    case kShowMinimized: showMinimized(); break;
-    default: break;
-  }
-}
+void TFConsol::apply_placement(const WindowPlacement& p) { place_window(*this, p); }
 
 // --- show and close ---------------------------------------------------------------
 
@@ -482,18 +356,13 @@ void TFConsol::FormClose() {
   // A start that failed before Morva.ini was read leaves the stored window
   // as it was: its defaults are no one's choice.
   if (!prepared_ || !options_.savePos) return;
-  platform::RegIni ini(store_, ::print::style::SettingsKey(::print::style::kGuiVersion));
   WindowSettings s;
   s.fontName = ch_font_.family().toStdString();
   s.fontSize = ch_font_.pointSize() > 0 ? ch_font_.pointSize() : 10;
   s.fontCharset = 204;
   s.emulation = emulation_;
   s.placement = placement();
-  try {
-    write_window_settings(ini, s);
-  } catch (const std::exception&) {
-    // The settings store is gone; the window closes all the same.
-  }
+  store_window_settings(store_, s);
 }
 
 // --- InputWindow ----------------------------------------------------------------------

@@ -1,8 +1,11 @@
-// TFConsol, the terminal's main window: the menu, the screen font and cell
-// size, the back buffer shown in the client area, the rebuild of the screen
-// after a size, font or emulation change, full screen, the close question
-// and the settings stored on close. Keys, mouse, marking and pasting go
-// through TerminalInput.
+// TFConsol, the terminal's main window: the back buffer shown in the client
+// area, the rebuild of the screen after a size, font or emulation change,
+// full screen, the close question and the settings stored on close. Its
+// parts: the menu bar (window_menu.h), the grid laid out for the screen font
+// (grid_layout.h), the placement and the settings it keeps
+// (window_placement.h, window_settings.h), the client area (screen_view.h)
+// and the backing store lent to the renderer (store_loan.h).
+// Keys, mouse, marking and pasting go through TerminalInput.
 #pragma once
 
 #include <QFont>
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "terminal/gui/frame_pacer.h"
+#include "terminal/gui/store_loan.h"
 #include "terminal/gui/window_actions.h"
 #include "terminal/gui/window_settings.h"
 #include "terminal/screen/input/terminal_input.h"
@@ -164,8 +168,6 @@ class TFConsol : public QMainWindow, private InputWindow {
   // A rectangle of the renderer's device pixels as the view's pixels that
   // cover it.
   QRect view_rect(const QRect& device) const;
-  // After a paint that sent `sent` (window pixels) to the window system.
-  void settle_store(const QRegion& sent);
   // The paint found the back buffer without the drawn screen: every cell
   // is drawn (unless the session holds drawing).
   void redraw_stale_screen();
@@ -204,22 +206,11 @@ class TFConsol : public QMainWindow, private InputWindow {
   bool first_show_done_ = false;
   int close_mark_ = 0;
   double ratio_ = 1;
-  // Set by the view while it paints: the backing store's pixels are read
-  // only then (before its first paint a store may have none, and asking
-  // for them fails on some window systems).
-  bool painting_ = false;
   // Set while the pacer's frame is drawn: what it changed is collected in
   // framed_ and painted at once afterwards.
   bool framing_ = false;
   QRegion framed_;
-  // What the last paint found in the store, for the draws until the next
-  // paint while the store keeps that size.
-  struct StoreLoan {
-    const void* store = nullptr;     // the QBackingStore
-    const void* platform = nullptr;  // and the window system's store under it
-    QSize size;
-    CellRenderer::Surface surface;
-  };
+  // The backing store lent to the renderer.
   StoreLoan store_loan_;
   StartOptions options_;
   WindowActions actions_;

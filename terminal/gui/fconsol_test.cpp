@@ -157,7 +157,7 @@ TEST_F(WindowTest, MenuItemsAndTheirStates) {
   EXPECT_EQ(settings, (QStringList{"Шрифт", "Применить новый размер окна", "Эмулировать Morva 3.14",
                                    "Развернуть на весь экран (Ctrl+Alt+Enter)", "-", "Выход"}));
   EXPECT_EQ(service, (QStringList{"Список проектов", "-", "Пометить и запомнить область в буфер",
-                                   "Вставить строку из буфера"}));
+                                  "Вставить строку из буфера"}));
   EXPECT_FALSE(window->actions().apply_window_size->isEnabled());
   EXPECT_FALSE(window->actions().project_list->isEnabled());
   EXPECT_TRUE(window->actions().emulation->isChecked());
@@ -263,10 +263,17 @@ TEST_F(WindowTest, MarkAndCopyABlock) {
 TEST_F(WindowTest, PasteSendsTheClipboardText) {
   QApplication::clipboard()->setText(QStringLiteral("a\rb"));
   window->actions().paste_line->trigger();
-  EXPECT_EQ(SentSoFar(), "+a\x1b" "13\x1b" "+b\x1b");
+  EXPECT_EQ(SentSoFar(),
+            "+a\x1b"
+            "13\x1b"
+            "+b\x1b");
   session->utf8 = true;
   window->actions().paste_line->trigger();
-  EXPECT_EQ(SentSoFar(), "+a\x1b" "+\r\x1b" "13\x1b" "+b\x1b");
+  EXPECT_EQ(SentSoFar(),
+            "+a\x1b"
+            "+\r\x1b"
+            "13\x1b"
+            "+b\x1b");
 }
 
 TEST_F(WindowTest, ProjectListItemSends141) {
@@ -448,7 +455,9 @@ TEST_F(WindowTest, SettingsRoundTrip) {
   EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "Font_Charset", 0), 204);
   EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "Emul_Morva_3_14", 1), 0);
   EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "showCmd", 0), kShowNormal);
-  EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "Right", 0) - ini.ReadInteger(::print::style::kMorvaWindow, "Left", 0), 700);
+  EXPECT_EQ(ini.ReadInteger(::print::style::kMorvaWindow, "Right", 0) -
+                ini.ReadInteger(::print::style::kMorvaWindow, "Left", 0),
+            700);
 
   ScreenModel againModel(1, 1);
   TFConsol again(*store, againModel);
@@ -514,7 +523,8 @@ TEST_F(WindowTest, NothingIsStoredWithoutSavePos) {
   window->prepare(options);
   window->set_close_mark(terminal::session::kCloseWithoutAsking);
   window->close();
-  EXPECT_FALSE(store->KeyExists(::print::style::SettingsKey(::print::style::kGuiVersion) + ::print::style::kMorvaWindow));
+  EXPECT_FALSE(store->KeyExists(::print::style::SettingsKey(::print::style::kGuiVersion) +
+                                ::print::style::kMorvaWindow));
 }
 
 TEST_F(WindowTest, EmulMorvaDisablesTheItemButTheStoredSettingApplies) {

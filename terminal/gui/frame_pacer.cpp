@@ -1,6 +1,8 @@
 #include "terminal/gui/frame_pacer.h"
 
 #include <QMetaObject>
+#include <algorithm>
+#include <thread>
 
 namespace terminal::screen {
 
@@ -27,12 +29,34 @@ void FramePacer::changes_ready() {
   // changed until then.
   if (!due_.exchange(true)) {
     after_quiet_.store(now - before >= interval_.count() / 4);
+    if (awaiting_.load()) {
+      // Taking the mutex orders this wake-up after the waiter's check.
+      std::lock_guard<std::mutex> lock(arrival_mutex_);
+      arrived_.notify_one();
+    }
     QMetaObject::invokeMethod(
         this, [this] { frame_due(); }, Qt::QueuedConnection);
   }
 }
 
+void FramePacer::await_changes(std::chrono::microseconds limit) {
+  // A near host's echo comes within this first stretch; watching for it
+  // (and giving the processor away meanwhile) spares the window thread the
+  // wake-up from a sleep. A later one wakes it from the condition.
+  const auto spin_end = Clock::now() + std::min(limit, std::chrono::microseconds(500));
+  while (!due_.load() && Clock::now() < spin_end) std::this_thread::yield();
+  {
+    std::unique_lock<std::mutex> lock(arrival_mutex_);
+    awaiting_.store(true);
+    arrived_.wait_for(lock, limit, [this] { return due_.load(); });
+    awaiting_.store(false);
+  }
+  frame_due();
+}
+
 void FramePacer::frame_due() {
+  // The frame may have been drawn already (await_changes, draw_pending).
+  if (!due_.load()) return;
   const Clock::duration wait = last_draw_ + interval_ - Clock::now();
   if (wait <= Clock::duration::zero() || after_quiet_.load()) {
     draw_now();

@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace terminal::screen {
 
@@ -40,6 +42,11 @@ class FramePacer : public QObject {
   void draw_pending() {
     if (due_.load()) draw_now();
   }
+  // Waits at most `limit` for changes (the host's echo of a key just sent)
+  // and draws them as a frame due now would be drawn, without a turn of the
+  // event loop in between; returns at once when changes already wait.
+  // The pacer's thread.
+  void await_changes(std::chrono::microseconds limit);
 
  private:
   void frame_due();
@@ -51,6 +58,10 @@ class FramePacer : public QObject {
   // whether the frame asked for now followed a quiet spell.
   std::atomic<long long> last_ready_us_{0};
   std::atomic<bool> after_quiet_{false};
+  // await_changes() sleeps on arrived_ while awaiting_ is set.
+  std::atomic<bool> awaiting_{false};
+  std::mutex arrival_mutex_;
+  std::condition_variable arrived_;
   QTimer timer_;
   std::chrono::steady_clock::time_point last_draw_{};
   std::chrono::microseconds interval_{};

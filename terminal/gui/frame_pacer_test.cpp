@@ -9,6 +9,7 @@
 #include <QTest>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "tests/qt_app.h"
 
@@ -64,6 +65,57 @@ TEST(FramePacer, AChangeAfterAQuietSpellIsDrawnAtOnce) {
   pacer.changes_ready();
   QCoreApplication::processEvents();
   EXPECT_EQ(draws, 2);
+}
+
+// A frame drawn before its queued call comes (draw_pending, a key's wait
+// for the echo) is not drawn a second time by that call.
+TEST(FramePacer, AFrameDrawnEarlyIsNotDrawnAgainByItsQueuedCall) {
+  tests::QtApp();
+  int draws = 0;
+  FramePacer pacer([&] { ++draws; });
+  pacer.changes_ready();
+  pacer.draw_pending();
+  EXPECT_EQ(draws, 1);
+  QTest::qWait(50);
+  EXPECT_EQ(draws, 1);
+}
+
+// A typed key waits for the host's echo: changes reported by the reader
+// thread during the wait are drawn before the wait returns, and drawn once.
+TEST(FramePacer, ChangesDuringTheEchoWaitAreDrawnBeforeItReturns) {
+  tests::QtApp();
+  int draws = 0;
+  FramePacer pacer([&] { ++draws; });
+  pacer.set_refresh_rate(10);
+  pacer.changes_ready();
+  ASSERT_TRUE(WaitFor([&] { return draws == 1; }));
+  QTest::qWait(40);  // a quiet spell: the echo is due at once
+  for (int delay_us : {0, 300, 2000}) {
+    const int before = draws;
+    std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+      pacer.changes_ready();
+    });
+    // Far longer than the reader takes even on a loaded machine.
+    pacer.await_changes(20s);
+    reader.join();
+    EXPECT_EQ(draws, before + 1) << delay_us << " us";
+    QTest::qWait(50);  // the frame's queued call
+    EXPECT_EQ(draws, before + 1) << delay_us << " us";
+    QTest::qWait(40);
+  }
+}
+
+// No echo within the wait: nothing is drawn, and a later change is drawn as
+// usual.
+TEST(FramePacer, AnEchoWaitWithoutChangesDrawsNothing) {
+  tests::QtApp();
+  int draws = 0;
+  FramePacer pacer([&] { ++draws; });
+  pacer.await_changes(1ms);
+  EXPECT_EQ(draws, 0);
+  pacer.changes_ready();
+  EXPECT_TRUE(WaitFor([&] { return draws == 1; }));
 }
 
 TEST(FramePacer, RefreshRates) {

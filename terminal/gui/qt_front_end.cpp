@@ -6,8 +6,8 @@
 
 #include "qtsupport/window_front.h"
 #include "terminal/gui/fconsol.h"
-#include "terminal/session/connect_dialog.h"
 #include "terminal/gui/session/session_forms.h"
+#include "terminal/session/connect_dialog.h"
 #include "terminal/session/reconnect_dialog.h"
 #include "terminal/session/session_settings.h"
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "terminal/session/front_end.h"
 #include "terminal/gui/session/window_thread.h"
+#include "terminal/session/front_end.h"
 
 namespace terminal::screen {
 

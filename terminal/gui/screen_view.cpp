@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -14,6 +15,11 @@
 #include "terminal/gui/qt_keys.h"
 
 namespace terminal::screen {
+
+namespace {
+// How long a typed key waits for the host's echo before the window goes on.
+constexpr std::chrono::microseconds kEchoWait{2000};
+}  // namespace
 
 ScreenView::ScreenView(TFConsol& window) : QWidget(&window), window_(window) {
   setFocusPolicy(Qt::StrongFocus);
@@ -40,9 +46,9 @@ void ScreenView::paintEvent(QPaintEvent* event) {
   CellRenderer& renderer = window_.renderer_;
   // Where the back buffer is the window's own store, the cells are already
   // where the window shows them from; a new store gets them drawn now.
-  window_.painting_ = true;
+  window_.store_loan_.set_painting(true);
   renderer.sync_surface();
-  window_.painting_ = false;
+  window_.store_loan_.set_painting(false);
   if (renderer.stale()) window_.redraw_stale_screen();
   const QImage& back = renderer.back_buffer();
   // The back buffer is in device pixels: the painter works in them too, so
@@ -106,8 +112,13 @@ void ScreenView::keyPressEvent(QKeyEvent* event) {
       (key.vk == vk::kShift || key.vk == vk::kControl || key.vk == vk::kMenu))
     return;
   TerminalInput& input = window_.input_;
-  if (input.key_down(key.vk, key.flags, key.ch)) return;
-  if (key.press >= 0) input.key_press(static_cast<unsigned char>(key.press));
+  const unsigned long sent_before = input.sends();
+  if (!input.key_down(key.vk, key.flags, key.ch) && key.press >= 0)
+    input.key_press(static_cast<unsigned char>(key.press));
+  // A host near by echoes a typed key within a fraction of a millisecond:
+  // waiting here for it and drawing it at once saves the echo a wake-up of
+  // the event loop. A host that answers later is drawn as usual.
+  if (input.sends() != sent_before) window_.pacer_.await_changes(kEchoWait);
 }
 
 void ScreenView::keyReleaseEvent(QKeyEvent* event) { event->accept(); }

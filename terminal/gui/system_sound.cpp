@@ -26,7 +26,8 @@ SystemSounds::SystemSounds(std::function<void()> bell, const std::string& driver
   ca_context* ca = nullptr;
   if (ca_context_create(&ca) != CA_SUCCESS) return;
   // The one driver chosen: libcanberra does not go on to others.
-  if (ca_context_set_driver(ca, driver.c_str()) != CA_SUCCESS || ca_context_open(ca) != CA_SUCCESS) {
+  if (ca_context_set_driver(ca, driver.c_str()) != CA_SUCCESS ||
+      ca_context_open(ca) != CA_SUCCESS) {
     ca_context_destroy(ca);
     return;
   }

@@ -66,7 +66,8 @@ TEST(SystemSounds, WithoutADeviceTheBellRingsAndNothingIsPrinted) {
   tests::StderrCapture err;
   int rang = 0;
   {
-    SystemSounds sounds([&] { ++rang; }, choose_sound_driver({false, dir.File("none"), dir.File("none")}));
+    SystemSounds sounds([&] { ++rang; },
+                        choose_sound_driver({false, dir.File("none"), dir.File("none")}));
     EXPECT_FALSE(sounds.play(1));
     EXPECT_FALSE(sounds.play(3));
     EXPECT_FALSE(sounds.play(99));  // no such sound: nothing at all

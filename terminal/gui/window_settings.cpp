@@ -33,4 +33,18 @@ void write_window_settings(platform::RegIni& ini, const WindowSettings& s) {
     ini.WriteInteger(st::kMorvaWindow, v.ident, p.*v.field);
 }
 
+WindowSettings load_window_settings(platform::SettingsStore& store,
+                                    const WindowPlacement& current) {
+  const platform::RegIni ini(store, st::SettingsKey(st::kGuiVersion));
+  return read_window_settings(ini, current);
+}
+
+void store_window_settings(platform::SettingsStore& store, const WindowSettings& settings) {
+  platform::RegIni ini(store, st::SettingsKey(st::kGuiVersion));
+  try {
+    write_window_settings(ini, settings);
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace terminal::screen

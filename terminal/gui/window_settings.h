@@ -8,7 +8,8 @@
 
 namespace platform {
 class RegIni;
-}
+class SettingsStore;
+}  // namespace platform
 
 namespace terminal::screen {
 
@@ -33,5 +34,10 @@ WindowSettings read_window_settings(const platform::RegIni& ini, const WindowPla
 // Writes font, emulation and placement; a minimised window is stored as
 // maximised (showCmd 3).
 void write_window_settings(platform::RegIni& ini, const WindowSettings& settings);
+
+// The same under the GUI terminal's settings key in `store`. Storing into a
+// store that has gone does nothing: the window closes all the same.
+WindowSettings load_window_settings(platform::SettingsStore& store, const WindowPlacement& current);
+void store_window_settings(platform::SettingsStore& store, const WindowSettings& settings);
 
 }  // namespace terminal::screen

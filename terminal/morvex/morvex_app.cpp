@@ -3,13 +3,13 @@
 #include <QApplication>
 
 #include "platform/settings_store.h"
-#include "qtsupport/qt_translations.h"
 #include "print/qt/qt_page_printer.h"
 #include "print/qt/qt_printer_device.h"
 #include "print/style/print_styles.h"
+#include "qtsupport/qt_translations.h"
+#include "terminal/gui/sound_driver.h"
 #include "terminal/print/front_end_style_ui.h"
 #include "terminal/print/program_starts.h"
-#include "terminal/gui/sound_driver.h"
 
 namespace morvex {
 

@@ -11,10 +11,10 @@
 
 #include "terminal/core/terminal_core.h"
 #include "terminal/core/terminal_outputs.h"
-#include "terminal/morvex/window_pictures.h"
 #include "terminal/gui/fconsol.h"
 #include "terminal/gui/qt_front_end.h"
 #include "terminal/gui/system_sound.h"
+#include "terminal/morvex/window_pictures.h"
 #include "terminal/session/reader/session_ui.h"
 #include "terminal/session/start_up.h"
 

@@ -24,9 +24,9 @@
 #include "platform/settings_store.h"
 #include "print/style/style_layout.h"
 #include "print/testing/style_test_support.h"
+#include "terminal/gui/screen_view.h"
 #include "terminal/morvex/host_pictures_test_support.h"
 #include "terminal/screen/render/cell_renderer.h"
-#include "terminal/gui/screen_view.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/cups/cups_server.h"
 #include "tests/qt_app.h"
@@ -309,7 +309,7 @@ class MorvexPrintTest : public MorvexAppTest {
   void OpenJob(const char* printTtFont) {
     namespace st = ::print::style;
     ::print::testing::WriteCurrentStyle(*store, tests::CupsServer::kRawQueue,
-                                         {{st::kPrintTtFont, printTtFont}});
+                                        {{st::kPrintTtFont, printTtFont}});
     platform::RegIni(*store, st::SettingsKey(st::kGuiVersion))
         .WriteInteger(st::kAlwaysShowMenu, "", 0);
     StartConnected();

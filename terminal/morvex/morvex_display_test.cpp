@@ -24,11 +24,11 @@
 
 #include "platform/process.h"
 #include "platform/settings_store.h"
+#include "terminal/gui/screen_view.h"
 #include "terminal/morvex/host_pictures_test_support.h"
 #include "terminal/morvex/morvex_app.h"
 #include "terminal/screen/render/box_shapes.h"
 #include "terminal/screen/render/cell_renderer.h"
-#include "terminal/gui/screen_view.h"
 #include "tests/qt_app.h"
 #include "tests/scoped_env.h"
 #include "tests/stderr_capture.h"
@@ -253,6 +253,14 @@ TEST_F(MorvexDisplayTest, TheScreenIsDrawnPixelExactAtTheDeviceResolution) {
       ASSERT_TRUE(NearColour(px(x, y), kBlue)) << "picture pixel " << x << "," << y;
   EXPECT_FALSE(NearColour(px(4 * w, 4 * h + 1), kBlue));
   EXPECT_FALSE(NearColour(px(1, 6 * h), kBlue));
+
+  // The mouse names the cell under it, counted in the same device pixels:
+  // a click in the middle of cell (5, 3) reports column 6, row 4.
+  const QPoint middle(static_cast<int>((5 * w + w / 2) / ratio),
+                      static_cast<int>((3 * h + h / 2) / ratio));
+  QTest::mousePress(window.view(), Qt::LeftButton, Qt::NoModifier, middle);
+  QTest::mouseRelease(window.view(), Qt::LeftButton, Qt::NoModifier, middle);
+  EXPECT_TRUE(peer().Expect("-11#1#6#4\x1b", 10s)) << peer().received();
 
   // What the X server shows is what was drawn (under Wayland a client
   // cannot read the screen).

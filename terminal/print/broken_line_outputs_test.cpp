@@ -14,10 +14,10 @@
 #include <string>
 
 #include "platform/settings_store.h"
-#include "terminal/print/host_outputs.h"
-#include "terminal/print/print_file_commands.h"
 #include "print/testing/recording_outputs.h"
 #include "print/testing/style_test_support.h"
+#include "terminal/print/host_outputs.h"
+#include "terminal/print/print_file_commands.h"
 #include "terminal/screen/screen_model.h"
 #include "terminal/session/reader/imp_thread.h"
 #include "terminal/session/reader/transport_link.h"
@@ -37,11 +37,11 @@ namespace st = ::print::style;
 using Z = std::string;
 
 enum class Fault {
-  Drop,            // both sides closed while the job is open
-  CutMidCommand,   // the server's stream ends inside a print data argument
-  GoneAndBack,     // connects refused for two attempts, then the server is back
-  GarbageAnswer,   // the first reconnect is answered with garbage
-  NeverBack,       // every reconnect refused until the dialog gives up
+  Drop,           // both sides closed while the job is open
+  CutMidCommand,  // the server's stream ends inside a print data argument
+  GoneAndBack,    // connects refused for two attempts, then the server is back
+  GarbageAnswer,  // the first reconnect is answered with garbage
+  NeverBack,      // every reconnect refused until the dialog gives up
 };
 
 struct BrokenLineCase {
@@ -63,7 +63,7 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
     fs::create_directories(previewDir());
     // A preview is made of a job printed with the font.
     ::print::testing::WriteCurrentStyle(store_, "Halden_Raw",
-                               {{st::kPrintTtFont, GetParam().preview ? "1" : "0"}});
+                                        {{st::kPrintTtFont, GetParam().preview ? "1" : "0"}});
     platform::RegIni ini(store_, st::SettingsKey(st::kGuiVersion));
     ini.WriteInteger(st::kAlwaysShowMenu, "", 0);
     ini.WriteInteger(st::kOutputDev, "", GetParam().preview ? 1 : 0);
@@ -80,13 +80,27 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
       p.WaitClosed();
       return;
     }
-    p.Send(Z("\0\x01" "before" "\0\x0c" "Job\x1b\0", 15));
+    p.Send(
+        Z("\0\x01"
+          "before"
+          "\0\x0c"
+          "Job\x1b\0",
+          15));
     const auto opened = p.ReadUntil("\x1b");
     jobOpened_ = opened && opened->rfind("1", 0) == 0;
-    p.Send(Z("\0\x29" "WHALF.TXT\0", 12));
+    p.Send(
+        Z("\0\x29"
+          "WHALF.TXT\0",
+          12));
     if (!p.Expect("\x1b")) return;
-    const Z written = Z("\0\x3b" "local text\0", 13);
-    const Z printed = Z("\0\x20" "first half of the job ", 24);
+    const Z written =
+        Z("\0\x3b"
+          "local text\0",
+          13);
+    const Z printed =
+        Z("\0\x20"
+          "first half of the job ",
+          24);
     // Every fault but the cut strikes between two commands.
     const Z whole = written + printed + Z("\0", 1);
     switch (GetParam().fault) {
@@ -164,8 +178,9 @@ class BrokenLineOutputs : public ::testing::TestWithParam<BrokenLineCase> {
     auto outputs = std::make_unique<HostOutputs>(std::move(setup));
     terminal::session::CommandTable commands = terminal::session::StandardCommands();
     RegisterOutputCommands(commands, outputs->commands());
-    auto reader = std::make_unique<terminal::session::TImpThread>(
-        terminal::session::TImpThread::Parts{screen_, link, frontEnd_, settings_, state_, commands});
+    auto reader =
+        std::make_unique<terminal::session::TImpThread>(terminal::session::TImpThread::Parts{
+            screen_, link, frontEnd_, settings_, state_, commands});
     transport.SetAfterReconnect(
         [&] { outputs->CloseAllOutputs([&] { reader->ClearHostBusy(); }); });
     reader->Start();
@@ -223,7 +238,9 @@ TEST_P(BrokenLineOutputs, OutputsAreClosedAndNothingHalfWrittenStays) {
     return;
   }
   EXPECT_EQ(screen_.row_text(1, 0, 5), "after") << "the resumed session's text";
-  const int expectedAttempts = c.fault == Fault::GoneAndBack ? 3 : c.fault == Fault::GarbageAnswer ? 2 : 1;
+  const int expectedAttempts = c.fault == Fault::GoneAndBack     ? 3
+                               : c.fault == Fault::GarbageAnswer ? 2
+                                                                 : 1;
   EXPECT_EQ(attempts_.load(), expectedAttempts);
   // Each failed attempt starts the countdown again from its full length.
   const auto statuses = frontEnd_.reconnectStatuses();
@@ -244,14 +261,21 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenLineOutputs,
     ::testing::Values(
         BrokenLineCase{"SessionDropRaw", terminal::session::kServerSession, Fault::Drop, false},
-        BrokenLineCase{"SessionCutPreview", terminal::session::kServerSession, Fault::CutMidCommand, true},
-        BrokenLineCase{"SessionGoneRaw", terminal::session::kServerSession, Fault::GoneAndBack, false},
-        BrokenLineCase{"SessionGarbagePreview", terminal::session::kServerSession, Fault::GarbageAnswer, true},
-        BrokenLineCase{"SessionNeverBackPreview", terminal::session::kServerSession, Fault::NeverBack, true},
+        BrokenLineCase{"SessionCutPreview", terminal::session::kServerSession, Fault::CutMidCommand,
+                       true},
+        BrokenLineCase{"SessionGoneRaw", terminal::session::kServerSession, Fault::GoneAndBack,
+                       false},
+        BrokenLineCase{"SessionGarbagePreview", terminal::session::kServerSession,
+                       Fault::GarbageAnswer, true},
+        BrokenLineCase{"SessionNeverBackPreview", terminal::session::kServerSession,
+                       Fault::NeverBack, true},
         BrokenLineCase{"DornePreviewDrop", terminal::session::kServerDorne, Fault::Drop, true},
         BrokenLineCase{"DorneCutRaw", terminal::session::kServerDorne, Fault::CutMidCommand, false},
-        BrokenLineCase{"DorneGonePreview", terminal::session::kServerDorne, Fault::GoneAndBack, true}),
-    [](const ::testing::TestParamInfo<BrokenLineCase>& info) { return std::string(info.param.name); });
+        BrokenLineCase{"DorneGonePreview", terminal::session::kServerDorne, Fault::GoneAndBack,
+                       true}),
+    [](const ::testing::TestParamInfo<BrokenLineCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace terminal::print

@@ -19,8 +19,12 @@ TEST(EjectSequenceTest, ParsesDecimalLists) {
   } cases[] = {
       {"12", true, "\x0c"},
       {"", true, "\x0c"},
-      {"27,69", true, "\x1b" "E"},
-      {" 27 , 69 ", true, "\x1b" "E"},
+      {"27,69", true,
+       "\x1b"
+       "E"},
+      {" 27 , 69 ", true,
+       "\x1b"
+       "E"},
       {"0,1,255", true, std::string("\x00\x01\xff", 3)},
       {"256,268", true, std::string("\x00\x0c", 2)},  // low eight bits
       {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20", true,

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
-#include <atomic>
-#include <filesystem>
 
 #include "print/style/style_layout.h"
 #include "terminal/session/testing/headless_front_end.h"
@@ -121,21 +121,27 @@ TEST(FrontEndStyleUiTest, ReaderThreadsQuestionAndMessageGoToWindowThread) {
     };
     ui.placement = [] { return ::print::WindowPlacement{0, 1, 5, 6, 7, 8, 0, 0, 0, 0}; };
     std::thread::id placedOn;
-    ui.applyPlacement = [&](const ::print::WindowPlacement&) { placedOn = std::this_thread::get_id(); };
+    ui.applyPlacement = [&](const ::print::WindowPlacement&) {
+      placedOn = std::this_thread::get_id();
+    };
 
     ::print::PrintStyles styles(store, printer, ui);
     std::thread reader([&] { styles.ApplyCurrentStyle(false); });
     reader.join();
 
     EXPECT_EQ(frontEnd.questions(),
-              (std::vector<Message>{{"Скопировать настройки из предыдущей версии Morvex?", "Сообщение"}}));
+              (std::vector<Message>{
+                  {"Скопировать настройки из предыдущей версии Morvex?", "Сообщение"}}));
     EXPECT_EQ(frontEnd.messages(),
-              (std::vector<Message>{{"Не удалось определить свойства принтера поумолчанию !", "Morvex"}}));
+              (std::vector<Message>{
+                  {"Не удалось определить свойства принтера поумолчанию !", "Morvex"}}));
     EXPECT_TRUE(frontEnd.onWindowThread);
     EXPECT_EQ(fontSet, "Old Face");
     EXPECT_EQ(fontSetOn, frontEnd.windowThread());
     EXPECT_EQ(placedOn, frontEnd.windowThread());
-    EXPECT_EQ(platform::RegIni(store, st::SettingsKey("5.4")).ReadString(st::kMorvaWindow, "Left", ""), "5");
+    EXPECT_EQ(
+        platform::RegIni(store, st::SettingsKey("5.4")).ReadString(st::kMorvaWindow, "Left", ""),
+        "5");
   }
   std::filesystem::remove_all(dir);
 }
@@ -148,7 +154,8 @@ TEST(FrontEndStyleUiTest, WithoutWindowHooksNothingIsHandedOver) {
   EXPECT_EQ(ui.CurrentPlacement().showCmd, 0);
   ui.ShowMessage("Нет ни одного принтера! Для выполнения печати создайте принтер.");
   EXPECT_EQ(frontEnd.messages(),
-            (std::vector<Message>{{"Нет ни одного принтера! Для выполнения печати создайте принтер.", "Morva"}}));
+            (std::vector<Message>{
+                {"Нет ни одного принтера! Для выполнения печати создайте принтер.", "Morva"}}));
   EXPECT_FALSE(ui.AskYesNo("?", "Сообщение"));  // unanswered questions get No
 }
 

@@ -66,6 +66,22 @@ HostOutputsSetup& HostOutputsSetup::SetSinhroMutex(platform::NamedMutex* mutex) 
   return *this;
 }
 
+HostOutputsSetup& HostOutputsSetup::SetPathMapper(platform::HostPathMapper mapper) {
+  mapper_ = std::move(mapper);
+  return *this;
+}
+
+HostOutputsSetup& HostOutputsSetup::SetWrittenFileClosed(
+    std::function<void(const std::string& path)> closed) {
+  writtenClosed_ = std::move(closed);
+  return *this;
+}
+
+HostOutputsSetup& HostOutputsSetup::SetPreviewFolder(std::string folder) {
+  config_.previewDir = std::move(folder);
+  return *this;
+}
+
 HostOutputsSetup& HostOutputsSetup::SetRawPrinter(std::unique_ptr<::print::RawPrinter> raw) {
   raw_ = std::move(raw);
   return *this;
@@ -101,7 +117,9 @@ HostOutputs::HostOutputs(HostOutputsSetup setup)
           },
           std::move(setup.runProgram_), std::move(setup.openDocument_),
           std::move(setup.showMessage_), [this](int code) { host_.ShowOutputError(code); },
-          setup.sinhroMutex_}) {}
+          setup.sinhroMutex_}) {
+  if (setup.writtenClosed_) localFile_.OnWrittenFileClosed(std::move(setup.writtenClosed_));
+}
 
 void HostOutputs::CloseAllOutputs(const std::function<void()>& clearHostBusy) {
   terminal::print::CloseAllOutputs(clearHostBusy, localFile_, channel_);

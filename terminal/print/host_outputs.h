@@ -45,6 +45,13 @@ class HostOutputsSetup {
   HostOutputsSetup& SetOpenDocument(std::function<char(const std::string&)> open);  // command 48
   // "MM_Sinhro:" + pid, held around command 58.
   HostOutputsSetup& SetSinhroMutex(platform::NamedMutex* mutex);
+  // Where the host's file names land, in place of the configuration's
+  // drives (a browser session's own folder).
+  HostOutputsSetup& SetPathMapper(platform::HostPathMapper mapper);
+  // A local file the host wrote has been closed (its local path).
+  HostOutputsSetup& SetWrittenFileClosed(std::function<void(const std::string& path)> closed);
+  // The folder of the preview files ("" : the working directory).
+  HostOutputsSetup& SetPreviewFolder(std::string folder);
   // Raw jobs on this printer instead of CUPS.
   HostOutputsSetup& SetRawPrinter(std::unique_ptr<::print::RawPrinter> raw);
 
@@ -65,6 +72,7 @@ class HostOutputsSetup {
   MessageBox showMessage_;
   platform::NamedMutex* sinhroMutex_ = nullptr;
   std::unique_ptr<::print::RawPrinter> raw_;  // null: raw jobs on CUPS
+  std::function<void(const std::string& path)> writtenClosed_;
 };
 
 // The channel configuration from the configuration file's texts: END_PAGE_ESC,

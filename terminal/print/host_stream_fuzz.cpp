@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "platform/settings_store.h"
-#include "terminal/print/host_outputs.h"
-#include "terminal/print/print_file_commands.h"
-#include "terminal/print/status_line_message.h"
 #include "print/style/style_layout.h"
 #include "print/testing/recording_outputs.h"
 #include "print/testing/style_test_support.h"
+#include "terminal/print/host_outputs.h"
+#include "terminal/print/print_file_commands.h"
+#include "terminal/print/status_line_message.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 
 namespace {
@@ -34,8 +34,8 @@ namespace fs = std::filesystem;
 namespace st = ::print::style;
 
 struct Sandbox {
-  std::string root;         // private folder: TMPDIR, drive roots, the store
-  std::string previewDir;   // preview files only
+  std::string root;        // private folder: TMPDIR, drive roots, the store
+  std::string previewDir;  // preview files only
   std::unique_ptr<platform::SettingsStore> store;
 };
 

@@ -12,8 +12,8 @@
 
 #include "platform/codepage.h"
 #include "platform/host_place_files.h"
-#include "terminal/print/serial_params.h"
 #include "platform/write_all.h"
+#include "terminal/print/serial_params.h"
 
 namespace terminal::print {
 namespace {
@@ -79,7 +79,11 @@ void AppendRawReadEncoding(std::string& out, const unsigned char* bytes, std::si
 
 LocalFile::LocalFile(platform::HostPathMapper mapper) : mapper_(std::move(mapper)) {}
 
-LocalFile::~LocalFile() { CloseLocalFile(); }
+// The end of the program hands no file on.
+LocalFile::~LocalFile() {
+  writtenClosed_ = nullptr;
+  CloseLocalFile();
+}
 
 bool LocalFile::IsSerial() const { return IsOpen() && ::isatty(localHandle_) == 1; }
 
@@ -254,9 +258,12 @@ int LocalFile::ReceiveRecords(long count, const ReadByteFn& readByte) {
 }
 
 void LocalFile::CloseLocalFile() {
+  const bool written = localHandle_ >= 0 && !IsSerial() && localMode_ != 'R' && localMode_ != 'r';
   if (localHandle_ >= 0) ::close(localHandle_);
   localHandle_ = -1;
+  const std::string name = std::move(localName_);
   localName_.clear();
+  if (written && writtenClosed_) writtenClosed_(name);
 }
 
 }  // namespace terminal::print

@@ -85,6 +85,11 @@ class LocalFile {
   int ReceiveRecords(long count, const ReadByteFn& readByte);
 
   void CloseLocalFile();
+  // Called with the local path whenever a file opened for writing is
+  // closed (a front end that hands the host's files on).
+  void OnWrittenFileClosed(std::function<void(const std::string& path)> closed) {
+    writtenClosed_ = std::move(closed);
+  }
 
   // The current read-interval time-out of a serial port, in milliseconds.
   int readIntervalMs() const { return readIntervalMs_; }
@@ -101,6 +106,7 @@ class LocalFile {
   int ReadOneByte();
 
   platform::HostPathMapper mapper_;
+  std::function<void(const std::string& path)> writtenClosed_;
   int localHandle_ = -1;
   std::string localName_;
   char localMode_ = 0;

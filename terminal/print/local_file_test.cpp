@@ -92,11 +92,9 @@ TEST_F(LocalFileTest, OpenModes) {
     const char* written;  // what a write of "WXYZ" leaves, or nullptr: not writable
   } cases[] = {
       {'A', true, true, "WXYZ456789"},  // overwrite from the start, no truncation
-      {'a', true, true, "WXYZ456789"},
-      {'A', false, false, nullptr},
+      {'a', true, true, "WXYZ456789"}, {'A', false, false, nullptr},
       {'W', true, true, "WXYZ"},  // created or truncated
-      {'w', false, true, "WXYZ"},
-      {'q', true, true, "WXYZ"},
+      {'w', false, true, "WXYZ"},      {'q', true, true, "WXYZ"},
       {'R', true, true, "0123456789"},  // read only: the write does nothing
       {'r', false, false, nullptr},
   };
@@ -160,7 +158,11 @@ TEST_F(LocalFileTest, LineReads) {
       {"pieces of three", "abcdef\r\n", 3, {"1abc\x1b", "1def\x1b", "1\x1b", "0\x1b"}},
       {"lone CR", "a\rxb\r\n", 80, {"1a xb\x1b", "0\x1b"}},
       {"lone CR before a control byte", "a\r\tb\r\n", 80, {"1a  b\x1b", "0\x1b"}},
-      {"ESC becomes a blank", "a\x1b" "b\r\n", 80, {"1a b\x1b", "0\x1b"}},
+      {"ESC becomes a blank",
+       "a\x1b"
+       "b\r\n",
+       80,
+       {"1a b\x1b", "0\x1b"}},
       {"LF alone is kept", "a\nb\r\n", 80, {"1a\nb\x1b", "0\x1b"}},
       {"last line without CR LF", "ab\r\ncd", 80, {"1ab\x1b", "1cd\x1b", "0\x1b"}},
       {"CR at the end", "\r", 80, {"0\x1b"}},
@@ -208,8 +210,8 @@ TEST_F(LocalFileTest, RawReadEncodesControlAndHighBytes) {
   for (int i = 0; i < 256; ++i) every[i] = static_cast<unsigned char>(i);
   AppendRawReadEncoding(all, every.data(), every.size());
   EXPECT_EQ(all.size(), 256u + 32u + 6u);
-  EXPECT_EQ(all.substr(0, 2), "\x01\x64");                    // 0x00
-  EXPECT_EQ(all.substr(all.size() - 2), "\x01\x9B");          // 0xFF
+  EXPECT_EQ(all.substr(0, 2), "\x01\x64");            // 0x00
+  EXPECT_EQ(all.substr(all.size() - 2), "\x01\x9B");  // 0xFF
   EXPECT_EQ(all.find('\x1b'), std::string::npos) << "ESC never appears unescaped";
 }
 
@@ -247,12 +249,29 @@ TEST_F(LocalFileTest, AlignedRecords) {
     long count;
     std::string written;
   } cases[] = {
-      {"right-aligned", std::string("\x05\x01\x02" "abc"), 6, "  abc"},
-      {"left-aligned", std::string("\x05\x02\x02" "abc"), 6, "abc  "},
-      {"no fill for other modes", std::string("\x05\x03\x02" "abc"), 6, "abc"},
-      {"length below 3 has no data", std::string("\x02\x01\x03" "\x01\x02\x01", 6), 6,
-       "    "},
-      {"two records", std::string("\x04\x01\x01" "ab" "\x03\x02\x02" "c"), 9, " abc  "},
+      {"right-aligned",
+       std::string("\x05\x01\x02"
+                   "abc"),
+       6, "  abc"},
+      {"left-aligned",
+       std::string("\x05\x02\x02"
+                   "abc"),
+       6, "abc  "},
+      {"no fill for other modes",
+       std::string("\x05\x03\x02"
+                   "abc"),
+       6, "abc"},
+      {"length below 3 has no data",
+       std::string("\x02\x01\x03"
+                   "\x01\x02\x01",
+                   6),
+       6, "    "},
+      {"two records",
+       std::string("\x04\x01\x01"
+                   "ab"
+                   "\x03\x02\x02"
+                   "c"),
+       9, " abc  "},
       {"count 0 reads nothing", "", 0, ""},
   };
   for (const Case& c : cases) {
@@ -285,7 +304,12 @@ TEST_F(LocalFileTest, AlignedBlocksLargerThanTheBufferAreWrittenWhole) {
 TEST_F(LocalFileTest, AShortWriteStillReadsTheWholeBlock) {
   LocalFile f;
   ASSERT_TRUE(f.OpenLocalFile("/dev/full", 'A'));
-  HostBytes host{std::string("\x05\x01\x02" "abc" "\x04\x02\x00" "de", 11)};
+  HostBytes host{
+      std::string("\x05\x01\x02"
+                  "abc"
+                  "\x04\x02\x00"
+                  "de",
+                  11)};
   EXPECT_EQ(f.ReceiveRecords(11, host.Reader()), -1);
   EXPECT_EQ(host.pos, host.bytes.size()) << "the stream stays in step";
 }
@@ -295,9 +319,15 @@ TEST(SerialDeviceNameTest, ComPortsMapToTtyS) {
     const char* port;
     const char* device;
   } cases[] = {
-      {"COM1", "/dev/ttyS0"},   {"com2", "/dev/ttyS1"},        {"COM10", "/dev/ttyS9"},
-      {"COM3:", "/dev/ttyS2"},  {"\\\\.\\COM4", "/dev/ttyS3"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"},
-      {"COM0", "COM0"},         {"COMX", "COMX"},              {"LPT1", "LPT1"},
+      {"COM1", "/dev/ttyS0"},
+      {"com2", "/dev/ttyS1"},
+      {"COM10", "/dev/ttyS9"},
+      {"COM3:", "/dev/ttyS2"},
+      {"\\\\.\\COM4", "/dev/ttyS3"},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {"COM0", "COM0"},
+      {"COMX", "COMX"},
+      {"LPT1", "LPT1"},
   };
   for (const Case& c : cases) EXPECT_EQ(SerialDeviceName(c.port), c.device) << c.port;
 }

@@ -20,7 +20,8 @@ void CheckEject(std::string_view text) {
     if (parsed.count != 1 || parsed.bytes[0] != 12) __builtin_trap();
     return;
   }
-  if (parsed.count < 1 || parsed.count > terminal::print::EjectSequence::kMaxBytes) __builtin_trap();
+  if (parsed.count < 1 || parsed.count > terminal::print::EjectSequence::kMaxBytes)
+    __builtin_trap();
   std::string written;
   for (std::size_t i = 0; i < parsed.count; ++i)
     written += (i ? "," : "") + std::to_string(parsed.bytes[i]);
@@ -35,8 +36,8 @@ std::string Written(const terminal::print::SerialParams& p) {
   using terminal::print::SerialParity;
   using terminal::print::SerialStopBits;
   const char parity[] = {'n', 'e', 'o', 'm', 's'};
-  std::string text = std::to_string(p.baud) + "," + parity[int(p.parity)] + "," +
-                     std::to_string(p.dataBits) + ",";
+  std::string text =
+      std::to_string(p.baud) + "," + parity[int(p.parity)] + "," + std::to_string(p.dataBits) + ",";
   text += p.stopBits == SerialStopBits::One ? "1" : p.stopBits == SerialStopBits::Two ? "2" : "1.5";
   if (p.flow == SerialFlow::XonXoff) text += ",x";
   if (p.flow == SerialFlow::Hardware) text += ",p";
@@ -60,7 +61,9 @@ void CheckSerial(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (data[0] & 1) CheckSerial(text);
-  else CheckEject(text);
+  if (data[0] & 1)
+    CheckSerial(text);
+  else
+    CheckEject(text);
   return 0;
 }

@@ -21,10 +21,10 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
-#include "terminal/print/print_channel.h"
-#include "terminal/print/program_starts.h"
 #include "print/qt/qt_printer_device.h"
 #include "print/style/style_layout.h"
+#include "terminal/print/print_channel.h"
+#include "terminal/print/program_starts.h"
 #include "terminal/print/testing/print_channel_fakes.h"
 #include "tests/cups/cups_server.h"
 #include "tests/xvfb/xvfb_server.h"
@@ -127,12 +127,14 @@ class VidetteProgramTest : public testing::PrintTest {
   void ExpectPagesTurn(const std::string& window, QImage* window1) {
     const QRect sheet(12, 80, 600, 400);
     QImage first;
-    ASSERT_TRUE(WaitUntil([&] {
-      const QImage previous = first;
-      *window1 = Grab(window);
-      first = window1->copy(sheet);
-      return first == previous && ShowsTextOnPaper(first);
-    }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const QImage previous = first;
+          *window1 = Grab(window);
+          first = window1->copy(sheet);
+          return first == previous && ShowsTextOnPaper(first);
+        },
+        10000));
     // The page keys turn to a fixed page, so a key the server loses under
     // load is simply sent again.
     auto pressUntil = [&](const std::string& key, const std::function<bool(const QImage&)>& done) {
@@ -203,7 +205,8 @@ TEST_F(VidetteProgramTest, StartedByTheTerminalsPreviewCommandLine) {
 
   QImage shown;
   ExpectPagesTurn(window, &shown);
-  if (const char* shot = std::getenv("VIDETTE_SCREENSHOT")) shown.save(QString::fromLocal8Bit(shot));
+  if (const char* shot = std::getenv("VIDETTE_SCREENSHOT"))
+    shown.save(QString::fromLocal8Bit(shot));
 }
 
 // The host's print job to the preview device: the terminal's print channel
@@ -226,7 +229,8 @@ TEST_F(VidetteProgramTest, HostPrintJobToThePreviewDevice) {
   config.translatePreview = true;
   terminal::print::PrintChannel channel(host, pages, raw, config);
 
-  const auto reply = channel.OpenPrintChannel(platform::FromUtf8(platform::CodePage::Cp866, "Счет"), "");
+  const auto reply =
+      channel.OpenPrintChannel(platform::FromUtf8(platform::CodePage::Cp866, "Счет"), "");
   ASSERT_TRUE(reply.has_value());
   ASSERT_EQ(reply->substr(0, 1), "1");
   ASSERT_EQ(channel.state(), terminal::print::PrintChannel::State::PreviewFile);
@@ -235,7 +239,8 @@ TEST_F(VidetteProgramTest, HostPrintJobToThePreviewDevice) {
     channel.PrintText(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
   };
   send("Накладная № 5 от 21.12.2026\r\n\r\n");
-  for (int i = 1; i <= 30; ++i) send("Позиция " + std::to_string(i) + ": конверты почтовые, 100 шт.\r\n");
+  for (int i = 1; i <= 30; ++i)
+    send("Позиция " + std::to_string(i) + ": конверты почтовые, 100 шт.\r\n");
   channel.EjectPageCommand();
   send("Итого: тридцать позиций\r\nОтпустил ________  Получил ________\r\n");
   const std::string file = dir_ + channel.previewName();
@@ -247,7 +252,8 @@ TEST_F(VidetteProgramTest, HostPrintJobToThePreviewDevice) {
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(file); })) << "the file stays";
   QImage shown;
   ExpectPagesTurn(window, &shown);
-  if (const char* shot = std::getenv("VIDETTE_HOST_JOB_SCREENSHOT")) shown.save(QString::fromLocal8Bit(shot));
+  if (const char* shot = std::getenv("VIDETTE_HOST_JOB_SCREENSHOT"))
+    shown.save(QString::fromLocal8Bit(shot));
 }
 
 TEST_F(VidetteProgramTest, WatchOfTheConsoleTerminalsMutex) {

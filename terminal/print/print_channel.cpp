@@ -5,11 +5,11 @@
 #include <cerrno>
 
 #include "platform/codepage.h"
+#include "platform/write_all.h"
 #include "platform/write_failure.h"
+#include "print/charset_text.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/preview_file.h"
-#include "print/charset_text.h"
-#include "platform/write_all.h"
 
 namespace terminal::print {
 namespace {
@@ -22,8 +22,8 @@ constexpr const char* kLineHeightSample = "АЙр^ъцЦ";
 
 }  // namespace
 
-PrintChannel::PrintChannel(PrintChannelHost& host, ::print::PagePrinter& pages, ::print::RawPrinter& raw,
-                           PrintChannelConfig config)
+PrintChannel::PrintChannel(PrintChannelHost& host, ::print::PagePrinter& pages,
+                           ::print::RawPrinter& raw, PrintChannelConfig config)
     : host_(host), pages_(pages), raw_(raw), config_(std::move(config)) {}
 
 PrintChannel::~PrintChannel() {
@@ -141,7 +141,8 @@ void PrintChannel::PrintText(unsigned char* bytes, std::size_t length) {
   switch (state_) {
     case State::PreviewFile:
       if (settings_.translate || config_.translatePreview) platform::DosToWin(bytes, length);
-      if (platform::WriteAll(previewFd_, bytes, length) != length) WriteFailed("файл " + PreviewPath());
+      if (platform::WriteAll(previewFd_, bytes, length) != length)
+        WriteFailed("файл " + PreviewPath());
       return;
     case State::RawPrinting:
       if (!raw_.Write(bytes, length)) WriteFailed("задание печати");
@@ -152,16 +153,16 @@ void PrintChannel::PrintText(unsigned char* bytes, std::size_t length) {
         return;
       }
       break;
-    case State::Closed:
-      break;
+    case State::Closed: break;
   }
   host_.ShowOutputError(32);
 }
 
 void PrintChannel::Draw(const unsigned char* bytes, std::size_t length) {
-  pages_.DrawText(curX_, curY_,
-                  ::print::CharsetBytesToUtf8(pages_.FontCharset(),
-                                     std::string_view(reinterpret_cast<const char*>(bytes), length)));
+  pages_.DrawText(
+      curX_, curY_,
+      ::print::CharsetBytesToUtf8(pages_.FontCharset(),
+                                  std::string_view(reinterpret_cast<const char*>(bytes), length)));
 }
 
 void PrintChannel::DrawLines(unsigned char* bytes, std::size_t length) {
@@ -216,9 +217,7 @@ void PrintChannel::EjectPageCommand() {
 
 void PrintChannel::ClosePrintChannel() {
   switch (state_) {
-    case State::PreviewFile:
-      ClosePreview(true);
-      break;
+    case State::PreviewFile: ClosePreview(true); break;
     case State::FontPrinting:
       if (!pages_.Printing()) {
         host_.ShowOutputError(13);
@@ -231,18 +230,14 @@ void PrintChannel::ClosePrintChannel() {
       if (!jobBroken_) raw_.EndDocument();
       raw_.Close();
       break;
-    case State::Closed:
-      host_.ShowOutputError(13);
-      return;
+    case State::Closed: host_.ShowOutputError(13); return;
   }
   state_ = State::Closed;
 }
 
 void PrintChannel::DropChannel() {
   switch (state_) {
-    case State::PreviewFile:
-      ClosePreview(false);
-      break;
+    case State::PreviewFile: ClosePreview(false); break;
     case State::FontPrinting:
       if (pages_.Printing()) pages_.EndDocument();
       pendingEject_ = false;
@@ -252,8 +247,7 @@ void PrintChannel::DropChannel() {
       // far is dropped with the queue, so a job prints whole or not at all.
       raw_.Close();
       break;
-    case State::Closed:
-      break;
+    case State::Closed: break;
   }
   state_ = State::Closed;
 }

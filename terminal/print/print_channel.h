@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "terminal/print/eject_sequence.h"
-#include "print/raw_printer.h"
 #include "print/page_printer.h"
+#include "print/raw_printer.h"
 #include "print/style/print_styles.h"
+#include "terminal/print/eject_sequence.h"
 
 namespace terminal::print {
 

@@ -40,8 +40,7 @@ class PrintChannelTest : public ::testing::Test {
     if (!channel_) channel_ = std::make_unique<PrintChannel>(host_, pages_, raw_, config_);
     return *channel_;
   }
-  std::optional<std::string> Open(const std::string& title = "Doc",
-                                  const std::string& style = "") {
+  std::optional<std::string> Open(const std::string& title = "Doc", const std::string& style = "") {
     return Channel().OpenPrintChannel(title, style);
   }
   void Print(std::string bytes) {
@@ -259,7 +258,9 @@ TEST_F(PrintChannelTest, RawPrintingPassesBytesUnchanged) {
   Print(std::string("\x00\x01\xff\x1b\x80", 5));
   Channel().EjectPageCommand();
   Channel().ClosePrintChannel();
-  EXPECT_EQ(raw_.bytes, std::string("\x00\x01\xff\x1b\x80\x1b" "E", 7));
+  EXPECT_EQ(raw_.bytes, std::string("\x00\x01\xff\x1b\x80\x1b"
+                                    "E",
+                                    7));
   EXPECT_EQ(raw_.ended, 1);
   EXPECT_FALSE(raw_.open);
   Channel().ClosePrintChannel();

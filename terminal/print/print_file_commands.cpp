@@ -12,10 +12,10 @@
 #include "platform/paths.h"
 #include "platform/probe_local_file.h"
 #include "platform/write_failure.h"
-#include "terminal/session/reader/command_table.h"
-#include "terminal/session/reader/host_command.h"
 #include "terminal/print/local_file.h"
 #include "terminal/print/print_channel.h"
+#include "terminal/session/reader/command_table.h"
+#include "terminal/session/reader/host_command.h"
 
 namespace terminal::print {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "platform/named_mutex.h"
 #include "platform/test_support.h"
-#include "terminal/print/program_starts.h"
 #include "print/qt/qt_printer_device.h"
 #include "print/style/style_layout.h"
 #include "print/testing/style_test_support.h"
+#include "terminal/print/program_starts.h"
 #include "tests/cups/cups_server.h"
 #include "tests/xvfb/xvfb_server.h"
 
@@ -60,7 +60,8 @@ class PrinterSelectionTest : public platform::testing::PrivateFolderTest {
   // Runs the selection on a thread of its own (the window thread waits for
   // the program) and answers the dialog of that caption with a key.
   int Select(int mode, std::string title, const std::string& caption, const std::string& key) {
-    auto result = std::async(std::launch::async, [&] { return starts_->RunPrinterSelection(mode, title); });
+    auto result =
+        std::async(std::launch::async, [&] { return starts_->RunPrinterSelection(mode, title); });
     const std::string window = tests::WaitForWindow(caption);
     EXPECT_FALSE(window.empty()) << "no dialog \"" << caption << "\"";
     if (!window.empty()) tests::XdoTool("windowfocus --sync " + window + " key " + key);
@@ -77,11 +78,13 @@ class PrinterSelectionTest : public platform::testing::PrivateFolderTest {
 };
 
 TEST_F(PrinterSelectionTest, OkOnPrintJobChoosesPrinterAndAppliesStyle) {
-  ::print::testing::WriteCurrentStyle(*store_, "halden_pdf", {{st::kCopies, "2"}, {st::kOrientation, "1"}});
+  ::print::testing::WriteCurrentStyle(*store_, "halden_pdf",
+                                      {{st::kCopies, "2"}, {st::kOrientation, "1"}});
   EXPECT_EQ(Select(2, "Счёт за март", "Печать : Счёт за март", "Return"), 1);
   EXPECT_FALSE(Settings().SectionExists(st::kPavaneResult));
-  EXPECT_EQ(Settings().ReadString(st::StyleSection(st::kDefaultDocument, st::kSelectPrinter), "", ""),
-            "Halden_PDF");
+  EXPECT_EQ(
+      Settings().ReadString(st::StyleSection(st::kDefaultDocument, st::kSelectPrinter), "", ""),
+      "Halden_PDF");
   auto lock = styles_->LockPrinter();
   EXPECT_EQ(device_->qprinter().printerName(), "Halden_PDF");
   EXPECT_EQ(device_->qprinter().copyCount(), 2);

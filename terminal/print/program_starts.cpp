@@ -41,7 +41,8 @@ bool NotAProgram(int error) {
 
 }  // namespace
 
-ProgramStarts::ProgramStarts(platform::SettingsStore& store, ::print::PrintStyles& styles, ::print::StyleUi& ui)
+ProgramStarts::ProgramStarts(platform::SettingsStore& store, ::print::PrintStyles& styles,
+                             ::print::StyleUi& ui)
     : store_(store), styles_(styles), ui_(ui) {}
 
 void ProgramStarts::SetProgramWords(std::string selection, std::string preview) {
@@ -58,13 +59,14 @@ std::vector<std::string> ProgramStarts::SelectionArguments(int mode,
     caption = "Печать";
     if (!title.empty()) caption += "~:~" + st::BlanksToTildes(title);
   }
-  return {::print::kSelectionMutex, ::print::kSelectionProtocolVersion, st::BlanksToTildes(styles_.settingsKey()),
-          caption, mode == 1 ? "1" : "2"};
+  return {::print::kSelectionMutex, ::print::kSelectionProtocolVersion,
+          st::BlanksToTildes(styles_.settingsKey()), caption, mode == 1 ? "1" : "2"};
 }
 
 std::vector<std::string> ProgramStarts::PreviewArguments(const std::string& previewName,
                                                          const std::string& watchMutex) const {
-  std::vector<std::string> args = {previewName, styles_.settingsKey(), ::print::kSelectionProtocolVersion};
+  std::vector<std::string> args = {previewName, styles_.settingsKey(),
+                                   ::print::kSelectionProtocolVersion};
   if (!watchMutex.empty()) args.push_back(watchMutex);
   return args;
 }

@@ -10,13 +10,13 @@
 #include <memory>
 #include <regex>
 
+#include "print/style/style_layout.h"
+#include "print/testing/cups_test_jobs.h"
+#include "print/testing/style_test_support.h"
 #include "terminal/print/host_outputs.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/program_starts.h"
-#include "print/style/style_layout.h"
 #include "terminal/print/style_channel_host.h"
-#include "print/testing/cups_test_jobs.h"
-#include "print/testing/style_test_support.h"
 #include "terminal/session/testing/scripted_host_command.h"
 #include "tests/cups/cups_server.h"
 #include "tests/scoped_env.h"

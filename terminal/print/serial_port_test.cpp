@@ -155,12 +155,9 @@ TEST_F(SerialPortTest, OpensWithTheDefaultParametersAndAppliesNewOnes) {
     tcflag_t cflags;
     tcflag_t iflags;
   } cases[] = {
-      {"19200,e,7,2", B19200, CSTOPB, 0},
-      {"2400,m,8,1", B2400, CMSPAR | PARODD, 0},
-      {"2400,s,8,1", B2400, CMSPAR, 0},
-      {"300,o,5,1.5", B300, CSTOPB | PARODD, 0},
-      {"57600,n,8,1,p", B57600, CRTSCTS, 0},
-      {"1200,n,8,1,x", B1200, 0, IXON | IXOFF},
+      {"19200,e,7,2", B19200, CSTOPB, 0},    {"2400,m,8,1", B2400, CMSPAR | PARODD, 0},
+      {"2400,s,8,1", B2400, CMSPAR, 0},      {"300,o,5,1.5", B300, CSTOPB | PARODD, 0},
+      {"57600,n,8,1,p", B57600, CRTSCTS, 0}, {"1200,n,8,1,x", B1200, 0, IXON | IXOFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.definition);

@@ -69,6 +69,8 @@ bool StyleChannelHost::StartPreview(const std::string& previewName) {
   return hooks_.startPreview && hooks_.startPreview(previewName);
 }
 
-void StyleChannelHost::ShowOutputError(int code) { terminal::print::ShowOutputError(code, hooks_.screen); }
+void StyleChannelHost::ShowOutputError(int code) {
+  terminal::print::ShowOutputError(code, hooks_.screen);
+}
 
 }  // namespace terminal::print

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/settings_store.h"
+#include "print/style/print_styles.h"
 #include "terminal/print/print_channel.h"
 #include "terminal/print/status_line_message.h"
-#include "print/style/print_styles.h"
 
 namespace terminal::print {
 
@@ -28,7 +28,8 @@ struct ChannelHooks {
 
 class StyleChannelHost final : public PrintChannelHost {
  public:
-  StyleChannelHost(::print::PrintStyles& styles, platform::SettingsStore& store, ChannelHooks hooks);
+  StyleChannelHost(::print::PrintStyles& styles, platform::SettingsStore& store,
+                   ChannelHooks hooks);
 
   bool HasPrinters() override;
   void ShowMessage(const std::string& text, const std::string& caption) override;

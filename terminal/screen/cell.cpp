@@ -6,11 +6,11 @@ namespace terminal::screen {
 
 Rgb attr_color(int index) {
   static constexpr Rgb kColors[16] = {
-      make_rgb(0, 0, 0),       make_rgb(0, 0, 128),     make_rgb(0, 128, 0),
-      make_rgb(0, 128, 128),   make_rgb(128, 0, 0),     make_rgb(128, 0, 128),
-      make_rgb(128, 128, 0),   make_rgb(212, 208, 200), make_rgb(128, 128, 128),
-      make_rgb(0, 0, 255),     make_rgb(0, 255, 0),     make_rgb(0, 255, 255),
-      make_rgb(255, 0, 0),     make_rgb(255, 0, 255),   make_rgb(255, 255, 0),
+      make_rgb(0, 0, 0),      make_rgb(0, 0, 128),     make_rgb(0, 128, 0),
+      make_rgb(0, 128, 128),  make_rgb(128, 0, 0),     make_rgb(128, 0, 128),
+      make_rgb(128, 128, 0),  make_rgb(212, 208, 200), make_rgb(128, 128, 128),
+      make_rgb(0, 0, 255),    make_rgb(0, 255, 0),     make_rgb(0, 255, 255),
+      make_rgb(255, 0, 0),    make_rgb(255, 0, 255),   make_rgb(255, 255, 0),
       make_rgb(255, 255, 255)};
   if (index < 0 || index > 15) return make_rgb(0, 0, 0);
   return kColors[index];
@@ -35,13 +35,12 @@ namespace {
 // The fields that make up a cell's content, PictureExtra left out.
 auto content_fields(const FCHAR_INFO& c) {
   return std::tie(c.Char, c.Attr, c.PointerShape, c.BackPicture, c.BackPictureAttr,
-                  c.BackPicturePlace, c.BackPictureTransparency, c.LineLeft, c.LineTop,
-                  c.LineRight, c.LineBottom, c.LineColor, c.LineFill, c.LineFillColor,
-                  c.Picture, c.PictureStore, c.PictureWidth, c.PictureHeight, c.PictureCol,
-                  c.PictureRow, c.PictureStretch, c.PictureTransparency, c.PictureFlag,
-                  c.PictureHAlign, c.PictureVAlign, c.PictureFit, c.Extra1[0], c.Extra1[1],
-                  c.Extra1[2], c.Extra1[3], c.Extra1Text, c.Extra2[0], c.Extra2[1],
-                  c.Extra2[2], c.Extra2[3], c.Extra2Text);
+                  c.BackPicturePlace, c.BackPictureTransparency, c.LineLeft, c.LineTop, c.LineRight,
+                  c.LineBottom, c.LineColor, c.LineFill, c.LineFillColor, c.Picture, c.PictureStore,
+                  c.PictureWidth, c.PictureHeight, c.PictureCol, c.PictureRow, c.PictureStretch,
+                  c.PictureTransparency, c.PictureFlag, c.PictureHAlign, c.PictureVAlign,
+                  c.PictureFit, c.Extra1[0], c.Extra1[1], c.Extra1[2], c.Extra1[3], c.Extra1Text,
+                  c.Extra2[0], c.Extra2[1], c.Extra2[2], c.Extra2[3], c.Extra2Text);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ constexpr unsigned rgb_blue(Rgb c) { return c >> 16 & 0xFF; }
 // next 4 (a value above 255 keeps its higher bits in the background index,
 // which then maps to black).
 constexpr int attr_foreground(std::uint16_t attr) { return attr & 15; }
-constexpr int attr_background(std::uint16_t attr) { return attr > 15 ? (attr - (attr & 15)) / 16 : 0; }
+constexpr int attr_background(std::uint16_t attr) {
+  return attr > 15 ? (attr - (attr & 15)) / 16 : 0;
+}
 
 // The 16 colours; index 7 is 212, 208, 200. Any other index gives black.
 Rgb attr_color(int index);
@@ -27,11 +29,11 @@ Rgb attr_color(int index);
 enum LineStyle : std::int32_t { kLineNone = 0, kLineAtTextBox = 1, kLineAtCellEdge = 2 };
 
 struct FCHAR_INFO {
-  std::uint8_t IsUnicode = 0;       // 0: Char is a code page 866 byte; 1: a UTF-16 unit
-  std::uint16_t Char = 0;           // 0 draws no character
+  std::uint8_t IsUnicode = 0;  // 0: Char is a code page 866 byte; 1: a UTF-16 unit
+  std::uint16_t Char = 0;      // 0 draws no character
   std::uint16_t Attr = 0;
-  std::int16_t PointerShape = 0;    // 0: default_pointer_shape applies
-  std::uint8_t Dirty = 0;           // draw again at the next EndScrOut
+  std::int16_t PointerShape = 0;  // 0: default_pointer_shape applies
+  std::uint8_t Dirty = 0;         // draw again at the next EndScrOut
   CellText BackPicture;
   std::uint16_t BackPictureAttr = 0;
   std::int16_t BackPicturePlace = 0;         // 0..8

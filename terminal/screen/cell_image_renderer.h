@@ -32,7 +32,8 @@ class CellImageRenderer : public ScreenRenderer {
     for (int y = s.from.y1; y <= s.from.y2; ++y) {
       const int t = s.down ? y + s.count : y - s.count;
       if (t < 0 || t >= rows_) continue;
-      std::copy_n(block.begin() + std::ptrdiff_t(y - s.from.y1) * w, w, back_.begin() + std::ptrdiff_t(at(s.from.x1, t)));
+      std::copy_n(block.begin() + std::ptrdiff_t(y - s.from.y1) * w, w,
+                  back_.begin() + std::ptrdiff_t(at(s.from.x1, t)));
     }
   }
 

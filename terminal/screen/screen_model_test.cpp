@@ -75,7 +75,7 @@ TEST_F(Screen80x25, TextUpToTheLastCellScrollsInTheCurrentAttribute) {
   EXPECT_EQ(m.row_text(23, 70, 10), "0123456789");
   EXPECT_EQ(m.cell(75, 23).Attr, 0x4F);
   EXPECT_EQ(m.row_text(24), std::string(80, ' '));
-  EXPECT_EQ(m.cell(0, 24).Attr, 0x17);  // current_attr, not the text's
+  EXPECT_EQ(m.cell(0, 24).Attr, 0x17);    // current_attr, not the text's
   EXPECT_NE(m.row_text(0, 0, 3), "top");  // scrolled away
 }
 
@@ -199,7 +199,10 @@ TEST(Resize, KeepsTheTopLeftBlockAndClampsTheCursor) {
   m.clear_screen(4, 0x11);
   m.goto_xy_cur(9, 4);
   m.goto_xy_cur(0, 0);
-  print(m, "abcdefghij" "klmno", 0x22);
+  print(m,
+        "abcdefghij"
+        "klmno",
+        0x22);
   m.goto_xy_cur(9, 4);
   m.resize(6, 8);
   EXPECT_EQ(m.screen_cols(), 6);
@@ -244,15 +247,18 @@ TEST(RichCells, TextOverAPictureCellResetsOnlyWhatClearCellResets) {
 TEST(Failures, AreReportedWithTheOperationsName) {
   struct Thrower : ScreenRenderer {
     void shift_drawn_rows(const RowShift&) override {}
-    void draw_screen_rect(ScreenModel&, const CellRect&) override { throw std::runtime_error("boom"); }
+    void draw_screen_rect(ScreenModel&, const CellRect&) override {
+      throw std::runtime_error("boom");
+    }
     void refresh_cursor(ScreenModel&, const CursorState&, const CursorState&) override {}
   } thrower;
   std::vector<std::string> shown;
   for (ScreenFlavour flavour : {ScreenFlavour::Window, ScreenFlavour::Console}) {
     ScreenModel m(10, 3, flavour);
     m.set_renderer(&thrower);
-    m.set_failure_reporter(
-        [&](const std::string& caption, const std::string& text) { shown.push_back(caption + "|" + text); });
+    m.set_failure_reporter([&](const std::string& caption, const std::string& text) {
+      shown.push_back(caption + "|" + text);
+    });
     m.goto_xy_cur(4, 1);
     print(m, "x");
     const CellRect before = m.dirty_rect();

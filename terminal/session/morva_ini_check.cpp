@@ -24,18 +24,12 @@ MorvaIni LoadMorvaIni(const std::string& path) {
       result.ini = platform::IniFile::Parse(content);
       reason = ContentProblem(content, result.ini);
       break;
-    case platform::ReadStatus::Missing:
-      reason = "файл не найден";
-      break;
-    case platform::ReadStatus::Directory:
-      reason = "это папка";
-      break;
+    case platform::ReadStatus::Missing: reason = "файл не найден"; break;
+    case platform::ReadStatus::Directory: reason = "это папка"; break;
     case platform::ReadStatus::TooLarge:
       reason = "он больше " + std::to_string(platform::kMaxConfigFileBytes / (1024 * 1024)) + " МБ";
       break;
-    case platform::ReadStatus::Unreadable:
-      reason = "его нельзя прочитать";
-      break;
+    case platform::ReadStatus::Unreadable: reason = "его нельзя прочитать"; break;
   }
   if (!reason.empty()) {
     result.ini = platform::IniFile();

@@ -10,8 +10,7 @@ namespace {
 constexpr char kMain[] = "main";
 constexpr std::size_t kText255 = 255;
 
-bool Flag(const platform::IniFile& ini, std::string_view section, std::string_view key,
-          long def) {
+bool Flag(const platform::IniFile& ini, std::string_view section, std::string_view key, long def) {
   return ini.ReadInteger(section, key, def) != 0;
 }
 
@@ -79,7 +78,8 @@ void ReadMainSettings(const platform::IniFile& ini, SessionSettings& s) {
 }
 
 void ReadExecString(const platform::IniFile& ini, SessionSettings& s) {
-  if (s.startScript.empty()) s.startScript = ini.ReadAnsi("MAIN", "Exec_string", "", kStartScriptMax);
+  if (s.startScript.empty())
+    s.startScript = ini.ReadAnsi("MAIN", "Exec_string", "", kStartScriptMax);
 }
 
 DorneSettings ReadDorneSettings(const platform::IniFile& ini) {

@@ -50,17 +50,17 @@ const std::vector<StartAction>& BuiltInStartActions();
 
 // Sections PLINK and PLINK_ACTION.
 struct PlinkSettings {
-  std::string server;       // address of the SSH server
-  long port = 0;            // SSH port; 0: ask
-  long telnetPort = 0;      // host's Telnet port behind the tunnel; 0: ask
-  std::string execString;   // start-script template with %login% and %pass% (1251)
-  std::string login;        // UTF-8
-  std::string pass;         // UTF-8
-  long frLocalPort = 5001;  // first local forwarding port tried
-  bool defActs = true;      // offer the built-in start actions
-  std::string hostKey;      // HOSTKEY: expected host key fingerprint for plink
+  std::string server;                // address of the SSH server
+  long port = 0;                     // SSH port; 0: ask
+  long telnetPort = 0;               // host's Telnet port behind the tunnel; 0: ask
+  std::string execString;            // start-script template with %login% and %pass% (1251)
+  std::string login;                 // UTF-8
+  std::string pass;                  // UTF-8
+  long frLocalPort = 5001;           // first local forwarding port tried
+  bool defActs = true;               // offer the built-in start actions
+  std::string hostKey;               // HOSTKEY: expected host key fingerprint for plink
   std::vector<StartAction> actions;  // ACTN<i>/ACT<i>, i = 1..ACT_COUNT
-  long actDef = 0;          // the i whose action is preselected
+  long actDef = 0;                   // the i whose action is preselected
 };
 
 struct SessionSettings {

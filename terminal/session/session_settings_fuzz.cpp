@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AtMostCharacters(s.morvaTitle, 255);
 
   const terminal::session::DorneSettings d = terminal::session::ReadDorneSettings(ini);
-  for (const std::string* nine : {&d.serverType, &d.version, &d.reconnectTimeout, &d.aliveTime,
-                                  &d.bufferLen})
+  for (const std::string* nine :
+       {&d.serverType, &d.version, &d.reconnectTimeout, &d.aliveTime, &d.bufferLen})
     AtMost(*nine, 9);
   for (const std::string* long254 : {&d.nameSpace, &d.password, &d.startProgram})
     AtMost(*long254, 254);

@@ -87,7 +87,7 @@ TEST(ReadMainSettings, ReadsEveryKeyAndCutsLongTexts) {
   EXPECT_EQ(s.reconnectTimeout, 7);
   EXPECT_EQ(s.port, 2300);
   EXPECT_EQ(s.server, "192.168.100.200.and");  // 19 characters
-  EXPECT_EQ(s.endPageEsc, "");  // present but empty
+  EXPECT_EQ(s.endPageEsc, "");                 // present but empty
   EXPECT_EQ(s.logFile, "/tmp/morva.log");
   EXPECT_EQ(s.kolTr, 2);
   EXPECT_TRUE(s.showSocketError);

@@ -3,11 +3,11 @@
 // loopback sockets.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace terminal::session {
 

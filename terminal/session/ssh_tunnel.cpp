@@ -100,8 +100,12 @@ LocalPortReservation::LocalPortReservation(int firstPort) : port_(firstPort) {
 }
 
 std::vector<std::string> PlinkArguments(const SshParameters& p, const std::string& pwfile) {
-  std::vector<std::string> args = {"-P", std::to_string(p.sshPort), "-ssh", "-2", "-C",
-                                   "-l", p.login, "-pwfile", pwfile, "-batch", "-N"};
+  std::vector<std::string> args = {"-P",    std::to_string(p.sshPort),
+                                   "-ssh",  "-2",
+                                   "-C",    "-l",
+                                   p.login, "-pwfile",
+                                   pwfile,  "-batch",
+                                   "-N"};
   if (!p.hostKey.empty()) {
     args.push_back("-hostkey");
     args.push_back(p.hostKey);

@@ -45,7 +45,7 @@ class LocalPortReservation {
 };
 
 struct SshParameters {
-  std::string address;   // SSH server
+  std::string address;  // SSH server
   int sshPort = 22;
   int telnetPort = 23;   // host's Telnet port at the far end
   std::string login;     // UTF-8
@@ -71,10 +71,10 @@ class SshTunnel {
   static constexpr std::chrono::seconds kOpenDeadline{20};
 
   enum class Outcome {
-    Open,        // the local port accepts connections through the tunnel
-    NotFound,    // no plink program
-    Ended,       // plink ended before the port opened (see error())
-    TimedOut,    // the port did not open in time; plink keeps running
+    Open,      // the local port accepts connections through the tunnel
+    NotFound,  // no plink program
+    Ended,     // plink ended before the port opened (see error())
+    TimedOut,  // the port did not open in time; plink keeps running
   };
 
   SshTunnel() = default;

@@ -46,8 +46,8 @@ TEST(PlinkArguments, CarryNoPasswordAndNeverPrompt) {
   p.localPort = 5001;
   const auto args = PlinkArguments(p, "/tmp/pw");
   EXPECT_EQ(args, (std::vector<std::string>{"-P", "2222", "-ssh", "-2", "-C", "-l", "ivan",
-                                            "-pwfile", "/tmp/pw", "-batch", "-N", "10.0.0.5",
-                                            "-L", "5001:127.0.0.1:23"}));
+                                            "-pwfile", "/tmp/pw", "-batch", "-N", "10.0.0.5", "-L",
+                                            "5001:127.0.0.1:23"}));
   p.hostKey = "SHA256:abc";
   const auto keyed = PlinkArguments(p, "/tmp/pw");
   const auto at = std::find(keyed.begin(), keyed.end(), "-hostkey");
@@ -62,7 +62,7 @@ TEST(BuildSshStartScript, FillsLoginAndPasswordThenAddsTheAction) {
   } cases[] = {
       {"~rlogin:~w%login%`~rword:~w%pass%`", "~rlogin:~wivan`~rword:~wsecret`~wd ^%xa`"},
       {"~w%pass%`~w%login%`", "~wsecret`~wivan`~wd ^%xa`"},  // either order
-      {"~w%login%`", "~wivan`~wd ^%xa`"},                     // no password place
+      {"~w%login%`", "~wivan`~wd ^%xa`"},                    // no password place
       {"", "~wd ^%xa`"},
       {"%login%%login%", "ivan%login%~wd ^%xa`"},  // the first one only
   };
@@ -159,7 +159,8 @@ class SshPathTest : public ::testing::Test {
 };
 
 TEST_F(SshPathTest, ReachesTheHostThroughPlinkWithoutShowingThePassword) {
-  testhost::ScriptedHost host(testhost::Script().Send("login:").Expect("go").Send("done").WaitClosed());
+  testhost::ScriptedHost host(
+      testhost::Script().Send("login:").Expect("go").Send("done").WaitClosed());
   pid_t plinkPid = -1;
   {
     SessionStartUp s(frontEnd, {Ini(host.port(), password, sshd->fingerprint())});
@@ -172,8 +173,8 @@ TEST_F(SshPathTest, ReachesTheHostThroughPlinkWithoutShowingThePassword) {
               "Morvex 5.4 to 127.0.0.1:" + std::to_string(s.settings().port));
 
     // The start script: the template filled, then the first built-in action.
-    EXPECT_EQ(s.settings().startScript, "~rlogin:~whalden-test`~rPassword:~w" + password +
-                                            "`~wd ^%xa`");
+    EXPECT_EQ(s.settings().startScript,
+              "~rlogin:~whalden-test`~rPassword:~w" + password + "`~wd ^%xa`");
 
     char buf[64];
     std::size_t n = 0;
@@ -206,16 +207,17 @@ TEST_F(SshPathTest, ReachesTheHostThroughPlinkWithoutShowingThePassword) {
 
 TEST_F(SshPathTest, TheConnectDialogSuppliesWhatIsMissing) {
   testhost::ScriptedHost host(testhost::Script().Send("hi").WaitClosed());
-  SessionStartUp s(frontEnd, {Ini(host.port(), "", sshd->fingerprint(),
-                           "[PLINK_ACTION]\nACT_COUNT=1\nACTN1=Склад\nACT1=~wsklad`\nACT_DEF=1\n")});
+  SessionStartUp s(frontEnd,
+                   {Ini(host.port(), "", sshd->fingerprint(),
+                        "[PLINK_ACTION]\nACT_COUNT=1\nACTN1=Склад\nACT1=~wsklad`\nACT_DEF=1\n")});
   ConnectDialog::Fields fields{"127.0.0.1", tests::kTestAccount, password,
                                std::to_string(sshd->port()), std::to_string(host.port())};
   frontEnd.QueueConnect({{fields, std::nullopt, false}});
   ASSERT_TRUE(s.StartUp()) << FailureText();
   EXPECT_EQ(frontEnd.connectDialogs(), 1);
-  EXPECT_TRUE(s.settings().startScript.size() >= 8 &&
-              s.settings().startScript.compare(s.settings().startScript.size() - 8, 8,
-                                               "~wsklad`") == 0)
+  EXPECT_TRUE(
+      s.settings().startScript.size() >= 8 &&
+      s.settings().startScript.compare(s.settings().startScript.size() - 8, 8, "~wsklad`") == 0)
       << s.settings().startScript;
   char buf[16];
   std::size_t n = 0;
@@ -238,8 +240,8 @@ TEST_F(SshPathTest, AWrongPasswordFailsWithPlinksReason) {
 
 TEST_F(SshPathTest, AHostKeyThatDoesNotMatchIsRefused) {
   testhost::ScriptedHost host(testhost::Script().WaitClosed());
-  SessionStartUp s(frontEnd, {Ini(host.port(), password,
-                           "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")});
+  SessionStartUp s(
+      frontEnd, {Ini(host.port(), password, "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")});
   EXPECT_FALSE(s.StartUp());
   EXPECT_NE(FailureText().find("Host key not in manually configured list"), std::string::npos)
       << FailureText();

@@ -28,7 +28,8 @@ std::string Ansi(const std::string& utf8) {
 
 }  // namespace
 
-SessionStartUp::SessionStartUp(FrontEnd& frontEnd, std::vector<std::string> args, ProgramIdentity identity)
+SessionStartUp::SessionStartUp(FrontEnd& frontEnd, std::vector<std::string> args,
+                               ProgramIdentity identity)
     : frontEnd_(frontEnd),
       args_(std::move(args)),
       identity_(std::move(identity)),
@@ -75,8 +76,9 @@ bool SessionStartUp::StartUp() {
   settings_.processId = static_cast<int>(::getpid());
   const std::vector<std::string> places =
       IniPlaces(args_, settings_.workingDir, platform::ConfigHome(), platform::SystemSettingsDir());
-  const auto found = std::find_if(places.begin(), places.end(),
-                                  [](const std::string& p) { return platform::ProbeLocalFile(p) == '2'; });
+  const auto found = std::find_if(places.begin(), places.end(), [](const std::string& p) {
+    return platform::ProbeLocalFile(p) == '2';
+  });
   if (found == places.end()) {
     // Every path looked for, so that the user knows where to put the file.
     std::string text = transport_.SocketErrorText(kErrorNoIni);
@@ -163,8 +165,7 @@ bool SessionStartUp::RunSshPath(const platform::IniFile& ini) {
       // The connect below fails and its message carries plink's reason.
       transport_.SetConnectFailureDetail(tunnel_.error());
       break;
-    case SshTunnel::Outcome::Open:
-      break;
+    case SshTunnel::Outcome::Open: break;
   }
   settings_.viaSsh = true;
   settings_.server = "127.0.0.1";

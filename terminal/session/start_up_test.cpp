@@ -46,8 +46,9 @@ class StartUpTest : public ::testing::Test {
 TEST_F(StartUpTest, AMissingIniEndsTheProgramWithItsMessageAndPath) {
   auto s = Make({dir.File("absent.ini")});
   EXPECT_FALSE(s->StartUp());
-  EXPECT_EQ(frontEnd.messages(), (std::vector<Message>{{"Не найден INI файл!\n" + dir.File("absent.ini"),
-                                                        "Morvex Error"}}));
+  EXPECT_EQ(
+      frontEnd.messages(),
+      (std::vector<Message>{{"Не найден INI файл!\n" + dir.File("absent.ini"), "Morvex Error"}}));
   EXPECT_EQ(frontEnd.closeMark(), kCloseWithoutAsking);
   EXPECT_TRUE(frontEnd.titles().empty());
 }
@@ -68,7 +69,11 @@ TEST_F(StartUpTest, AnUnusableIniEndsTheProgramWithTheReason) {
       {dir.path() + "/folder.ini", "это папка"},
       {WriteIni("", "empty.ini"), "файл пуст"},
       {WriteIni(" \r\n\n", "blank.ini"), "файл пуст"},
-      {WriteIni(std::string("\x7f" "ELF\0\0[main]", 10), "binary.ini"), "это не текстовый файл"},
+      {WriteIni(std::string("\x7f"
+                            "ELF\0\0[main]",
+                            10),
+                "binary.ini"),
+       "это не текстовый файл"},
       {WriteIni("[other]\nx=1\n", "nomain.ini"), "в нём нет раздела [main]"},
       {big, "он больше 1 МБ"},
       {"/dev/zero", "он больше 1 МБ"},
@@ -134,8 +139,8 @@ TEST_F(StartUpTest, PausesBeforeConnectingUnlessTheSplashWasShown) {
     SplashFrontEnd splashFront;
     splashFront.shown = c.splash;
     SessionStartUp s(splashFront,
-              {WriteIni("[main]\nSERVER=127.0.0.1\nPORT=" + std::to_string(host.port()) +
-                        "\nNO_DALAY=" + (c.noDelay ? "1" : "0") + "\n")});
+                     {WriteIni("[main]\nSERVER=127.0.0.1\nPORT=" + std::to_string(host.port()) +
+                               "\nNO_DALAY=" + (c.noDelay ? "1" : "0") + "\n")});
     pauses.clear();
     s.SetSleep([this](int ms) { pauses.push_back(ms); });
     ASSERT_TRUE(s.StartUp());
@@ -225,8 +230,9 @@ TEST_F(StartUpTest, CancellingTheConnectDialogEndsWithoutConnecting) {
 TEST_F(StartUpTest, AMissingPlinkEndsTheProgramWithItsMessage) {
   tests::TempDir emptyBin;
   tests::ScopedEnv path("PATH", emptyBin.path());
-  auto s = Make({WriteIni("[main]\nPLINK_CONN=1\n[PLINK]\nSERVER=10.0.0.1\nPORT=22\n"
-                          "TELNET_PORT=23\nlogin=ivan\npass=secret\n")});
+  auto s =
+      Make({WriteIni("[main]\nPLINK_CONN=1\n[PLINK]\nSERVER=10.0.0.1\nPORT=22\n"
+                     "TELNET_PORT=23\nlogin=ivan\npass=secret\n")});
   EXPECT_FALSE(s->StartUp());
   EXPECT_EQ(frontEnd.connectDialogs(), 0);  // every value was configured
   EXPECT_EQ(frontEnd.messages(),
@@ -256,10 +262,11 @@ TEST_F(StartUpTest, OnlyAUsersCloseAsksFirst) {
 
 TEST_F(StartUpTest, TheConsoleProfileHasNoTunnelAndNoSessionServer) {
   testhost::ScriptedHost host(Script().Send("hi").WaitClosed());
-  SessionStartUp s(frontEnd,
-            {WriteIni("[main]\nSERVER_TYPE=3\nPLINK_CONN=1\nNO_DALAY=1\nSERVER=127.0.0.1\nPORT=" +
-                      std::to_string(host.port()) + "\n")},
-            ProgramIdentity{"Morva", "3.14", "Morva Error", false, false});
+  SessionStartUp s(
+      frontEnd,
+      {WriteIni("[main]\nSERVER_TYPE=3\nPLINK_CONN=1\nNO_DALAY=1\nSERVER=127.0.0.1\nPORT=" +
+                std::to_string(host.port()) + "\n")},
+      ProgramIdentity{"Morva", "3.14", "Morva Error", false, false});
   ASSERT_TRUE(s.StartUp());
   EXPECT_EQ(frontEnd.connectDialogs(), 0);
   EXPECT_EQ(s.settings().serverType, kServerTelnet);
@@ -267,10 +274,11 @@ TEST_F(StartUpTest, TheConsoleProfileHasNoTunnelAndNoSessionServer) {
   // The console terminal's configuration errors carry its own caption.
   HeadlessFrontEnd missing;
   SessionStartUp absent(missing, {dir.File("absent.ini")},
-                 ProgramIdentity{"Morva", "3.14", "Morva Error", false, false});
+                        ProgramIdentity{"Morva", "3.14", "Morva Error", false, false});
   EXPECT_FALSE(absent.StartUp());
-  EXPECT_EQ(missing.messages(), (std::vector<Message>{
-                                    {"Не найден INI файл!\n" + dir.File("absent.ini"), "Morva Error"}}));
+  EXPECT_EQ(
+      missing.messages(),
+      (std::vector<Message>{{"Не найден INI файл!\n" + dir.File("absent.ini"), "Morva Error"}}));
   char buf[8];
   std::size_t n = 0;
   ASSERT_TRUE(s.transport().ReceiveBlock(buf, sizeof buf, n));

@@ -70,8 +70,8 @@ class TelnetServerTest : public ::testing::Test {
 TEST_F(TelnetServerTest, ConnectPlainReachesBusyboxTelnetd) {
   const std::string script = LoginScript();
   ASSERT_TRUE(Start([&](int p) {
-    return std::vector<std::string>{"busybox", "telnetd", "-F", "-b",
-                                    "127.0.0.1:" + std::to_string(p), "-l", script};
+    return std::vector<std::string>{
+        "busybox", "telnetd", "-F", "-b", "127.0.0.1:" + std::to_string(p), "-l", script};
   })) << server->Output();
   Transport t(settings, frontEnd, log);
   t.SetServer("127.0.0.1", port);

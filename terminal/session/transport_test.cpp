@@ -168,9 +168,9 @@ TEST_F(TransportTest, TheConnectFailureSaysWhy) {
   const std::string first = "Ошибка при попытке подключения к серверу ";
   tests::RefusingPort refusing;
   ASSERT_TRUE(refusing.held());
-  EXPECT_EQ(shown(sockets, "127.0.0.1", refusing.port()),
-            first + "127.0.0.1 !\nПорт " + std::to_string(refusing.port()) +
-                ": в подключении отказано");
+  EXPECT_EQ(
+      shown(sockets, "127.0.0.1", refusing.port()),
+      first + "127.0.0.1 !\nПорт " + std::to_string(refusing.port()) + ": в подключении отказано");
   EXPECT_EQ(
       shown(sockets, "halden.example", 23),
       first + "halden.example !\nАдрес сервера должен быть записан четырьмя числами через точку");

@@ -209,15 +209,19 @@ class PageConnection final : public PageLink, public std::enable_shared_from_thi
     if (writing_ || failed_ || !ws_.is_open()) return;
     if (queue_.empty() && framesDue_ && !awaitingDrawn_ && session_ && !closing_) {
       framesDue_ = false;
-      std::string frame = session_->TakeFrame();
-      if (!frame.empty()) {
+      std::vector<std::string> messages = session_->TakeFrame();
+      if (!messages.empty()) {
+        const std::string& frame = messages.back();
         lastFrame_ = std::uint32_t(static_cast<unsigned char>(frame[1])) |
                      std::uint32_t(static_cast<unsigned char>(frame[2])) << 8 |
                      std::uint32_t(static_cast<unsigned char>(frame[3])) << 16 |
                      std::uint32_t(static_cast<unsigned char>(frame[4])) << 24;
         awaitingDrawn_ = true;
-        queued_ += frame.size();
-        queue_.emplace_back(true, std::move(frame));
+        // The pictures the frame shows go first.
+        for (std::string& m : messages) {
+          queued_ += m.size();
+          queue_.emplace_back(true, std::move(m));
+        }
       }
     }
     if (queue_.empty()) {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "terminal/screen/input/key_table.h"
+#include "terminal/web/screen_frame.h"
 #include "terminal/web/testing/page_client.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
@@ -189,6 +193,29 @@ TEST_F(GatewayTest, ReloadReattachesToTheSameHostSession) {
   EXPECT_TRUE(host_.peer().Expect("z", 10s));
 }
 
+// "Применить новый размер окна": the grid takes the page's size, the page
+// gets it whole, and in extended mode the host hears of it as from morvex.
+TEST_F(GatewayTest, AppliedWindowSizeResizesTheGridAndTellsTheHost) {
+  StartGateway();
+  auto page = Page();
+  ASSERT_TRUE(Shows(*page, 0, "Hello"));
+  testhost::Peer& host = host_.peer();
+  host.Send(std::string("\0\x01", 2));
+  const std::string resize = std::string{char(kMsgResize), 100, 0, 30, 0};
+  bool told = false;
+  // Sent again until the host's command 1 has been taken.
+  for (int attempt = 0; attempt < 50 && !told; ++attempt) {
+    page->Send(resize);
+    if (attempt == 0) {
+      ASSERT_TRUE(page->WaitFor([&] { return page->screen().cols() == 100; }));
+    }
+    told = host.Expect("-9\x1b", attempt == 0 ? 2s : 200ms);
+    if (!told) page->Send(std::string{char(kMsgResize), 80, 0, 25, 0});
+  }
+  EXPECT_TRUE(told);
+  EXPECT_EQ(page->screen().rows(), 30);
+}
+
 TEST_F(GatewayTest, UnknownTokenGetsANewSession) {
   StartGateway();
   auto page = Page(std::string(64, 'a'));
@@ -210,6 +237,11 @@ TEST_F(GatewayTest, SessionEndsAfterTheGraceTime) {
   }
   testhost::Peer& host = host_.peer();
   EXPECT_TRUE(host.WaitClosed(20s));
+  // Nothing of the ended session stays on the gateway: its folder goes.
+  const std::string folder = dir_.File("state") + "/sessions/1";
+  for (int i = 0; i < 400 && ::access(folder.c_str(), F_OK) == 0; ++i)
+    std::this_thread::sleep_for(25ms);
+  EXPECT_NE(::access(folder.c_str(), F_OK), 0) << folder;
   auto later = Page(token);
   ASSERT_TRUE(Shows(*later, 0, "Hello"));
   EXPECT_NE(later->token(), token);
@@ -267,6 +299,43 @@ TEST_F(GatewayTest, MalformedPageMessageEndsOnlyTheConnection) {
   auto again = Page(token);
   EXPECT_TRUE(Shows(*again, 0, "Hello"));
   EXPECT_EQ(again->token(), token);
+}
+
+// The host's local files land in the session's own folder, whatever name
+// it sends: '..' and absolute paths never leave it.
+TEST(GatewayFiles, HostFilesStayInTheSessionsFolder) {
+  tests::TempDir dir;
+  tests::ScopedEnv env("XDG_RUNTIME_DIR", dir.path());
+  env.Set("VESTREL_REGISTRY", dir.File("registry.sqlite"));
+  env.Set("CUPS_SERVER", dir.File("no-cups.sock"));
+  const std::string escape = dir.File("escaped.txt");
+  // Extended mode, then open for writing, write a line, close; twice.
+  auto write = [](const std::string& name, const std::string& text) {
+    return std::string("\0\x29W", 3) + name + std::string(1, '\0') + std::string("\0\x2b", 2) +
+           text + std::string(1, '\0') + std::string("\0\x2c", 2);
+  };
+  GreetingHost host(std::string("\0\x01", 2) + write("..\\..\\..\\escaped.txt", "one") +
+                    write(escape, "two") + "done");
+  std::ofstream(dir.File("Morva.ini"))
+      << "[main]\nSERVER=127.0.0.1\nPORT=" << host.port() << "\nSERVER_TYPE=1\nNO_DALAY=1\n";
+  GatewayConfig config;
+  config.port = 0;
+  config.iniPath = dir.File("Morva.ini");
+  config.stateFolder = dir.File("state");
+  Gateway gateway(config);
+  gateway.Start();
+  PageClient page(gateway.port(), "", "http://127.0.0.1:" + std::to_string(gateway.port()));
+  ASSERT_TRUE(page.WaitFor([&] { return page.RowText(0).find("done") != std::string::npos; }));
+  const std::string files = dir.File("state") + "/sessions/1/files/";
+  EXPECT_EQ(tests::ReadFile(files + "escaped.txt"), "one");
+  // The file the host wrote and closed went to the page to be saved.
+  ASSERT_TRUE(page.WaitFor([&] { return !page.others().empty(); }));
+  const std::string header{char(kFrameFile), 11, 0};
+  EXPECT_EQ(page.others()[0], header + "escaped.txtone");
+  // An absolute name means the same path beneath the folder, whose folders
+  // the host has not made: nothing is written, least of all outside.
+  EXPECT_FALSE(std::ifstream(files + escape.substr(1)).good());
+  EXPECT_FALSE(std::ifstream(escape).good());
 }
 
 TEST(OriginAllowed, SameOriginOrListed) {

@@ -9,6 +9,7 @@
 
 #include "platform/info_options.h"
 #include "terminal/web/gateway_options.h"
+#include "terminal/web/printing/pdf_page_printer.h"
 
 int main(int argc, char** argv) {
   if (platform::AnswerInfoOption(argc, argv, "morvex-web", HALDEN_VERSION,
@@ -24,12 +25,12 @@ int main(int argc, char** argv) {
   }
   // SIGINT and SIGTERM end the gateway from a thread of its own; a page
   // that went away must not end it through SIGPIPE.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  sigaddset(&blocked, SIGTERM);
+  sigaddset(&blocked, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
   try {
     terminal::web::Gateway gateway(config);
     gateway.Start();
@@ -51,5 +52,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "morvex-web: %s\n", e.what());
     return 1;
   }
+  terminal::web::ReleasePrintingCaches();
   return 0;
 }

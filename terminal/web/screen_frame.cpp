@@ -59,8 +59,8 @@ void ScreenFrameWriter::AppendCell(const FCHAR_INFO& c) {
   put_u16(ops_, ch > 0xFFFF ? 0xFFFD : unsigned(ch));
   put_u16(ops_, c.Attr);
   const bool lines = c.LineLeft || c.LineTop || c.LineRight || c.LineBottom || c.LineFill;
-  const std::uint32_t picture = c.Picture.empty() || !pictures_ ? 0 : pictures_(c.Picture);
-  const std::uint32_t back = c.BackPicture.empty() || !pictures_ ? 0 : pictures_(c.BackPicture);
+  const std::uint32_t picture = c.Picture.empty() || !pictures_ ? 0 : pictures_(c, false);
+  const std::uint32_t back = c.BackPicture.empty() || !pictures_ ? 0 : pictures_(c, true);
   put_u8(ops_, (lines ? kPartLines : 0) | (picture ? kPartPicture : 0) | (back ? kPartBack : 0));
   if (lines) {
     put_u8(ops_, unsigned(c.LineLeft));
@@ -87,7 +87,7 @@ void ScreenFrameWriter::AppendCell(const FCHAR_INFO& c) {
   if (back) {
     put_u32(ops_, back);
     put_u8(ops_, unsigned(c.BackPicturePlace));
-    put_u8(ops_, unsigned(c.BackPictureTransparency));
+    put_u16(ops_, c.BackPictureAttr);
   }
 }
 

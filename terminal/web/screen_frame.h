@@ -11,7 +11,7 @@
 //        parts & kPartLines:   u8 left, top, right, bottom, u32 colour, u8 fill, u32 fill colour
 //        parts & kPartPicture: u32 picture id, u8 store, u16 width, height, col, row,
 //                              u8 stretch, u8 transparency, u8 halign, u8 valign, u8 fit
-//        parts & kPartBack:    u32 picture id, u8 place, u8 transparency
+//        parts & kPartBack:    u32 picture id, u8 place, u16 attribute
 //   kOpEnd, then the cursor: u16 x, u16 y, u8 visible, u8 size
 // A frame with kFlagWhole holds every cell of the screen: the page drops
 // what it had.
@@ -30,6 +30,9 @@ constexpr std::uint8_t kFrameScreen = 1;
 constexpr std::uint8_t kFramePicture = 2;
 // A document for the page: u8 kind, u16 n, n bytes of title (UTF-8), the PDF.
 constexpr std::uint8_t kFrameDocument = 3;
+// A file the host wrote, for the page to save: as kFrameDocument, with the
+// file's name for the title.
+constexpr std::uint8_t kFrameFile = 4;
 
 constexpr std::uint8_t kFlagWhole = 1;
 
@@ -47,9 +50,10 @@ char32_t cell_character(const terminal::screen::FCHAR_INFO& cell);
 // The 16 colours of the attributes as the page takes them: "rrggbb,...".
 std::string palette_text();
 
-// Gives the id under which a picture's name was (or is now) sent to the
-// page; 0 for no picture.
-using PictureIds = std::function<std::uint32_t(const terminal::screen::CellText& name)>;
+// Gives the id under which a cell's picture (`back`: its background
+// picture) was, or is now, sent to the page; 0 for none.
+using PictureIds =
+    std::function<std::uint32_t(const terminal::screen::FCHAR_INFO& cell, bool back)>;
 
 // The screen model's renderer for the page: each EndScrOut appends its
 // scrolls and changed cells to the pending operations, which TakeFrame

@@ -66,7 +66,7 @@ bool ScreenFrameReader::Apply(std::string_view frame) {
         }
         if (parts & kPartBack) {
           c.back = in.u32();
-          in.bytes(2);
+          in.bytes(3);
         }
         if (!in.ok()) return false;
         at(x + i, y) = c;

@@ -98,7 +98,9 @@ class FrameCase : public ::testing::TestWithParam<FileCase> {};
 TEST_P(FrameCase, PageShowsTheModel) {
   const FileCase& c = GetParam();
   const bool cellTransfer = c.file == CELL_TRANSFER_CASES;
-  ScreenFrameWriter writer([](const terminal::screen::CellText& name) { return name.id(); });
+  ScreenFrameWriter writer([](const FCHAR_INFO& cell, bool back) {
+    return back ? cell.BackPicture.id() : cell.Picture.id();
+  });
   terminal::session::InterpreterFixture::Options options;
   options.renderer = &writer;
   options.extended = cellTransfer;

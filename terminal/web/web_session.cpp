@@ -1,8 +1,11 @@
 #include "terminal/web/web_session.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +13,7 @@
 #include "print/style/print_styles.h"
 #include "print/style/style_layout.h"
 #include "terminal/print/host_outputs.h"
+#include "terminal/session/reader/picture_commands.h"
 #include "terminal/session/reconnect_dialog.h"
 #include "terminal/web/browser_keys.h"
 #include "terminal/web/json_text.h"
@@ -83,7 +87,15 @@ WebSession::WebSession(WebSessionConfig config)
       outputs_(std::make_unique<terminal::core::TerminalOutputs>(
           store_, static_cast<terminal::session::FrontEnd&>(*this), printer_,
           ::print::TerminalVariant::Gui(), "Morvex")),
+      pictures_([this] { Send(JsonObject("mode").flag("projectList", true).str()); }),
+      frames_([this](const terminal::screen::FCHAR_INFO& c, bool back) {
+        return back ? pictures_.PictureFor(c.BackPicture, -1, c.BackPictureTransparency,
+                                           outgoingPictures_)
+                    : pictures_.PictureFor(c.Picture, c.PictureStore, c.PictureTransparency,
+                                           outgoingPictures_);
+      }),
       input_(core_.screen(), *this, *this) {
+  terminal::session::RegisterPictureCommands(core_.commands(), pictures_);
   // After a reconnect the host is no longer busy and every output closes.
   session_.transport().SetAfterReconnect([this] { outputs_->CloseAll(core_); });
   input_.set_cell_size(1, 1);
@@ -100,6 +112,10 @@ WebSession::~WebSession() {
   End();
   Join();
   core_.screen().set_renderer(nullptr);
+  // Nothing of the session stays on the gateway: its settings store, its
+  // prints and the host's files go with it.
+  std::error_code ignored;
+  std::filesystem::remove_all(config_.folder, ignored);
 }
 
 void WebSession::Join() {
@@ -201,6 +217,18 @@ void WebSession::OpenOutputs() {
   outputs_->Open(
       core_, session_, std::move(pages), [](const std::function<void()>& call) { call(); },
       [this](terminal::print::HostOutputsSetup& setup) {
+        // The host's files and previews stay in the session's own folder:
+        // no other session, and nothing else on the gateway, is reached
+        // through a name the host sends.
+        const std::string files = config_.folder + "/files";
+        ::mkdir(files.c_str(), 0700);
+        setup.SetPathMapper(platform::HostPathMapper::Confined(files));
+        setup.SetPreviewFolder(config_.folder);
+        // A file the host wrote goes to the page to be saved.
+        setup.SetWrittenFileClosed([this](const std::string& path) {
+          const std::size_t slash = path.rfind('/');
+          SendFile(kFrameFile, path, path.substr(slash + 1), false);
+        });
         setup.SetPrinterSelection(
             [this](const std::string& title) { return SelectPrintJob(title); });
         setup.SetStartPreview([this](const std::string& name) { return ShowPreview(name); });
@@ -285,14 +313,25 @@ bool WebSession::ShowPreview(const std::string& previewName) {
 }
 
 void WebSession::SendDocument(const std::string& path, const std::string& title) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(path.c_str());
-  if (bytes.empty() || bytes.size() > kMaxDocument) return;
-  // kind, u16 title length, the title (UTF-8), the PDF.
+  SendFile(kFrameDocument, path, title, true);
+}
+
+void WebSession::SendFile(std::uint8_t kind, const std::string& path, const std::string& title,
+                          bool remove) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  std::string bytes;
+  if (size >= 0 && size <= std::streamoff(kMaxDocument)) {
+    bytes.resize(std::size_t(size));
+    in.seekg(0);
+    in.read(bytes.data(), size);
+  }
+  if (remove) std::remove(path.c_str());
+  if (size < 0 || size > std::streamoff(kMaxDocument) || !in) return;
+  // kind, u16 title length, the title (UTF-8), the bytes.
   const std::string name = title.substr(0, 200);
   std::string message;
-  message += char(kFrameDocument);
+  message += char(kind);
   message += char(name.size() & 0xFF);
   message += char(name.size() >> 8);
   message += name;
@@ -314,6 +353,8 @@ void WebSession::Attach(std::shared_ptr<PageLink> page) {
     {
       std::lock_guard<terminal::screen::ScreenLock> lock(core_.screen().screen_lock());
       frames_.RequestWhole();
+      pictures_.PageChanged();
+      outgoingPictures_.clear();
     }
     if (!title_.empty()) page->SendText(JsonObject("title").text("text", title_).str());
     page->SendText(JsonObject("mode").flag("emulation", emulation_.load()).str());
@@ -349,13 +390,23 @@ void WebSession::NotifyFrames() {
   if (page) page->FramesDue();
 }
 
-std::string WebSession::TakeFrame() {
+std::vector<std::string> WebSession::TakeFrame() {
   terminal::screen::ScreenModel& screen = core_.screen();
   std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
   // A frozen display (command 95) keeps its changes until it thaws.
   if (!core_.state().DisplayFrozen.load()) screen.EndScrOut();
   if (!frames_.HasChanges()) return {};
-  return frames_.TakeFrame(screen);
+  std::string frame = frames_.TakeFrame(screen);
+  // kFramePicture, u32 id, the PNG.
+  std::vector<std::string> out;
+  for (auto& [id, png] : outgoingPictures_) {
+    std::string m(1, char(kFramePicture));
+    for (int i = 0; i < 4; ++i) m += char(id >> (8 * i) & 0xFF);
+    out.push_back(m + png);
+  }
+  outgoingPictures_.clear();
+  out.push_back(std::move(frame));
+  return out;
 }
 
 void WebSession::HandleMessage(const PageMessage& message) {
@@ -422,15 +473,21 @@ void WebSession::HandleMenu(MenuItem item) {
   }
 }
 
-// "Применить новый размер окна": the grid takes the page's size.
+// "Применить новый размер окна": the grid takes the page's size, drawn
+// whole; in extended mode the host is told ("-9"), as the window does.
 void WebSession::HandleResize(const ResizeMessage& m) {
+  terminal::session::TImpThread* reader = core_.reader();
   {
     terminal::screen::ScreenModel& screen = core_.screen();
     std::lock_guard<terminal::screen::ScreenLock> lock(screen.screen_lock());
     if (m.cols == screen.screen_cols() && m.rows == screen.screen_rows()) return;
+    if (reader) reader->FlushSuppressed = true;
     screen.resize(m.cols, m.rows);
+    screen.invalidate_rect(0, 0, screen.screen_cols() - 1, screen.screen_rows() - 1);
   }
   NotifyFrames();
+  if (extended_mode()) send_event("-9\x1b");
+  if (reader) reader->FlushSuppressed = false;
 }
 
 void WebSession::HandleAnswer(const AnswerMessage& m) {

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/settings_store.h"
 #include "terminal/core/terminal_core.h"
@@ -30,6 +31,7 @@
 #include "terminal/session/start_up.h"
 #include "terminal/web/page_link.h"
 #include "terminal/web/page_message.h"
+#include "terminal/web/pictures/page_pictures.h"
 #include "terminal/web/printing/browser_printer_device.h"
 #include "terminal/web/screen_frame.h"
 
@@ -73,8 +75,9 @@ class WebSession final : private terminal::session::FrontEnd,
   // queue is full (a page sending faster than the host takes it).
   bool OnPageMessage(PageMessage message);
   static constexpr std::size_t kMaxQueuedMessages = 4096;
-  // The next screen frame for the page, or empty when nothing changed.
-  std::string TakeFrame();
+  // The next screen frame for the page, after the pictures it shows that
+  // the page has not had yet; empty when nothing changed.
+  std::vector<std::string> TakeFrame();
 
   terminal::core::TerminalCore& core() { return core_; }
 
@@ -84,6 +87,8 @@ class WebSession final : private terminal::session::FrontEnd,
   // A finished print or preview as a PDF for the page (now, or when a page
   // attaches).
   void SendDocument(const std::string& path, const std::string& title);
+  // A file for the page (a document, or a file the host wrote), bounded.
+  void SendFile(std::uint8_t kind, const std::string& path, const std::string& title, bool remove);
   bool ShowPreview(const std::string& previewName);
   int SelectPrintJob(const std::string& title);
   void RunInput();
@@ -147,6 +152,8 @@ class WebSession final : private terminal::session::FrontEnd,
   platform::SettingsStore store_;  // the session's own, in its folder
   BrowserPrinterDevice printer_;
   std::unique_ptr<terminal::core::TerminalOutputs> outputs_;
+  PagePictures pictures_;
+  PagePictures::Outgoing outgoingPictures_;  // guarded by screen_lock
   ScreenFrameWriter frames_;
   terminal::screen::TerminalInput input_;
   std::mutex input_mutex_;  // one page message at a time through the input

@@ -16,6 +16,7 @@ const dir = tempDir();
 const env = { VESTREL_REGISTRY: path.join(dir, 'registry.sqlite'), XDG_RUNTIME_DIR: dir,
               CUPS_SERVER: path.join(dir, 'no-cups.sock') };
 const children = [];
+let gatewayUrl = '';
 
 async function startGateway(ini, state) {
   const g = startProgram(gatewayPath, ['--listen', '127.0.0.1:0', '--ini', ini, '--state', state],
@@ -62,6 +63,7 @@ async function demoMenu(browser) {
     try { return (await import('node:fs')).readFileSync(path.join(dir, 'Morva.ini'), 'utf8').includes('PORT='); } catch { return false; }
   });
   const url = await startGateway(path.join(dir, 'Morva.ini'), path.join(dir, 'state'));
+  gatewayUrl = url;
   const page = await browser.newPage();
   await page.setViewport({ width: 900, height: 600 });
   await page.goto(url);
@@ -86,8 +88,10 @@ async function demoMenu(browser) {
   await until('the highlight back on the first item', async () => (await highlightedRow(page)) === first);
   // "Печать счёта", the fourth item: the job's question as a page dialog,
   // then the invoice as a PDF.
-  for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowDown');
-  await until('the highlight on the print item', async () => (await highlightedRow(page)) === first + 3);
+  for (let i = 1; i <= 3; ++i) {
+    await page.keyboard.press('ArrowDown');
+    await until(`the highlight on item ${i + 1}`, async () => (await highlightedRow(page)) === first + i);
+  }
   await page.keyboard.press('Enter');
   await until('the print dialog', async () => page.evaluate(() => !!document.querySelector('dialog[data-kind="printjob"][open]')));
   await page.evaluate(() => [...document.querySelectorAll('dialog[data-kind="printjob"] button')]
@@ -107,6 +111,44 @@ async function demoMenu(browser) {
   assert.match(text, /СЧЁТ № 1284/);
   assert.match(text, /Покупатель: ООО Хлебный дом/);
   assert.equal((text.match(/\f/g) || []).length, 2, 'two pages');
+  await page.close();
+}
+
+// The colour at a pixel of the canvas, in CSS pixels.
+async function pixel(page, x, y) {
+  return page.evaluate((px, py) => {
+    const canvas = document.getElementById('screen');
+    const ratio = canvas.width / canvas.clientWidth;
+    const d = canvas.getContext('2d').getImageData(Math.floor(px * ratio), Math.floor(py * ratio), 1, 1).data;
+    return [d[0], d[1], d[2]];
+  }, x, y);
+}
+
+// "Картинки в экране": the host's pictures decoded on the gateway and drawn
+// in their blocks: the logo fitted and centred in its block (its white
+// disc in the middle, its orange bar across), the wallpaper behind.
+async function pictureScreen(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 900, height: 600 });
+  await page.goto(gatewayUrl);
+  await until('the first frame', async () => (await drawnSequence(page)) > 0);
+  await page.focus('#screen');
+  await page.keyboard.press('Enter');
+  const top = await until('the main menu', async () => (await highlightedRow(page)) + 1) - 1;
+  await page.keyboard.press('ArrowDown');
+  await until('the second item', async () => (await highlightedRow(page)) === top + 1);
+  await page.keyboard.press('ArrowDown');
+  await until('the third item', async () => (await highlightedRow(page)) === top + 2);
+  await page.keyboard.press('Enter');
+  const cell = await page.$eval('#screen', (c) => ({ w: Number(c.dataset.cellWidth), h: Number(c.dataset.cellHeight) }));
+  // The logo's block is cells 28..51 of rows 13..19; its middle.
+  const mx = 40 * cell.w, my = 16.5 * cell.h;
+  await until('the logo\'s white disc', async () => {
+    const [r, g, b] = await pixel(page, mx, my);
+    return r >= 230 && g >= 230 && b >= 230;
+  });
+  const bar = await pixel(page, mx - 8 * cell.w, 17 * cell.h);
+  assert.ok(bar[0] > 180 && bar[1] > 100 && bar[1] < 200 && bar[2] < 100, `the logo's orange bar: ${bar}`);
   await page.close();
 }
 
@@ -155,6 +197,8 @@ try {
   browser = await launchBrowser();
   await demoMenu(browser);
   console.log('ok - the demo host\'s menu in the browser, keys, reload, the invoice as a PDF');
+  await pictureScreen(browser);
+  console.log('ok - the picture screen');
   await keysAndClicks(browser);
   console.log('ok - typed keys and clicks reach the host');
 } catch (e) {

@@ -39,7 +39,7 @@ constexpr const char* kCopyBackend = "halden-copy";
 
 // The backend of the raw queues: the device URI names the folder, the job's
 // bytes (a file argument, or stdin) go there under a temporary name first so
-// a reader never sees half a job.
+// a reader never sees half a job; its title goes beside it first.
 constexpr const char* kCopyBackendScript = R"(#!/bin/sh
 if [ $# -eq 0 ]; then
   echo 'direct halden-copy "Unknown" "Copy to folder"'
@@ -47,6 +47,7 @@ if [ $# -eq 0 ]; then
 fi
 dir=${DEVICE_URI#halden-copy:}
 tmp="$dir/.job-$1"
+printf '%s' "$3" > "$dir/title-$1" || exit 1
 if [ $# -ge 6 ]; then cat "$6" > "$tmp" || exit 1; else cat > "$tmp" || exit 1; fi
 mv "$tmp" "$dir/job-$1"
 )";

@@ -51,7 +51,8 @@ class CupsServer {
   CupsServer& operator=(const CupsServer&) = delete;
 
   // A queue that keeps every job's bytes unchanged: job N goes to
-  // RawJobDir(name) + "job-" + N (written whole, then renamed into place).
+  // RawJobDir(name) + "job-" + N (written whole, then renamed into place),
+  // its title (job-name) to RawJobDir(name) + "title-" + N before that.
   void AddRawQueue(const std::string& name);
   // The printable area of a queue's page: its distance from each edge of
   // the paper, in points.

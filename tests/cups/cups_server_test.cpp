@@ -42,9 +42,11 @@ TEST(CupsServerTest, RawQueueKeepsJobBytes) {
   const std::string job2 = "second";
   int id1 = cupsCreateJob(CUPS_HTTP_DEFAULT, CupsServer::kRawQueue, "one", 0, nullptr);
   ASSERT_GT(id1, 0) << cupsLastErrorString();
-  ASSERT_EQ(cupsStartDocument(CUPS_HTTP_DEFAULT, CupsServer::kRawQueue, id1, "one", CUPS_FORMAT_RAW, 1),
+  ASSERT_EQ(
+      cupsStartDocument(CUPS_HTTP_DEFAULT, CupsServer::kRawQueue, id1, "one", CUPS_FORMAT_RAW, 1),
+      HTTP_STATUS_CONTINUE);
+  ASSERT_EQ(cupsWriteRequestData(CUPS_HTTP_DEFAULT, job1.data(), job1.size()),
             HTTP_STATUS_CONTINUE);
-  ASSERT_EQ(cupsWriteRequestData(CUPS_HTTP_DEFAULT, job1.data(), job1.size()), HTTP_STATUS_CONTINUE);
   ASSERT_EQ(cupsFinishDocument(CUPS_HTTP_DEFAULT, CupsServer::kRawQueue), IPP_STATUS_OK);
 
   std::string out;
@@ -55,7 +57,10 @@ TEST(CupsServerTest, RawQueueKeepsJobBytes) {
 TEST(CupsServerTest, PdfQueueWritesReadableText) {
   CupsServer cups;
   std::string out;
-  ASSERT_EQ(cups.RunTool({"sh", "-c", "printf 'Hello from the test\\nsecond line\\n' | lp -d Halden_PDF"}, &out), 0)
+  ASSERT_EQ(
+      cups.RunTool({"sh", "-c", "printf 'Hello from the test\\nsecond line\\n' | lp -d Halden_PDF"},
+                   &out),
+      0)
       << out;
   auto pdfs = cups.WaitForPdfFiles(CupsServer::kPdfQueue, 1);
   ASSERT_EQ(pdfs.size(), 1u);

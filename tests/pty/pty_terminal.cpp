@@ -137,7 +137,8 @@ bool PtyTerminal::ReadOnce(int timeout_ms) {
 bool PtyTerminal::PumpUntil(const std::function<bool()>& done, int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!done()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     if (!ReadOnce(int(std::min<long long>(left.count(), 50))) && exit_status_ < 0) {
       int status;

@@ -52,10 +52,10 @@ std::string XdoTool(const std::string& args) {
 
 std::string WaitForWindow(const std::string& title) {
   std::string ids;
-  if (FILE* p = popen(("timeout 30 xdotool search --sync --onlyvisible --name '^" + title +
-                       "$' 2>/dev/null")
-                          .c_str(),
-                      "r")) {
+  if (FILE* p = popen(
+          ("timeout 30 xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null")
+              .c_str(),
+          "r")) {
     char buf[256];
     while (fgets(buf, sizeof buf, p)) ids += buf;
     pclose(p);

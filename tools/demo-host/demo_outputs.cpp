@@ -126,13 +126,18 @@ FileRoundTrip LocalFileRoundTrip(DemoLink& link) {
 }
 
 const char* const kDemoProgram = "xmessage";
+// Its international mode draws the text in the locale's encoding (UTF-8)
+// with a font set; without it a C.UTF-8 session shows the Cyrillic bytes
+// as Latin-1 characters. The command line is split at blanks, so the option
+// travels in the program's part: blanks of the arguments become '~'.
+const char* const kDemoProgramCommand = "xmessage -xrm *international:true";
 const char* const kDemoProgramArguments = "Программа запущена хостом";
 
 std::string StartProgram(DemoLink& link) {
   // Blanks of the arguments reach the program as '~'; the terminal adds the
   // name of its synchronisation mutex.
   // Program names and arguments are Windows texts (code page 1251).
-  link.send(Cmd(53) + kDemoProgram + '\x1b' +
+  link.send(Cmd(53) + kDemoProgramCommand + '\x1b' +
             platform::FromUtf8(platform::CodePage::Cp1251, kDemoProgramArguments) + kNul);
   return std::string("Запущена программа ") + kDemoProgram + " на рабочем месте.";
 }

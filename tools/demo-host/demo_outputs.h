@@ -41,8 +41,10 @@ struct FileRoundTrip {
 // removes nothing.
 FileRoundTrip LocalFileRoundTrip(DemoLink& link);
 
-// The program the demo starts on the workstation, with its arguments.
+// The program the demo starts on the workstation (its name, the command
+// the host sends for it), with its arguments.
 extern const char* const kDemoProgram;
+extern const char* const kDemoProgramCommand;
 extern const char* const kDemoProgramArguments;
 
 // Asks the terminal to start a program; the terminal reports a failure

@@ -54,19 +54,18 @@ class DemoOutputsSession : public DemoSessionTest {
   terminal::print::PrintChannel channel_{printHost_, pages_, raw_, config_};
   terminal::print::LocalFile localFile_;
   std::vector<std::string> started_;
-  terminal::print::OutputCommands outputCommands_{terminal::print::OutputCommandParts{
-      channel_, localFile_, nullptr, nullptr,
-      [this](const std::string& commandLine) {
-        started_.push_back(commandLine);
-        return true;
-      },
-      nullptr, nullptr, nullptr, nullptr}};
-
+  terminal::print::OutputCommands outputCommands_{
+      terminal::print::OutputCommandParts{channel_, localFile_, nullptr, nullptr,
+                                          [this](const std::string& commandLine) {
+                                            started_.push_back(commandLine);
+                                            return true;
+                                          },
+                                          nullptr, nullptr, nullptr, nullptr}};
 };
 
 TEST_F(DemoOutputsSession, PrintsTheInvoiceOnTwoPages) {
   printHost_.settings.translate = true;  // as the style's TRANSLATE_PRINTING says
-  Open(3);  // "Печать счёта"
+  Open(3);                               // "Печать счёта"
   ASSERT_TRUE(WaitFor("Счёт отправлен на печать"));
   EXPECT_EQ(printHost_.stored, std::vector<std::string>{kInvoiceStyle});
   EXPECT_EQ(pages_.title, "Счёт 1284");
@@ -74,7 +73,8 @@ TEST_F(DemoOutputsSession, PrintsTheInvoiceOnTwoPages) {
   ASSERT_GE(pages_.lines.size(), 3u);
   EXPECT_NE(pages_.lines[0].text.find("СЧЁТ № 1284"), std::string::npos) << pages_.lines[0].text;
   bool boxLine = false;
-  for (const auto& l : pages_.lines) boxLine = boxLine || l.text.find("|====|") != std::string::npos;
+  for (const auto& l : pages_.lines)
+    boxLine = boxLine || l.text.find("|====|") != std::string::npos;
   EXPECT_FALSE(boxLine) << "double lines become '='";
   EXPECT_EQ(pages_.lines.back().page, 2);
   EXPECT_FALSE(pages_.printing) << "the job was closed";
@@ -96,7 +96,8 @@ TEST_F(DemoOutputsSession, StartsAProgramWithTheSinhroName) {
   Open(5);  // "Запуск программы"
   ASSERT_TRUE(WaitFor("Запущена программа xmessage"));
   ASSERT_EQ(started_.size(), 1u);
-  EXPECT_EQ(started_[0], "xmessage Программа~запущена~хостом " + outputCommands_.SinhroName());
+  EXPECT_EQ(started_[0], "xmessage -xrm *international:true Программа~запущена~хостом " +
+                             outputCommands_.SinhroName());
 }
 
 }  // namespace

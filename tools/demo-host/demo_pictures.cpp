@@ -56,9 +56,9 @@ struct Record {
   std::string character;  // empty: no character group
   int attr = 0;
   char pointer = 0;
-  std::string back;       // group 2, without its terminator
-  std::string lines;      // group 3
-  std::string large;      // group 4
+  std::string back;   // group 2, without its terminator
+  std::string lines;  // group 3
+  std::string large;  // group 4
   std::string bytes() const {
     std::string groups[3] = {back, lines, large};
     int last = -1;
@@ -79,19 +79,24 @@ std::string BackGroup(const std::string& name, int place, int attr, int transpar
 }
 
 // Frame lines: styles left, top, right, bottom; colour index.
-std::string LinesGroup(const std::string& styles, int colour) { return styles + "-" + Number(colour); }
+std::string LinesGroup(const std::string& styles, int colour) {
+  return styles + "-" + Number(colour);
+}
 
-std::string LargeGroup(int w, int h, int col, int row, const std::string& name, const std::string& options) {
-  return Number(w) + "#" + Number(h) + kPart + Number(col) + "#" + Number(row) + kPart + "0" + kPart +
-         name + kPart + options + kGroup + "0#0#0#0";
+std::string LargeGroup(int w, int h, int col, int row, const std::string& name,
+                       const std::string& options) {
+  return Number(w) + "#" + Number(h) + kPart + Number(col) + "#" + Number(row) + kPart + "0" +
+         kPart + name + kPart + options + kGroup + "0#0#0#0";
 }
 
 std::string Transfer(int x1, int y1, int x2, int y2, const std::string& records) {
-  return Cmd(100) + Number(x1 + 1) + "#" + Number(y1 + 1) + "#" + Number(x2 + 1) + "#" + Number(y2 + 1) +
-         "#" + records;
+  return Cmd(100) + Number(x1 + 1) + "#" + Number(y1 + 1) + "#" + Number(x2 + 1) + "#" +
+         Number(y2 + 1) + "#" + records;
 }
 
-std::string Cp866(const std::string& utf8) { return platform::FromUtf8(platform::CodePage::Cp866, utf8); }
+std::string Cp866(const std::string& utf8) {
+  return platform::FromUtf8(platform::CodePage::Cp866, utf8);
+}
 
 // Text in cells through the cell transfer: one record per character, over
 // a background picture when `back` names one.
@@ -171,8 +176,8 @@ std::string PictureScreen(int cols, int rows) {
   // A menu over the wallpaper: its characters in their text boxes, the
   // picture in the cell margins around them.
   const std::string behind = BackGroup(kWallpaper, 0, 0x1F, 1);
-  const char* const items[] = {" Меню на фоне картинки ", " 1. Клиенты            ", " 2. Платежи            ",
-                               " 3. Отчёты             "};
+  const char* const items[] = {" Меню на фоне картинки ", " 1. Клиенты            ",
+                               " 2. Платежи            ", " 3. Отчёты             "};
   const int mx = std::max(0, cols - 28);
   for (int i = 0; i < 4; ++i) out += TextRow(mx, 3 + i, i == 0 ? 0x70 : 0x1E, items[i], behind);
 

@@ -60,7 +60,8 @@ class DemoSessionTest : public ::testing::Test {
   // on failure the screen's rows go into the message.
   bool WaitFor(const std::string& utf8) {
     using namespace std::chrono_literals;
-    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < end;) {
       if (RowOf(utf8) >= 0) return true;
       std::this_thread::sleep_for(5ms);
     }

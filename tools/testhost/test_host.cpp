@@ -271,9 +271,8 @@ ScriptedHost::ScriptedHost(std::vector<Script> scripts, int port)
     : scripts_(std::move(scripts)),
       listener_(
           [this](Peer& peer, int index) {
-            const bool ok =
-                scripts_.empty() ||
-                scripts_[std::min<std::size_t>(index, scripts_.size() - 1)].Play(peer);
+            const bool ok = scripts_.empty() ||
+                            scripts_[std::min<std::size_t>(index, scripts_.size() - 1)].Play(peer);
             {
               std::lock_guard<std::mutex> lock(mutex_);
               results_[index] = ok;
@@ -291,8 +290,7 @@ std::vector<bool> ScriptedHost::results() const {
 
 bool ScriptedHost::WaitDone(int count, std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> lock(mutex_);
-  return done_.wait_for(lock, timeout,
-                        [&] { return static_cast<int>(results_.size()) >= count; });
+  return done_.wait_for(lock, timeout, [&] { return static_cast<int>(results_.size()) >= count; });
 }
 
 // --- DorneServer ------------------------------------------------------------
@@ -320,18 +318,20 @@ DorneServer::DorneServer(std::string password, SessionHandler session, int login
                          int sessionPort)
     : password_(std::move(password)),
       handler_(std::move(session)),
-      session_([this](Peer& peer, int index) {
-        if (index == 0) {
-          // The start request: 0x01, then text up to and with one zero byte.
-          if (!peer.Expect(std::string(1, '\0'))) return;
-          {
-            std::lock_guard<std::mutex> lock(mutex_);
-            starts_.push_back(peer.received().substr(0, peer.received().find('\0') + 1));
-          }
-          started_.notify_all();
-        }
-        handler_(peer, index);
-      }, sessionPort),
+      session_(
+          [this](Peer& peer, int index) {
+            if (index == 0) {
+              // The start request: 0x01, then text up to and with one zero byte.
+              if (!peer.Expect(std::string(1, '\0'))) return;
+              {
+                std::lock_guard<std::mutex> lock(mutex_);
+                starts_.push_back(peer.received().substr(0, peer.received().find('\0') + 1));
+              }
+              started_.notify_all();
+            }
+            handler_(peer, index);
+          },
+          sessionPort),
       login_([this](Peer& peer, int) { ServeLogin(peer); }, loginPort) {}
 
 void DorneServer::ServeLogin(Peer& peer) {
@@ -401,35 +401,42 @@ std::vector<std::string> DorneServer::passwords() const {
 SessionServer::SessionServer(SessionHandler session, std::string sessionId, int port)
     : handler_(std::move(session)),
       sessionId_(std::move(sessionId)),
-      listener_([this](Peer& peer, int) {
-        // Verb CR argument CR.
-        std::string head;
-        while (std::count(head.begin(), head.end(), '\r') < 2) {
-          std::string more = peer.ReadSome();
-          if (more.empty()) return;
-          head += more;
-        }
-        const auto cr = head.find('\r');
-        Request request{head.substr(0, cr), head.substr(cr + 1, head.find('\r', cr + 1) - cr - 1)};
-        std::string reply;
-        bool accepted = false;
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          requests_.push_back(request);
-          if (request.verb == "connect") {
-            reply = connectReply_ ? *connectReply_ : "ok " + sessionId_ + "\r";
-          } else if (request.verb == "reconnect") {
-            if (reconnectReply_) reply = *reconnectReply_;
-            else reply = request.argument == sessionId_ ? "ok\r" : "error: unknown session\r";
-          } else {
-            reply = "error: unknown request\r";
-          }
-          accepted = reply.compare(0, 2, "ok") == 0;
-        }
-        peer.Send(reply);
-        if (accepted) handler_(peer, request.verb == "reconnect");
-        else peer.WaitClosed(2s);
-      }, port) {}
+      listener_(
+          [this](Peer& peer, int) {
+            // Verb CR argument CR.
+            std::string head;
+            while (std::count(head.begin(), head.end(), '\r') < 2) {
+              std::string more = peer.ReadSome();
+              if (more.empty()) return;
+              head += more;
+            }
+            const auto cr = head.find('\r');
+            Request request{head.substr(0, cr),
+                            head.substr(cr + 1, head.find('\r', cr + 1) - cr - 1)};
+            std::string reply;
+            bool accepted = false;
+            {
+              std::lock_guard<std::mutex> lock(mutex_);
+              requests_.push_back(request);
+              if (request.verb == "connect") {
+                reply = connectReply_ ? *connectReply_ : "ok " + sessionId_ + "\r";
+              } else if (request.verb == "reconnect") {
+                if (reconnectReply_)
+                  reply = *reconnectReply_;
+                else
+                  reply = request.argument == sessionId_ ? "ok\r" : "error: unknown session\r";
+              } else {
+                reply = "error: unknown request\r";
+              }
+              accepted = reply.compare(0, 2, "ok") == 0;
+            }
+            peer.Send(reply);
+            if (accepted)
+              handler_(peer, request.verb == "reconnect");
+            else
+              peer.WaitClosed(2s);
+          },
+          port) {}
 
 void SessionServer::SetConnectReply(std::string reply) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -162,8 +162,7 @@ class DorneServer {
   using SessionHandler = std::function<void(Peer&, int index)>;
 
   // Ports 0: free ones.
-  DorneServer(std::string password, SessionHandler session, int loginPort = 0,
-              int sessionPort = 0);
+  DorneServer(std::string password, SessionHandler session, int loginPort = 0, int sessionPort = 0);
 
   int loginPort() const { return login_.port(); }
   int sessionPort() const { return session_.port(); }

@@ -31,8 +31,8 @@ std::string ReadAll(int fd) {
 }
 
 TEST(ScriptedHost, PlaysItsScriptAndReportsUnmetExpectations) {
-  ScriptedHost host({Script().Send("hi").Expect("ab").Send("done").Drop(),
-                     Script().Expect("never").Send("x")});
+  ScriptedHost host(
+      {Script().Send("hi").Expect("ab").Send("done").Drop(), Script().Expect("never").Send("x")});
   const int a = ConnectTo(host.port());
   ASSERT_GE(a, 0);
   ::send(a, "xxab", 4, 0);
@@ -74,7 +74,8 @@ TEST(Servers, ListenOnTheirGivenPorts) {
       p = probes.back()->port();
     }
   }
-  DorneServer dorne("pw", [](Peer&, int) {}, ports[0], ports[1]);
+  DorneServer dorne(
+      "pw", [](Peer&, int) {}, ports[0], ports[1]);
   SessionServer session([](Peer&, bool) {}, "7", ports[2]);
   EXPECT_EQ(dorne.loginPort(), ports[0]);
   EXPECT_EQ(dorne.sessionPort(), ports[1]);

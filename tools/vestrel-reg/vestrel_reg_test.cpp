@@ -38,7 +38,8 @@ class VestrelRegTest : public platform::testing::PrivateFolderTest {
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-      int fdIn = open(in.c_str(), O_RDONLY), fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+      int fdIn = open(in.c_str(), O_RDONLY),
+          fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
           fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fdIn < 0 || fdOut < 0 || fdErr < 0) _exit(126);
       dup2(fdIn, 0);
@@ -50,7 +51,8 @@ class VestrelRegTest : public platform::testing::PrivateFolderTest {
     }
     Result r;
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      r.code = WEXITSTATUS(status);
     r.out = platform::testing::ReadWhole(out);
     r.err = platform::testing::ReadWhole(err);
     return r;
@@ -105,13 +107,15 @@ TEST_F(VestrelRegTest, DeleteValueAndKey) {
 TEST_F(VestrelRegTest, ExportAndImportThroughFilesAndPipes) {
   {
     platform::SettingsStore store(store_);
-    store.WriteValue("Software\\Vestrel\\Morva\\ver_5.4\\DocData\\Default_Document\\Printer_Font\\Font_Size", "",
-                     "10");
+    store.WriteValue(
+        "Software\\Vestrel\\Morva\\ver_5.4\\DocData\\Default_Document\\Printer_Font\\Font_Size", "",
+        "10");
     store.WriteValue("Software\\Vestrel\\Morva\\ver_5.4\\CurrDoc", "", "Default_Document \"1\" \\");
   }
   Result out = Run({"export", "HKEY_CURRENT_USER\\Software\\Vestrel"});
   ASSERT_EQ(out.code, 0) << out.err;
-  EXPECT_EQ(out.out.rfind("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vestrel]\n", 0), 0u) << out.out;
+  EXPECT_EQ(out.out.rfind("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vestrel]\n", 0), 0u)
+      << out.out;
   EXPECT_NE(out.out.find("@=\"Default_Document \\\"1\\\" \\\\\"\n"), std::string::npos) << out.out;
 
   std::string file = dir_ + "/style.reg";
@@ -129,7 +133,8 @@ TEST_F(VestrelRegTest, ExportAndImportThroughFilesAndPipes) {
 
 TEST_F(VestrelRegTest, MalformedImportReportsTheLineAndWritesNothing) {
   std::string file = dir_ + "/bad.reg";
-  platform::testing::WriteWhole(file, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=\"1\"\n\"b\"=dword:xyz\n");
+  platform::testing::WriteWhole(
+      file, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=\"1\"\n\"b\"=dword:xyz\n");
   Result r = Run({"import", file});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find(file + ": строка 5:"), std::string::npos) << r.err;

@@ -26,7 +26,8 @@ class TConnectForm : public QDialog {
   Q_OBJECT
 
  public:
-  TConnectForm(terminal::session::ConnectDialog& dialog, FormMessage message, QWidget* parent = nullptr);
+  TConnectForm(terminal::session::ConnectDialog& dialog, FormMessage message,
+               QWidget* parent = nullptr);
 
   QLineEdit *edIP, *edSSH, *edTELNET, *edLogin, *edPass;
   QLabel* lblTELNET;

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "terminal/print/program_starts.h"
 #include "print/style/print_styles.h"
+#include "terminal/print/program_starts.h"
 
 namespace {
 

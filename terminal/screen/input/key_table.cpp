@@ -22,27 +22,20 @@ constexpr char kPlusYo[] = "+\xF0";
 constexpr char kPlusCan[] = "+\x18";
 
 constexpr KeyRow kKeys[] = {
-    {vk::kBack, "8", nullptr, "76", kPlusYo},
-    {vk::kTab, "9", "142", "141", "143"},
-    {vk::kReturn, "13", nullptr, "10", kPlusYo},
-    {vk::kEscape, "-1", "-1", "-1", kPlusCan},
-    {vk::kPrior, "83", nullptr, "72", "136"},
-    {vk::kNext, "84", nullptr, "73", "137"},
-    {vk::kEnd, "85", nullptr, "74", "138"},
-    {vk::kHome, "82", nullptr, "71", "135"},
-    {vk::kLeft, "102", nullptr, "78", "130"},
-    {vk::kUp, "100", nullptr, "79", "132"},
-    {vk::kRight, "103", nullptr, "77", "131"},
-    {vk::kDown, "101", nullptr, "80", "133"},
-    {vk::kInsert, "81", nullptr, "70", "134"},
-    {vk::kDelete, "76", "76", "75", "139"},
+    {vk::kBack, "8", nullptr, "76", kPlusYo},        {vk::kTab, "9", "142", "141", "143"},
+    {vk::kReturn, "13", nullptr, "10", kPlusYo},     {vk::kEscape, "-1", "-1", "-1", kPlusCan},
+    {vk::kPrior, "83", nullptr, "72", "136"},        {vk::kNext, "84", nullptr, "73", "137"},
+    {vk::kEnd, "85", nullptr, "74", "138"},          {vk::kHome, "82", nullptr, "71", "135"},
+    {vk::kLeft, "102", nullptr, "78", "130"},        {vk::kUp, "100", nullptr, "79", "132"},
+    {vk::kRight, "103", nullptr, "77", "131"},       {vk::kDown, "101", nullptr, "80", "133"},
+    {vk::kInsert, "81", nullptr, "70", "134"},       {vk::kDelete, "76", "76", "75", "139"},
     {vk::kOem3, nullptr, nullptr, kPlusYo, kPlusYo},
 };
 
 // Alt with the letters A..Z; W has no code.
 constexpr const char* kAltLetters[26] = {
-    "37", "52", "50", "39", "28", "40", "41", "276", "32", "278", "279", "280", "54",
-    "53", "33", "34", "27", "267", "38", "29", "31", "51", nullptr, "49", "30", "277",
+    "37", "52", "50", "39", "28",  "40", "41", "276", "32", "278",   "279", "280", "54",
+    "53", "33", "34", "27", "267", "38", "29", "31",  "51", nullptr, "49",  "30",  "277",
 };
 
 // F1..F12: plain 88..99, Shift 104..115, Ctrl 58..69, Alt 116..125 then

@@ -93,11 +93,16 @@ class TerminalInput {
   void pj_list();  // "Список проектов"
 
   bool mark_mode() const { return mark_mode_; }
+  // How many times input went to the host so far.
+  unsigned long sends() const { return sends_; }
   // The marked rectangle in cells, normalised (left <= right, top <= bottom).
   MarkRect marked_cells() const;
 
  private:
-  void send(const std::string& text) { session_->send_event(text); }
+  void send(const std::string& text) {
+    ++sends_;
+    session_->send_event(text);
+  }
   void leave_mark_mode(bool copy);
   std::u32string marked_text() const;
   std::string cell_report(const char* prefix, int x, int y) const;
@@ -118,6 +123,7 @@ class TerminalInput {
   bool hover_reported_ = false;
   bool double_clicked_ = false;
   bool wheel_toggle_ = false;
+  unsigned long sends_ = 0;
 };
 
 }  // namespace terminal::screen

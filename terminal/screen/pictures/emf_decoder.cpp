@@ -138,11 +138,26 @@ QTransform EmfPlayer::page() const {
   double sx = 1, sy = 1;
   const double per_mm = ref_per_mm_;
   switch (s_.map_mode) {
-    case U_MM_LOMETRIC: sx = per_mm / 10; sy = -sx; break;
-    case U_MM_HIMETRIC: sx = per_mm / 100; sy = -sx; break;
-    case U_MM_LOENGLISH: sx = per_mm * 25.4 / 100; sy = -sx; break;
-    case U_MM_HIENGLISH: sx = per_mm * 25.4 / 1000; sy = -sx; break;
-    case U_MM_TWIPS: sx = per_mm * 25.4 / 1440; sy = -sx; break;
+    case U_MM_LOMETRIC:
+      sx = per_mm / 10;
+      sy = -sx;
+      break;
+    case U_MM_HIMETRIC:
+      sx = per_mm / 100;
+      sy = -sx;
+      break;
+    case U_MM_LOENGLISH:
+      sx = per_mm * 25.4 / 100;
+      sy = -sx;
+      break;
+    case U_MM_HIENGLISH:
+      sx = per_mm * 25.4 / 1000;
+      sy = -sx;
+      break;
+    case U_MM_TWIPS:
+      sx = per_mm * 25.4 / 1440;
+      sy = -sx;
+      break;
     case U_MM_ISOTROPIC:
     case U_MM_ANISOTROPIC:
       if (s_.window_ext.width() != 0 && s_.window_ext.height() != 0) {
@@ -157,7 +172,8 @@ QTransform EmfPlayer::page() const {
       break;
     default: break;  // text: one unit a pixel
   }
-  return QTransform::fromTranslate(-s_.window_org.x(), -s_.window_org.y()) * QTransform::fromScale(sx, sy) *
+  return QTransform::fromTranslate(-s_.window_org.x(), -s_.window_org.y()) *
+         QTransform::fromScale(sx, sy) *
          QTransform::fromTranslate(s_.viewport_org.x(), s_.viewport_org.y());
 }
 
@@ -198,7 +214,8 @@ void EmfPlayer::poly(const Record& r, bool sixteen) {
   if (!r.holds(24, 1, 4)) return;
   std::memcpy(&count, r.p + 24, 4);
   QPolygonF pts;
-  if (!(sixteen ? points<U_POINT16>(r, 28, count, pts) : points<U_POINTL>(r, 28, count, pts))) return;
+  if (!(sixteen ? points<U_POINT16>(r, 28, count, pts) : points<U_POINTL>(r, 28, count, pts)))
+    return;
   const std::uint32_t base = sixteen ? r.type() - U_EMR_POLYBEZIER16 + U_EMR_POLYBEZIER : r.type();
   QPainterPath path;
   const bool from_position = base == U_EMR_POLYBEZIERTO || base == U_EMR_POLYLINETO;
@@ -236,7 +253,8 @@ void EmfPlayer::poly_poly(const Record& r, bool sixteen) {
   if (!r.holds(32, polys, 4)) return;
   const std::size_t at = 32 + std::size_t(polys) * 4;
   QPolygonF pts;
-  if (!(sixteen ? points<U_POINT16>(r, at, total, pts) : points<U_POINTL>(r, at, total, pts))) return;
+  if (!(sixteen ? points<U_POINT16>(r, at, total, pts) : points<U_POINTL>(r, at, total, pts)))
+    return;
   const bool polygon = r.type() == U_EMR_POLYPOLYGON || r.type() == U_EMR_POLYPOLYGON16;
   QPainterPath path;
   std::uint64_t used = 0;
@@ -296,8 +314,9 @@ QPen pen_of(std::uint32_t style, double width, U_COLORREF c) {
 QBrush brush_of(const U_LOGBRUSH& b) {
   if (b.lbStyle == U_BS_NULL) return Qt::NoBrush;
   if (b.lbStyle == U_BS_HATCHED) {
-    static const Qt::BrushStyle hatch[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                           Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    static const Qt::BrushStyle hatch[] = {Qt::HorPattern,   Qt::VerPattern,
+                                           Qt::FDiagPattern, Qt::BDiagPattern,
+                                           Qt::CrossPattern, Qt::DiagCrossPattern};
     return QBrush(colour(b.lbColor), hatch[b.lbHatch % 6]);
   }
   return QBrush(colour(b.lbColor));
@@ -321,7 +340,8 @@ void EmfPlayer::text(const Record& r, bool wide) {
                                                          std::end(s_.font.lfFaceName), 0) -
                                                std::begin(s_.font.lfFaceName)))
                       : QString("Liberation Sans"));
-  const std::int64_t height = s_.has_font && s_.font.lfHeight != 0 ? std::abs(std::int64_t(s_.font.lfHeight)) : 12;
+  const std::int64_t height =
+      s_.has_font && s_.font.lfHeight != 0 ? std::abs(std::int64_t(s_.font.lfHeight)) : 12;
   f.setPixelSize(int(std::min<std::int64_t>(height, 100000)));
   if (s_.has_font) {
     f.setWeight(s_.font.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
@@ -349,7 +369,8 @@ void EmfPlayer::text(const Record& r, bool wide) {
   p_.save();
   p_.translate(at);
   if (s_.has_font && s_.font.lfEscapement != 0) p_.rotate(-s_.font.lfEscapement / 10.0);
-  if (s_.opaque_back) p_.fillRect(QRectF(origin.x(), origin.y() - m.ascent(), w, m.height()), s_.back_colour);
+  if (s_.opaque_back)
+    p_.fillRect(QRectF(origin.x(), origin.y() - m.ascent(), w, m.height()), s_.back_colour);
   draw_metafile_text(p_, origin, f, text, s_.text_colour);
   p_.restore();
   if (s_.text_align & U_TA_UPDATECP) s_.position = at + QPointF(w, 0);
@@ -358,7 +379,9 @@ void EmfPlayer::text(const Record& r, bool wide) {
 void EmfPlayer::stretch_dib(const Record& r) {
   U_EMRSTRETCHDIBITS d;
   if (!r.get(d)) return;
-  if (d.cbBmiSrc < 40 || !r.holds(d.offBmiSrc, d.cbBmiSrc, 1) || !r.holds(d.offBitsSrc, d.cbBitsSrc, 1)) return;
+  if (d.cbBmiSrc < 40 || !r.holds(d.offBmiSrc, d.cbBmiSrc, 1) ||
+      !r.holds(d.offBitsSrc, d.cbBitsSrc, 1))
+    return;
   // A BMP file of the record's header, colours and bits.
   std::vector<std::uint8_t> file(14 + std::size_t(d.cbBmiSrc) + d.cbBitsSrc);
   file[0] = 'B';
@@ -381,7 +404,10 @@ void EmfPlayer::select_clip(const QPainterPath& region, std::uint32_t mode) {
     case U_RGN_AND: s_.clip = s_.clipped ? s_.clip.intersected(region) : region; break;
     case U_RGN_OR: s_.clip = s_.clipped ? s_.clip.united(region) : region; break;
     case U_RGN_DIFF: s_.clip = s_.clipped ? s_.clip.subtracted(region) : QPainterPath(); break;
-    case U_RGN_XOR: s_.clip = s_.clipped ? s_.clip.united(region).subtracted(s_.clip.intersected(region)) : region; break;
+    case U_RGN_XOR:
+      s_.clip =
+          s_.clipped ? s_.clip.united(region).subtracted(s_.clip.intersected(region)) : region;
+      break;
     default: s_.clip = region; break;  // copy
   }
   s_.clipped = true;
@@ -409,9 +435,15 @@ void EmfPlayer::clip_rect(const Record& r, bool intersect) {
 // Lines and polygons from the current position or a point list.
 bool EmfPlayer::play_lines(const Record& r) {
   switch (r.type()) {
-    case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO:
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYGON:
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYBEZIERTO:
     case U_EMR_POLYLINETO: poly(r, false); return true;
-    case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16:
+    case U_EMR_POLYBEZIER16:
+    case U_EMR_POLYGON16:
+    case U_EMR_POLYLINE16:
+    case U_EMR_POLYBEZIERTO16:
     case U_EMR_POLYLINETO16: poly(r, true); return true;
     case U_EMR_POLYPOLYLINE:
     case U_EMR_POLYPOLYGON: poly_poly(r, false); return true;
@@ -540,9 +572,11 @@ bool EmfPlayer::play_attributes(const Record& r) {
       if (r.get(m)) s_.text_align = m.iMode;
       return true;
     }
-    case U_EMR_SETTEXTCOLOR: case U_EMR_SETBKCOLOR: {
+    case U_EMR_SETTEXTCOLOR:
+    case U_EMR_SETBKCOLOR: {
       U_EMRSETTEXTCOLOR c;
-      if (r.get(c)) (r.type() == U_EMR_SETTEXTCOLOR ? s_.text_colour : s_.back_colour) = colour(c.crColor);
+      if (r.get(c))
+        (r.type() == U_EMR_SETTEXTCOLOR ? s_.text_colour : s_.back_colour) = colour(c.crColor);
       return true;
     }
     default: return false;
@@ -587,7 +621,8 @@ bool EmfPlayer::play_mapping(const Record& r) {
       saved_.resize(std::size_t(target));
       return true;
     }
-    case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: {
+    case U_EMR_SETWORLDTRANSFORM:
+    case U_EMR_MODIFYWORLDTRANSFORM: {
       U_EMRMODIFYWORLDTRANSFORM m{};
       if (r.type() == U_EMR_SETWORLDTRANSFORM) {
         U_EMRSETWORLDTRANSFORM w;
@@ -752,9 +787,10 @@ DecodedPicture decode_emf(const std::uint8_t* data, std::size_t size) {
   const double ref_x = double(header.szlDevice.cx) / header.szlMillimeters.cx;  // pixels per mm
   const double ref_y = double(header.szlDevice.cy) / header.szlMillimeters.cy;
   // Reference pixels to image pixels: the frame's corner at the origin.
-  const QTransform to_image = QTransform::fromTranslate(-double(f.left) / 100 * ref_x, -double(f.top) / 100 * ref_y) *
-                              QTransform::fromScale(pixels.width() / (frame_w / 100 * ref_x),
-                                                    pixels.height() / (frame_h / 100 * ref_y));
+  const QTransform to_image =
+      QTransform::fromTranslate(-double(f.left) / 100 * ref_x, -double(f.top) / 100 * ref_y) *
+      QTransform::fromScale(pixels.width() / (frame_w / 100 * ref_x),
+                            pixels.height() / (frame_h / 100 * ref_y));
   QImage image = metafile_image(pixels);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);

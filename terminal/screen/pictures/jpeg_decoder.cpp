@@ -93,7 +93,8 @@ bool decompress(JpegState& s, std::uint8_t* pixels, std::size_t stride, std::uin
     jpeg_read_scanlines(&s.info, &target, 1);
     if (!cmyk) continue;
     for (JDIMENSION x = 0; x < s.info.output_width; ++x) {
-      unsigned c = cmyk_row[4 * x], m = cmyk_row[4 * x + 1], y = cmyk_row[4 * x + 2], k = cmyk_row[4 * x + 3];
+      unsigned c = cmyk_row[4 * x], m = cmyk_row[4 * x + 1], y = cmyk_row[4 * x + 2],
+               k = cmyk_row[4 * x + 3];
       if (!inverted) {
         c = 255 - c;
         m = 255 - m;
@@ -110,7 +111,9 @@ bool decompress(JpegState& s, std::uint8_t* pixels, std::size_t stride, std::uin
   return true;
 }
 
-std::uint16_t get16(const std::uint8_t* p, bool le) { return le ? p[0] | p[1] << 8 : p[0] << 8 | p[1]; }
+std::uint16_t get16(const std::uint8_t* p, bool le) {
+  return le ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
+}
 std::uint32_t get32(const std::uint8_t* p, bool le) {
   return le ? std::uint32_t(get16(p, le)) | std::uint32_t(get16(p + 2, le)) << 16
             : std::uint32_t(get16(p, le)) << 16 | get16(p + 2, le);
@@ -164,7 +167,8 @@ DecodedPicture decode_jpeg(const std::uint8_t* data, std::size_t size) {
   DecodedPicture result;
   if (!read_header(s, data, size)) {
     result = picture_failure("JPEG: " + std::string(s.error.message));
-  } else if (std::string why = picture_size_refusal(s.info.image_width, s.info.image_height); !why.empty()) {
+  } else if (std::string why = picture_size_refusal(s.info.image_width, s.info.image_height);
+             !why.empty()) {
     result = picture_failure(why);
   } else {
     // Saved markers live until the decompression finishes.

@@ -24,8 +24,8 @@ QImage metafile_image(QSize size) {
   return image;
 }
 
-void draw_metafile_text(QPainter& painter, const QPointF& at, const QFont& font, const QString& text,
-                        const QColor& colour) {
+void draw_metafile_text(QPainter& painter, const QPointF& at, const QFont& font,
+                        const QString& text, const QColor& colour) {
   // The largest a glyph can grow along either axis, in image pixels.
   const QTransform& t = painter.transform();
   const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));

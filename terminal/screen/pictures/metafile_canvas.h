@@ -29,7 +29,7 @@ QImage metafile_image(QSize size);
 // transform, as outlines: the glyph cache's bitmaps would take whatever
 // size a metafile's transform gives them. Glyphs larger than the picture
 // could show are not drawn.
-void draw_metafile_text(QPainter& painter, const QPointF& at, const QFont& font, const QString& text,
-                        const QColor& colour);
+void draw_metafile_text(QPainter& painter, const QPointF& at, const QFont& font,
+                        const QString& text, const QColor& colour);
 
 }  // namespace terminal::screen

@@ -12,8 +12,8 @@
 namespace terminal::screen {
 
 struct DecodedPicture {
-  QImage image;        // null on failure
-  std::string error;   // why, on failure
+  QImage image;       // null on failure
+  std::string error;  // why, on failure
 };
 
 DecodedPicture decode_picture(const std::uint8_t* data, std::size_t size);
@@ -27,6 +27,8 @@ DecodedPicture decode_wmf(const std::uint8_t* data, std::size_t size);
 DecodedPicture decode_emf(const std::uint8_t* data, std::size_t size);
 
 // A failure with its reason.
-inline DecodedPicture picture_failure(std::string why) { return DecodedPicture{QImage(), std::move(why)}; }
+inline DecodedPicture picture_failure(std::string why) {
+  return DecodedPicture{QImage(), std::move(why)};
+}
 
 }  // namespace terminal::screen

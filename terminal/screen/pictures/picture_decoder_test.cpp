@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JpegCase{"grey", JpegKind::Grey, qRgb(200, 200, 200), qRgb(200, 200, 200)},
                       JpegCase{"rgb", JpegKind::Rgb, qRgb(255, 0, 0), qRgb(255, 0, 0)},
                       JpegCase{"cmyk", JpegKind::Cmyk, qRgb(255, 0, 0), qRgb(255, 0, 0)},
-                      JpegCase{"progressive", JpegKind::Progressive, qRgb(0, 160, 0), qRgb(0, 160, 0)}),
+                      JpegCase{"progressive", JpegKind::Progressive, qRgb(0, 160, 0),
+                               qRgb(0, 160, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegDecoder, AppliesTheExifOrientation) {
@@ -112,7 +113,8 @@ TEST(JpegDecoder, ATruncatedFileKeepsItsSize) {
   for (std::size_t i = 0; i + 1 < good.size(); ++i)
     if (good[i] == 0xFF && good[i + 1] == 0xDA) scan = i;
   ASSERT_GT(scan, 0u);
-  const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(scan + 14 + (good.size() - scan - 14) / 2));
+  const Bytes cut(good.begin(),
+                  good.begin() + std::ptrdiff_t(scan + 14 + (good.size() - scan - 14) / 2));
   const DecodedPicture d = decode_picture(cut.data(), cut.size());
   ASSERT_FALSE(d.image.isNull()) << d.error;
   EXPECT_EQ(d.image.size(), QSize(16, 8));
@@ -136,8 +138,10 @@ std::vector<BmpCase> bmp_cases() {
       {"bits1", make_bmp(1, 2, 2, {kBlue, kRed}, {0x00, 0, 0, 0, 0x80, 0, 0, 0}), kRed, kBlue},
       {"bits4", make_bmp(4, 2, 2, pal, {0x22, 0, 0, 0, 0x01, 0, 0, 0}), kRed, kBlue},
       {"bits8", make_bmp(8, 2, 2, pal, {2, 2, 0, 0, 0, 1, 0, 0}), kRed, kBlue},
-      {"bits24", make_bmp(24, 2, 2, {}, {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0}), kRed, kBlue},
-      {"bits32", make_bmp(32, 2, 2, {}, {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0}), kRed, kBlue},
+      {"bits24", make_bmp(24, 2, 2, {}, {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0}),
+       kRed, kBlue},
+      {"bits32", make_bmp(32, 2, 2, {}, {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0}),
+       kRed, kBlue},
       // RLE8: runs of two; end of line; a run of one and one; end of picture.
       {"rle8", make_bmp(8, 2, 2, pal, {2, 2, 0, 0, 1, 0, 1, 1, 0, 1}, 1), kRed, kBlue},
   };
@@ -191,8 +195,8 @@ TEST(QtDecoders, PngAndGif) {
   ASSERT_FALSE(p.image.isNull()) << p.error;
   EXPECT_EQ(p.image.size(), QSize(3, 2));
   // One red pixel: a global colour table of red and black.
-  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 0,
-                     0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  const Bytes gif = {'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255,  0,    0, 0,   0,
+                     0,   0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
   const DecodedPicture g = decode_picture(gif.data(), gif.size());
   ASSERT_FALSE(g.image.isNull()) << g.error;
   EXPECT_TRUE(near(pixel(g.image, 0, 0), kRed, 0));
@@ -200,8 +204,9 @@ TEST(QtDecoders, PngAndGif) {
 
 TEST(QtDecoders, SizesBeyondTheLimitsAreRefusedBeforeDecoding) {
   // A GIF whose logical screen is 64256 pixels wide.
-  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0xFB, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 0,
-                     0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0xFB, 1,    0, 0x80, 0,
+                     0,   255, 0,   0,   0,   0,   0, 0x2C, 0,    0, 0,    0,
+                     1,   0,   1,   0,   0,   2,   2, 0x44, 0x01, 0, 0x3B};
   // An icon whose small directory entry holds a PNG of 9000 x 9000.
   Bytes ico = make_icon({solid(4, 4, kRed)});
   const std::size_t png = ico[18] | ico[19] << 8;
@@ -220,8 +225,10 @@ TEST(QtDecoders, SizesBeyondTheLimitsAreRefusedBeforeDecoding) {
 
 TEST(QtDecoders, UnknownAndBrokenContentFails) {
   const Bytes png = file_of(solid(3, 2, kBlue), "PNG");
-  const std::vector<Bytes> bad = {
-      {}, {'h', 'e', 'l', 'l', 'o'}, Bytes(png.begin(), png.begin() + 30), {0, 0, 1, 0, 1, 0, 16, 16}};
+  const std::vector<Bytes> bad = {{},
+                                  {'h', 'e', 'l', 'l', 'o'},
+                                  Bytes(png.begin(), png.begin() + 30),
+                                  {0, 0, 1, 0, 1, 0, 16, 16}};
   for (const Bytes& b : bad) {
     const DecodedPicture d = decode_picture(b.data(), b.size());
     EXPECT_TRUE(d.image.isNull());
@@ -231,4 +238,3 @@ TEST(QtDecoders, UnknownAndBrokenContentFails) {
 
 }  // namespace
 }  // namespace terminal::screen
-

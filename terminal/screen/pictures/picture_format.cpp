@@ -32,7 +32,8 @@ PictureFormat picture_format_of(const std::uint8_t* data, std::size_t size) {
     return PictureFormat::Wmf;
   // Enhanced metafile: the first record is the header (type 1) with the
   // signature " EMF" at offset 40.
-  if (size >= 44 && le32(data) == 1 && std::memcmp(data + 40, " EMF", 4) == 0) return PictureFormat::Emf;
+  if (size >= 44 && le32(data) == 1 && std::memcmp(data + 40, " EMF", 4) == 0)
+    return PictureFormat::Emf;
   return PictureFormat::Unknown;
 }
 

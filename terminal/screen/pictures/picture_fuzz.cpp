@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const terminal::screen::DecodedPicture d = decode(data, size);
   if (d.image.isNull()) return 0;
-  if (!terminal::screen::picture_size_refusal(d.image.width(), d.image.height()).empty()) __builtin_trap();
+  if (!terminal::screen::picture_size_refusal(d.image.width(), d.image.height()).empty())
+    __builtin_trap();
   return 0;
 }

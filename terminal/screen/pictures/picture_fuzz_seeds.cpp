@@ -27,12 +27,15 @@ int main(int argc, char** argv) {
   write(dir + "/jpeg/rgb", make_jpeg(JpegKind::Rgb, qRgb(255, 0, 0), exif_orientation(6)));
   write(dir + "/jpeg/cmyk", make_jpeg(JpegKind::Cmyk, qRgb(0, 255, 0)));
   write(dir + "/jpeg/progressive", make_jpeg(JpegKind::Progressive, qRgb(0, 0, 255)));
-  write(dir + "/qt/bmp8", make_bmp(8, 2, 2, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {1, 1, 0, 0, 0, 1, 0, 0}), 0);
+  write(dir + "/qt/bmp8",
+        make_bmp(8, 2, 2, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {1, 1, 0, 0, 0, 1, 0, 0}), 0);
   write(dir + "/qt/rle8", make_bmp(8, 2, 2, {qRgb(255, 0, 0)}, {2, 0, 0, 0, 2, 0, 0, 1}, 1), 0);
   write(dir + "/qt/ico", make_icon({solid(4, 4, qRgb(1, 2, 3)), solid(8, 8, qRgb(4, 5, 6))}), 1);
   write(dir + "/qt/png", file_of(solid(3, 3, qRgb(9, 9, 9)), "PNG"), 2);
-  write(dir + "/qt/gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 0,
-                          0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B}, 3);
+  write(dir + "/qt/gif",
+        {'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255,  0,    0, 0,   0,
+         0,   0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, 0x3B},
+        3);
   write(dir + "/wmf/drawing", make_wmf());
   write(dir + "/emf/drawing", make_emf());
   return 0;

@@ -21,7 +21,9 @@ std::uint32_t over(std::uint32_t dst, std::uint32_t src) {
   return 0xFF000000u | channel(16) | channel(8) | channel(0);
 }
 
-std::uint32_t background_pixel(std::uint16_t attr) { return pixel_of(attr_color(attr_background(attr))); }
+std::uint32_t background_pixel(std::uint16_t attr) {
+  return pixel_of(attr_color(attr_background(attr)));
+}
 
 // The part's top-left corner in the picture for a place, with w, h the
 // picture's excess over the cell.
@@ -134,7 +136,8 @@ void PicturePainter::draw_block(QImage& image, const Block& b) {
   if (!picture) return;
   const CellGeometry& g = renderer_.geometry();
   const int cw = g.width, ch = g.height;
-  const std::int64_t aw64 = std::int64_t(a.PictureWidth) * cw, ah64 = std::int64_t(a.PictureHeight) * ch;
+  const std::int64_t aw64 = std::int64_t(a.PictureWidth) * cw,
+                     ah64 = std::int64_t(a.PictureHeight) * ch;
   if (aw64 <= 0 || ah64 <= 0) return;
   const int aw = int(aw64), ah = int(ah64);
   const QPoint origin(b.ox * cw, b.oy * ch);
@@ -165,7 +168,8 @@ void PicturePainter::draw_block(QImage& image, const Block& b) {
   }
   const std::uint16_t attr = a.BackPicture.empty() ? a.Attr : a.BackPictureAttr;
   const QColor fill = QColor::fromRgb(background_pixel(attr));
-  const QImage* working = picture->isNull() ? nullptr : &prepared(*picture, size, a.PictureTransparency);
+  const QImage* working =
+      picture->isNull() ? nullptr : &prepared(*picture, size, a.PictureTransparency);
   if (working && a.PictureStretch) s = working->rect();
 
   QPainter p(&image);
@@ -182,7 +186,8 @@ void PicturePainter::draw_block(QImage& image, const Block& b) {
   // The anchor's frame lines over the picture.
   if (b.anchor_x >= 0 && b.anchor_y >= 0 && (b.anchor_x + 1) * cw <= image.width() &&
       (b.anchor_y + 1) * ch <= image.height()) {
-    std::uint32_t* px = reinterpret_cast<std::uint32_t*>(image.scanLine(b.anchor_y * ch)) + b.anchor_x * cw;
+    std::uint32_t* px =
+        reinterpret_cast<std::uint32_t*>(image.scanLine(b.anchor_y * ch)) + b.anchor_x * cw;
     renderer_.draw_cell_lines(a, px, image.bytesPerLine() / 4);
   }
 }

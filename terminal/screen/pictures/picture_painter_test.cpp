@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "terminal/screen/pictures/picture_samples.h"
 #include "terminal/screen/screen_model.h"
 #include "tests/qt_app.h"
@@ -24,7 +23,9 @@ QImage gradient(int w, int h) {
   return i;
 }
 
-Bytes bmp(const QImage& image, const char* format = "BMP") { return samples::file_of(image, format); }
+Bytes bmp(const QImage& image, const char* format = "BMP") {
+  return samples::file_of(image, format);
+}
 using samples::solid;
 
 // Cells of 10 x 20 pixels, no insets.
@@ -73,7 +74,8 @@ class PictureScreen {
   PicturePainter painter;
 };
 
-FCHAR_INFO back_cell(const std::string& name, int place, int transparency, std::uint16_t attr = 0x10) {
+FCHAR_INFO back_cell(const std::string& name, int place, int transparency,
+                     std::uint16_t attr = 0x10) {
   FCHAR_INFO c;
   c.BackPicture = CellText(name);
   c.BackPicturePlace = std::int16_t(place);
@@ -131,9 +133,10 @@ TEST(BackPicture, TransparencyLeavesOutTheCornerColour) {
     int transparency;
     QRgb red_part, white_part;
   };
-  for (const Case& c : {Case{0, qRgb(255, 0, 0), qRgb(255, 255, 255)}, Case{1, qRgb(255, 0, 0), kNavy},
-                        Case{2, kNavy, qRgb(255, 255, 255)}, Case{3, qRgb(255, 0, 0), kNavy},
-                        Case{5, qRgb(255, 0, 0), qRgb(255, 255, 255)}}) {
+  for (const Case& c :
+       {Case{0, qRgb(255, 0, 0), qRgb(255, 255, 255)}, Case{1, qRgb(255, 0, 0), kNavy},
+        Case{2, kNavy, qRgb(255, 255, 255)}, Case{3, qRgb(255, 0, 0), kNavy},
+        Case{5, qRgb(255, 0, 0), qRgb(255, 255, 255)}}) {
     SCOPED_TRACE(c.transparency);
     PictureScreen s(2, 2);
     s.back("p", p);
@@ -186,8 +189,10 @@ TEST_P(LargePictures, ArePlacedInTheirBlock) {
   o.PictureVAlign = std::uint8_t(c.valign);
   s.block(0, 0, 20, 10, "logo", o);
   s.draw();
-  for (QPoint p : c.picture) EXPECT_EQ(s.at(p.x(), p.y()), qRgb(0, 200, 0)) << p.x() << "," << p.y();
-  for (QPoint p : c.white) EXPECT_EQ(s.at(p.x(), p.y()), qRgb(255, 255, 255)) << p.x() << "," << p.y();
+  for (QPoint p : c.picture)
+    EXPECT_EQ(s.at(p.x(), p.y()), qRgb(0, 200, 0)) << p.x() << "," << p.y();
+  for (QPoint p : c.white)
+    EXPECT_EQ(s.at(p.x(), p.y()), qRgb(255, 255, 255)) << p.x() << "," << p.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,7 +218,7 @@ TEST(LargePicture, APictureSmallerThanTheBlockIsAlignedAndFilled) {
   o.Attr = 0x10;
   s.block(0, 0, 20, 10, "dot", o);
   s.draw();
-  EXPECT_EQ(s.at(150, 80), qRgb(200, 0, 0));    // right edge at 200, from y = 80
+  EXPECT_EQ(s.at(150, 80), qRgb(200, 0, 0));  // right edge at 200, from y = 80
   EXPECT_EQ(s.at(199, 119), qRgb(200, 0, 0));
   EXPECT_EQ(s.at(149, 100), qRgb(255, 255, 255));
   EXPECT_EQ(s.at(150, 79), qRgb(255, 255, 255));

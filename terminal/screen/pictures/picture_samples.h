@@ -49,7 +49,9 @@ inline Bytes make_jpeg(JpegKind kind, QRgb left, const Bytes& app1 = {}) {
   c.image_width = 16;
   c.image_height = 8;
   c.input_components = kind == JpegKind::Grey ? 1 : kind == JpegKind::Cmyk ? 4 : 3;
-  c.in_color_space = kind == JpegKind::Grey ? JCS_GRAYSCALE : kind == JpegKind::Cmyk ? JCS_CMYK : JCS_RGB;
+  c.in_color_space = kind == JpegKind::Grey   ? JCS_GRAYSCALE
+                     : kind == JpegKind::Cmyk ? JCS_CMYK
+                                              : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 95, TRUE);
   if (kind == JpegKind::Progressive) jpeg_simple_progression(&c);
@@ -86,8 +88,13 @@ inline Bytes make_jpeg(JpegKind kind, QRgb left, const Bytes& app1 = {}) {
 
 // An EXIF block holding only the orientation.
 inline Bytes exif_orientation(int orientation) {
-  Bytes b = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-             0x12, 0x01, 3, 0, 1, 0, 0, 0, std::uint8_t(orientation), 0, 0, 0, 0, 0, 0, 0};
+  Bytes b = {'E', 'x',  'i',  'f', 0,
+             0,   'I',  'I',  42,  0,
+             8,   0,    0,    0,   1,
+             0,   0x12, 0x01, 3,   0,
+             1,   0,    0,    0,   std::uint8_t(orientation),
+             0,   0,    0,    0,   0,
+             0,   0};
   return b;
 }
 
@@ -103,7 +110,7 @@ inline void put32(Bytes& b, std::size_t at, std::uint32_t v) {
 // A BMP of w x h with the given depth, palette, compression and pixel data
 // (rows bottom-up, as the format stores them).
 inline Bytes make_bmp(int bits, int w, int h, const std::vector<QRgb>& palette, const Bytes& pixels,
-               unsigned compression = 0) {
+                      unsigned compression = 0) {
   const std::size_t offset = 14 + 40 + palette.size() * 4;
   Bytes b(offset);
   b[0] = 'B';
@@ -176,8 +183,8 @@ inline std::vector<std::uint8_t> make_wmf(bool with_end = true) {
   for (std::size_t i = 0; i < 20; i += 2) sum ^= unsigned(w.b[i] | w.b[i + 1] << 8);
   w.u16(sum);
   w.u16(1).u16(9).u16(0x300).u32(0).u16(4).u32(0).u16(0);  // META header (size patched below)
-  wmf_record(w, 0x020B, {0, 0});      // window origin (y, x)
-  wmf_record(w, 0x020C, {100, 200});  // window extent (y, x)
+  wmf_record(w, 0x020B, {0, 0});                           // window origin (y, x)
+  wmf_record(w, 0x020C, {100, 200});                       // window extent (y, x)
   wmf_record(w, 0x02FC, {0, 0x00FF, 0x0000, 0});  // solid red brush: style, colour (2 words), hatch
   wmf_record(w, 0x012D, {0});
   wmf_record(w, 0x02FA, {0, 4, 0, 0x0000, 0x00FF});  // blue pen, width 4
@@ -188,10 +195,12 @@ inline std::vector<std::uint8_t> make_wmf(bool with_end = true) {
   // A font 20 units high, face "Liberation Sans".
   std::vector<unsigned> font = {20, 0, 0, 0, 400, 0, 0, 0, 0};
   const std::string face("Liberation Sans\0", 16);
-  for (std::size_t i = 0; i < face.size(); i += 2) font.push_back(unsigned(face[i] | face[i + 1] << 8));
+  for (std::size_t i = 0; i < face.size(); i += 2)
+    font.push_back(unsigned(face[i] | face[i + 1] << 8));
   wmf_record(w, 0x02FB, font);
   wmf_record(w, 0x012D, {2});
-  wmf_record(w, 0x0521, {4, 'W' | 'M' << 8, 'F' | '!' << 8, 50, 110});  // text out: length, text, y, x
+  wmf_record(w, 0x0521,
+             {4, 'W' | 'M' << 8, 'F' | '!' << 8, 50, 110});  // text out: length, text, y, x
   if (with_end) wmf_record(w, 0x0000, {});
   w.set32(22 + 6, std::uint32_t((w.b.size() - 22) / 2));
   w.set32(22 + 12, 20);  // the longest record, in words
@@ -209,28 +218,28 @@ inline void emf_record(Writer& w, std::uint32_t type, const std::vector<std::uin
 // to a small box on the right, black text.
 inline std::vector<std::uint8_t> make_emf() {
   Writer w;
-  w.u32(1).u32(108);                       // header record, 108 bytes
-  w.u32(0).u32(0).u32(203).u32(102);       // bounds (device)
-  w.u32(0).u32(0).u32(5080).u32(2540);     // frame (0.01 mm)
-  w.u32(0x464D4520).u32(0x10000).u32(0);   // signature, version, bytes (patched)
+  w.u32(1).u32(108);                            // header record, 108 bytes
+  w.u32(0).u32(0).u32(203).u32(102);            // bounds (device)
+  w.u32(0).u32(0).u32(5080).u32(2540);          // frame (0.01 mm)
+  w.u32(0x464D4520).u32(0x10000).u32(0);        // signature, version, bytes (patched)
   w.u32(0).u16(8).u16(0).u32(0).u32(0).u32(0);  // records, handles, reserved, description, palette
-  w.u32(1000).u32(1000).u32(250).u32(250);  // device pixels and millimetres
+  w.u32(1000).u32(1000).u32(250).u32(250);      // device pixels and millimetres
   w.u32(0).u32(0).u32(0).u32(250000).u32(250000);  // pixel format, OpenGL, micrometres
-  emf_record(w, 39, {1, 0, 0x000000FF, 0});         // red brush
+  emf_record(w, 39, {1, 0, 0x000000FF, 0});        // red brush
   emf_record(w, 37, {1});
-  emf_record(w, 38, {2, 0, 4, 0, 0x00FF0000});      // blue pen, 4 wide
+  emf_record(w, 38, {2, 0, 4, 0, 0x00FF0000});  // blue pen, 4 wide
   emf_record(w, 37, {2});
-  emf_record(w, 43, {10, 10, 90, 90});               // rectangle
-  emf_record(w, 59, {});                             // a path: a Bézier curve
+  emf_record(w, 43, {10, 10, 90, 90});  // rectangle
+  emf_record(w, 59, {});                // a path: a Bézier curve
   emf_record(w, 27, {100, 95});
   emf_record(w, 88, {0, 0, 0, 0, 3, 130 | 95u << 16, 160 | 95u << 16, 200 | 95u << 16});
   emf_record(w, 60, {});
   emf_record(w, 64, {0, 0, 0, 0});
-  emf_record(w, 33, {});                             // save; clip; green; restore
+  emf_record(w, 33, {});  // save; clip; green; restore
   emf_record(w, 30, {150, 10, 200, 40});
   emf_record(w, 39, {3, 0, 0x0000FF00, 0});
   emf_record(w, 37, {3});
-  emf_record(w, 37, {0x80000008});                   // the null pen
+  emf_record(w, 37, {0x80000008});  // the null pen
   emf_record(w, 43, {100, 0, 203, 50});
   emf_record(w, 34, {0xFFFFFFFF});
   // A font 20 units high.
@@ -244,7 +253,8 @@ inline std::vector<std::uint8_t> make_emf() {
   emf_record(w, 24, {0});   // black text
   emf_record(w, 18, {1});   // transparent background
   emf_record(w, 22, {24});  // at the baseline
-  emf_record(w, 84, {0, 0, 0, 0, 1, 0, 0, 110, 80, 3, 60, 0x100, 68, 'E' | 'M' << 16, 'F', 10, 10, 10});
+  emf_record(w, 84,
+             {0, 0, 0, 0, 1, 0, 0, 110, 80, 3, 60, 0x100, 68, 'E' | 'M' << 16, 'F', 10, 10, 10});
   emf_record(w, 14, {0, 16, 20});
   w.set32(48, std::uint32_t(w.b.size()));
   return w.b;

@@ -16,7 +16,8 @@ bool large_type(const std::string& type) {
 // Names and types are host text (code page 866).
 void report_failure(const std::string& name, const std::string& type, const std::string& why) {
   std::cerr << "Картинка «" << platform::ToUtf8(platform::CodePage::Cp866, name) << "» ("
-            << platform::ToUtf8(platform::CodePage::Cp866, type) << ") не загружена: " << why << '\n';
+            << platform::ToUtf8(platform::CodePage::Cp866, type) << ") не загружена: " << why
+            << '\n';
 }
 
 std::optional<QImage> decoded(const std::string& name, const std::string& type,

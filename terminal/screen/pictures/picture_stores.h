@@ -35,8 +35,8 @@ class PictureStores {
   // its name, type and the reason go to standard error. Large pictures
   // load only from the types JPG, JPEG, BMP, ICO, WMF and EMF; any other
   // type stores an empty picture. True when an entry was added.
-  bool store_back_picture(const std::string& name, const std::string& type, const std::uint8_t* data,
-                          std::size_t size);
+  bool store_back_picture(const std::string& name, const std::string& type,
+                          const std::uint8_t* data, std::size_t size);
   bool store_large_picture(int store, const std::string& name, const std::string& type,
                            const std::uint8_t* data, std::size_t size);
   void set_picture_limits(std::optional<int> limit0, std::optional<int> limit1);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "terminal/screen/pictures/picture_samples.h"
 #include "tests/qt_app.h"
 
@@ -30,7 +29,9 @@ struct Stores : ::testing::Test {
   }
   PictureStores stores;
   int changes = 0;
-  void SetUp() override { stores.on_changed([this] { ++changes; }); }
+  void SetUp() override {
+    stores.on_changed([this] { ++changes; });
+  }
 };
 
 TEST_F(Stores, ABackgroundPictureSentAgainReplacesTheOld) {
@@ -71,8 +72,8 @@ TEST_F(Stores, LargePicturesLoadOnlyFromTheirTypes) {
   };
   const Bytes png = picture(3, 3, qRgb(0, 255, 0), "PNG");
   for (const Case& c : {Case{"JPG", true}, Case{"JPEG", true}, Case{"BMP", true}, Case{"ICO", true},
-                        Case{"WMF", true}, Case{"EMF", true}, Case{"PNG", false}, Case{"bmp", false},
-                        Case{"GIF", false}}) {
+                        Case{"WMF", true}, Case{"EMF", true}, Case{"PNG", false},
+                        Case{"bmp", false}, Case{"GIF", false}}) {
     SCOPED_TRACE(c.type);
     // The content decides the format; the type only whether it may load.
     ASSERT_TRUE(large(0, c.type, png, c.type));

@@ -85,7 +85,8 @@ std::string icon_refusal(const std::uint8_t* data, std::size_t size) {
     } else {
       return "ICO: картинка повреждена";
     }
-    if (std::string why = picture_size_refusal(w, std::max<std::int64_t>(h, 1)); !why.empty()) return why;
+    if (std::string why = picture_size_refusal(w, std::max<std::int64_t>(h, 1)); !why.empty())
+      return why;
   }
   return {};
 }

@@ -28,7 +28,9 @@ constexpr std::size_t kWmfMemoryMax = 256u * 1024 * 1024;
 constexpr long kWmfStepsMax = 2'000'000;
 
 std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t le32(const std::uint8_t* p) { return std::uint32_t(le16(p)) | std::uint32_t(le16(p + 2)) << 16; }
+std::uint32_t le32(const std::uint8_t* p) {
+  return std::uint32_t(le16(p)) | std::uint32_t(le16(p + 2)) << 16;
+}
 
 // Empty when the file's header and records hold together.
 std::string wmf_refusal(const std::uint8_t* data, std::size_t size) {
@@ -127,7 +129,9 @@ Canvas& canvas(wmfAPI* api) { return *static_cast<Canvas*>(api->user_data); }
 
 QColor colour(const wmfRGB& c) { return QColor(c.r, c.g, c.b); }
 QPointF point(const wmfD_Coord& c) { return QPointF(c.x, c.y); }
-QRectF rect(const wmfD_Coord& tl, const wmfD_Coord& br) { return QRectF(point(tl), point(br)).normalized(); }
+QRectF rect(const wmfD_Coord& tl, const wmfD_Coord& br) {
+  return QRectF(point(tl), point(br)).normalized();
+}
 
 // The painter set up with the device context's pen and brush.
 QPainter& with_dc(wmfAPI* api, wmfDC* dc, bool fill = true) {
@@ -153,8 +157,9 @@ QPainter& with_dc(wmfAPI* api, wmfDC* dc, bool fill = true) {
   if (!fill || !brush || brush->lbStyle == BS_NULL) {
     p.setBrush(Qt::NoBrush);
   } else if (brush->lbStyle == BS_HATCHED) {
-    static const Qt::BrushStyle hatch[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                           Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    static const Qt::BrushStyle hatch[] = {Qt::HorPattern,   Qt::VerPattern,
+                                           Qt::FDiagPattern, Qt::BDiagPattern,
+                                           Qt::CrossPattern, Qt::DiagCrossPattern};
     p.setBrush(QBrush(colour(brush->lbColor), hatch[brush->lbHatch % 6]));
   } else {
     p.setBrush(colour(brush->lbColor));
@@ -197,14 +202,18 @@ void draw_arc_kind(wmfAPI* api, wmfDrawArc_t* d, int kind) {
 void draw_arc(wmfAPI* api, wmfDrawArc_t* d) { draw_arc_kind(api, d, 0); }
 void draw_pie(wmfAPI* api, wmfDrawArc_t* d) { draw_arc_kind(api, d, 1); }
 void draw_chord(wmfAPI* api, wmfDrawArc_t* d) { draw_arc_kind(api, d, 2); }
-void draw_ellipse(wmfAPI* api, wmfDrawArc_t* d) { with_dc(api, d->dc).drawEllipse(rect(d->TL, d->BR)); }
+void draw_ellipse(wmfAPI* api, wmfDrawArc_t* d) {
+  with_dc(api, d->dc).drawEllipse(rect(d->TL, d->BR));
+}
 void draw_line(wmfAPI* api, wmfDrawLine_t* d) {
   with_dc(api, d->dc, false).drawLine(point(d->from), point(d->to));
 }
 void poly_line(wmfAPI* api, wmfPolyLine_t* d) {
   with_dc(api, d->dc, false).drawPolyline(polygon(d->pt, d->count));
 }
-Qt::FillRule fill_rule(const wmfDC* dc) { return dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill; }
+Qt::FillRule fill_rule(const wmfDC* dc) {
+  return dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+}
 void draw_polygon(wmfAPI* api, wmfPolyLine_t* d) {
   with_dc(api, d->dc).drawPolygon(polygon(d->pt, d->count), fill_rule(d->dc));
 }
@@ -227,9 +236,12 @@ void draw_rectangle(wmfAPI* api, wmfDrawRectangle_t* d) {
 void rop_draw(wmfAPI* api, wmfROP_Draw_t* d) {
   QPainter& p = with_dc(api, d->dc);
   const QRectF r = rect(d->TL, d->BR);
-  if (d->ROP == 0x00000042) p.fillRect(r, Qt::black);       // BLACKNESS
-  else if (d->ROP == 0x00FF0062) p.fillRect(r, Qt::white);  // WHITENESS
-  else p.fillRect(r, p.brush());                            // PATCOPY and the rest
+  if (d->ROP == 0x00000042)
+    p.fillRect(r, Qt::black);  // BLACKNESS
+  else if (d->ROP == 0x00FF0062)
+    p.fillRect(r, Qt::white);  // WHITENESS
+  else
+    p.fillRect(r, p.brush());  // PATCOPY and the rest
 }
 
 // A DIB of the metafile, through the BMP decoder (which checks it).
@@ -252,7 +264,8 @@ void bmp_read(wmfAPI*, wmfBMP_Read_t* r) {
   std::memcpy(&file[14], r->buffer, std::size_t(r->length));
   DecodedPicture d = decode_with_qt(file.data(), file.size(), "bmp");
   if (d.image.isNull()) return;
-  auto* image = new (std::nothrow) QImage(d.image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  auto* image =
+      new (std::nothrow) QImage(d.image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   if (!image) return;
   r->bmp.width = std::uint16_t(image->width());
   r->bmp.height = std::uint16_t(image->height());
@@ -268,12 +281,14 @@ void bmp_draw(wmfAPI* api, wmfBMP_Draw_t* d) {
   QPainter& p = with_dc(api, d->dc);
   // The crop is counted from the bitmap's bottom row, as DIBs store it.
   const QRect source(d->crop.x, image->height() - d->crop.y - d->crop.h, d->crop.w, d->crop.h);
-  const QRectF target(point(d->pt), QSizeF(d->crop.w * d->pixel_width, d->crop.h * d->pixel_height));
+  const QRectF target(point(d->pt),
+                      QSizeF(d->crop.w * d->pixel_width, d->crop.h * d->pixel_height));
   p.drawImage(target, *image, source);
 }
 
 QFont font_of(const wmfDC* dc, double height) {
-  QFont f(dc->font && dc->font->lfFaceName ? QString::fromLatin1(dc->font->lfFaceName) : QString("Liberation Sans"));
+  QFont f(dc->font && dc->font->lfFaceName ? QString::fromLatin1(dc->font->lfFaceName)
+                                           : QString("Liberation Sans"));
   const double pixels = std::isfinite(height) ? std::min(std::abs(height), 100000.0) : 12.0;
   f.setPixelSize(std::max(1, int(pixels)));
   if (dc->font) {
@@ -307,7 +322,8 @@ void draw_text(wmfAPI* api, wmfDrawText_t* d) {
   const QString text = text_of(d->dc, d->str);
   if (d->dc->bgmode == OPAQUE) {
     const QFontMetricsF m(f);
-    p.fillRect(QRectF(0, -m.ascent(), m.horizontalAdvance(text), m.height()), colour(d->dc->bgcolor));
+    p.fillRect(QRectF(0, -m.ascent(), m.horizontalAdvance(text), m.height()),
+               colour(d->dc->bgcolor));
   }
   draw_metafile_text(p, QPointF(0, 0), f, text, colour(d->dc->textcolor));
   p.restore();
@@ -348,7 +364,8 @@ void map_font(wmfAPI*, wmfFont* font) { font->user_data = nullptr; }
 // A text's width for a font one unit high.
 float string_width(wmfAPI*, wmfFont* font, char* str) {
   if (!str) return 0;
-  QFont f(font && font->lfFaceName ? QString::fromLatin1(font->lfFaceName) : QString("Liberation Sans"));
+  QFont f(font && font->lfFaceName ? QString::fromLatin1(font->lfFaceName)
+                                   : QString("Liberation Sans"));
   f.setPixelSize(100);
   return float(QFontMetricsF(f).horizontalAdvance(QString::fromLatin1(str)) / 100.0);
 }
@@ -360,12 +377,12 @@ void install(wmfAPI* api) {
   api->function_reference = f;
   api->font_data = fonts;
   if (!f || !fonts) return;
-  *f = wmfFunctionReference{nothing,       nothing,        nothing,      nothing,        no_flood,
-                            no_flood,      draw_pixel,     draw_pie,     draw_chord,     draw_arc,
-                            draw_ellipse,  draw_line,      poly_line,    draw_polygon,   draw_polypolygon,
-                            draw_rectangle, rop_draw,      bmp_draw,     bmp_read,       bmp_free,
-                            draw_text,     no_udata,       no_udata,     no_udata,       no_udata,
-                            region_frame,  region_paint,   region_clip};
+  *f = wmfFunctionReference{
+      nothing,    nothing,      nothing,          nothing,        no_flood,     no_flood,
+      draw_pixel, draw_pie,     draw_chord,       draw_arc,       draw_ellipse, draw_line,
+      poly_line,  draw_polygon, draw_polypolygon, draw_rectangle, rop_draw,     bmp_draw,
+      bmp_read,   bmp_free,     draw_text,        no_udata,       no_udata,     no_udata,
+      no_udata,   region_frame, region_paint,     region_clip};
   fonts->map = map_font;
   fonts->stringwidth = string_width;
   fonts->user_data = nullptr;
@@ -387,7 +404,8 @@ DecodedPicture decode_wmf(const std::uint8_t* data, std::size_t size) {
   options.free = budget_free;
   options.function = install;
   wmfAPI* api = nullptr;
-  const unsigned long flags = WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR;
+  const unsigned long flags =
+      WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR;
   if (wmf_lite_create(&api, flags, &options) != wmf_E_None || !api) {
     if (api) wmf_lite_destroy(api);
     return picture_failure("WMF: проигрыватель не создан");
@@ -395,10 +413,12 @@ DecodedPicture decode_wmf(const std::uint8_t* data, std::size_t size) {
   Canvas c;
   api->user_data = &c;
   wmf_status_function(api, &c, status);
-  std::vector<std::uint8_t> copy(data, data + size);  // the library reads through a non-const pointer
+  std::vector<std::uint8_t> copy(data,
+                                 data + size);  // the library reads through a non-const pointer
   DecodedPicture result;
   wmfD_Rect box{};
-  if (wmf_mem_open(api, copy.data(), long(size)) != wmf_E_None || wmf_scan(api, 0, &box) != wmf_E_None) {
+  if (wmf_mem_open(api, copy.data(), long(size)) != wmf_E_None ||
+      wmf_scan(api, 0, &box) != wmf_E_None) {
     result = picture_failure("WMF: файл повреждён");
   } else {
     // The player's units are points. A placeable file states its extent,
@@ -414,7 +434,9 @@ DecodedPicture decode_wmf(const std::uint8_t* data, std::size_t size) {
     const double bw = extent.width(), bh = extent.height();
     if (wmf_display_size(api, &w, &h, 96, 96) != wmf_E_None || w == 0 || h == 0) {
       // The extent the records cover, as damaged files give it.
-      auto side = [](double v) { return std::isfinite(v) && v > 1 ? std::min(v, double(kMetafileSideMax)) : 1.0; };
+      auto side = [](double v) {
+        return std::isfinite(v) && v > 1 ? std::min(v, double(kMetafileSideMax)) : 1.0;
+      };
       w = unsigned(side(bw));
       h = unsigned(side(bh));
     }

@@ -141,7 +141,7 @@ class CellRenderer : public ScreenRenderer {
   bool stale_ = false;
   std::uint32_t* pixels_ = nullptr;  // back_'s first pixel
   int stride_ = 0;                   // pixels from one row to the next
-  QImage scratch_;  // one cell, for pictures
+  QImage scratch_;                   // one cell, for pictures
   GlyphCache cache_;
   GlyphMasks masks_;
   std::vector<std::uint8_t> no_coverage_;  // a cell's worth of 0

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <QApplication>
+#include <QFont>
 #include <QPainter>
 #include <memory>
 
@@ -17,7 +17,6 @@
 
 namespace terminal::screen {
 namespace {
-
 
 QRgb Rgb888(int r, int g, int b) { return qRgb(r, g, b); }
 
@@ -51,7 +50,8 @@ class Screen {
       for (int px = 0; px < geometry.width; ++px) {
         const QRgb p = At(x, y, px, py);
         n += std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
-                 std::abs(qBlue(p) - qBlue(colour)) < 90;
+                 std::abs(qBlue(p) - qBlue(colour)) <
+             90;
       }
     return n;
   }
@@ -114,8 +114,8 @@ TEST(CellRenderer, CursorBands) {
   };
   Screen probe(2, 1);
   const int h = probe.geometry.height;
-  const Case cases[] = {{1, true, 1}, {50, true, h / 2}, {80, true, h - 2}, {30, true, h / 2},
-                        {50, false, 0}};
+  const Case cases[] = {
+      {1, true, 1}, {50, true, h / 2}, {80, true, h - 2}, {30, true, h / 2}, {50, false, 0}};
   for (const Case& c : cases) {
     Screen s(2, 1);
     s.Put(0, 0, " ", 0x07);
@@ -170,7 +170,7 @@ TEST(CellRenderer, FrameLinesAndFill) {
   const CellGeometry& g = s.geometry;
   const int w = g.width, h = g.height;
   for (int px = 0; px < w; ++px) {
-    EXPECT_EQ(s.At(0, 0, px, 0), red) << px;             // style 2 top, at the cell edge
+    EXPECT_EQ(s.At(0, 0, px, 0), red) << px;              // style 2 top, at the cell edge
     EXPECT_EQ(s.At(0, 0, px, 1), px == 0 ? red : green);  // top margin filled
     EXPECT_EQ(s.At(0, 0, px, g.text_bottom()), red);      // style 1 bottom, below the text box
     EXPECT_EQ(s.At(0, 0, px, h - 1), green);              // bottom margin filled
@@ -278,7 +278,8 @@ TEST(CellRenderer, TintedMasksDrawWhatTheWholeCellDrawingDraws) {
         s.renderer.paint_cell(c, reinterpret_cast<std::uint32_t*>(whole.bits()),
                               whole.bytesPerLine() / 4);
         ASSERT_EQ(s.CellImage(x, y), whole)
-            << "character " << c.Char << (c.IsUnicode ? " (Unicode)" : "") << ", attribute " << c.Attr;
+            << "character " << c.Char << (c.IsUnicode ? " (Unicode)" : "") << ", attribute "
+            << c.Attr;
       }
   }
 }

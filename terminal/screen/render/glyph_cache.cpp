@@ -8,9 +8,7 @@ namespace {
 
 struct Hasher {
   std::uint64_t h = 0x9E3779B97F4A7C15ull;
-  void add(std::uint64_t v) {
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-  }
+  void add(std::uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); }
 };
 
 }  // namespace
@@ -38,7 +36,8 @@ std::size_t cell_drawing_hash(const FCHAR_INFO& c) {
   k.add(c.PictureFit);
   for (int i = 0; i < 4; ++i) {
     k.add(std::uint32_t(c.PictureExtra[i]));
-    k.add(std::uint64_t(std::uint16_t(c.Extra1[i])) | std::uint64_t(std::uint16_t(c.Extra2[i])) << 16);
+    k.add(std::uint64_t(std::uint16_t(c.Extra1[i])) | std::uint64_t(std::uint16_t(c.Extra2[i]))
+                                                          << 16);
   }
   k.add(std::uint64_t(c.Extra1Text.id()) | std::uint64_t(c.Extra2Text.id()) << 32);
   return static_cast<std::size_t>(k.h ^ (k.h >> 29));

@@ -130,8 +130,7 @@ int CellTransfer::ReadRecord(HostCommand& t, int index, bool utf8_mode) {
   return skipped;
 }
 
-std::uint8_t CellTransfer::CharacterGroup(HostCommand& t, int index, int& skipped,
-                                          bool utf8_mode) {
+std::uint8_t CellTransfer::CharacterGroup(HostCommand& t, int index, int& skipped, bool utf8_mode) {
   const std::uint8_t b = t.ReadByte();
   if (IsGroupTerminator(b)) return b;
   if (b == kPartEnd) {
@@ -285,7 +284,8 @@ std::uint8_t CellTransfer::Extra1Group(HostCommand& t, int index) {
   Cell& c = At(index);
   std::uint8_t end = 0;
   const std::string_view terms[4] = {kHash, kPart, kHash, kPart};
-  for (int i = 0; i < 4; ++i) SetIf(ReadHostNumber(t, terms[i], end, i == 0 ? first : -1), c.Extra1[i]);
+  for (int i = 0; i < 4; ++i)
+    SetIf(ReadHostNumber(t, terms[i], end, i == 0 ? first : -1), c.Extra1[i]);
   const HostNumber text = ReadHostNumber(t, kGroupRecord, end);
   if (text.present) c.Extra1Text = CellText(std::to_string(text.value));
   return end;
@@ -312,7 +312,8 @@ void CellTransfer::Apply() {
     cell.Dirty = old.Dirty || !terminal::screen::same_content(old, cell);
     s.set_cell(x, y, cell);
     // A repeat may run past the rectangle.
-    if (cell.Dirty && (x < x1_ || x > x2_ || y < y1_ || y > y2_)) s.add_dirty_rect(x, y, x, y, false);
+    if (cell.Dirty && (x < x1_ || x > x2_ || y < y1_ || y > y2_))
+      s.add_dirty_rect(x, y, x, y, false);
   }
   s.add_dirty_rect(x1_, y1_, x2_, y2_, false);
   staged_.clear();

@@ -33,7 +33,8 @@ struct Case : testing::CaseScript {
 // Every case as written and cut into one-byte blocks.
 std::vector<Case> LoadCases() {
   std::vector<Case> both;
-  for (const testing::CaseScript& c : testing::ReadCaseFile(CELL_TRANSFER_CASES, [](const std::string& verb) {
+  for (const testing::CaseScript& c :
+       testing::ReadCaseFile(CELL_TRANSFER_CASES, [](const std::string& verb) {
          return verb == "size" || verb == "plain" || verb == "utf8";
        })) {
     both.push_back(Case{c});
@@ -43,7 +44,9 @@ std::vector<Case> LoadCases() {
   return both;
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name << (c.bytewise ? " (bytewise)" : ""); }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << (c.bytewise ? " (bytewise)" : "");
+}
 
 // Records the calls of the picture commands.
 struct RecordingTarget : PictureCommandTarget {
@@ -75,7 +78,8 @@ struct RecordingTarget : PictureCommandTarget {
 class DirtyRecorder : public terminal::screen::ScreenRenderer {
  public:
   void shift_drawn_rows(const terminal::screen::RowShift&) override {}
-  void draw_screen_rect(terminal::screen::ScreenModel& m, const terminal::screen::CellRect& r) override {
+  void draw_screen_rect(terminal::screen::ScreenModel& m,
+                        const terminal::screen::CellRect& r) override {
     for (int y = r.y1; y <= r.y2; ++y)
       for (int x = r.x1; x <= r.x2; ++x)
         if (m.is_dirty(x, y)) {
@@ -109,24 +113,28 @@ std::string Field(const FCHAR_INFO& c, const std::string& name) {
       {"back_place", [&] { return std::to_string(c.BackPicturePlace); }},
       {"back_attr", [&] { return hex(c.BackPictureAttr); }},
       {"back_transparency", [&] { return std::to_string(c.BackPictureTransparency); }},
-      {"lines", [&] {
-         return std::to_string(c.LineLeft) + std::to_string(c.LineTop) + std::to_string(c.LineRight) +
-                std::to_string(c.LineBottom);
+      {"lines",
+       [&] {
+         return std::to_string(c.LineLeft) + std::to_string(c.LineTop) +
+                std::to_string(c.LineRight) + std::to_string(c.LineBottom);
        }},
       {"line_color", [&] { return hex(c.LineColor); }},
       {"fill", [&] { return std::to_string(c.LineFill); }},
       {"fill_color", [&] { return hex(c.LineFillColor); }},
       {"picture", [&] { return c.Picture.str(); }},
       {"store", [&] { return std::to_string(c.PictureStore); }},
-      {"block", [&] { return std::to_string(c.PictureWidth) + "x" + std::to_string(c.PictureHeight); }},
+      {"block",
+       [&] { return std::to_string(c.PictureWidth) + "x" + std::to_string(c.PictureHeight); }},
       {"part", [&] { return std::to_string(c.PictureCol) + "," + std::to_string(c.PictureRow); }},
-      {"options", [&] {
+      {"options",
+       [&] {
          // stretch transparency flag halign valign fit
          return std::to_string(c.PictureStretch) + std::to_string(c.PictureTransparency) +
                 std::to_string(c.PictureFlag) + std::to_string(c.PictureHAlign) +
                 std::to_string(c.PictureVAlign) + std::to_string(c.PictureFit);
        }},
-      {"picture_extra", [&] {
+      {"picture_extra",
+       [&] {
          return std::to_string(c.PictureExtra[0]) + "," + std::to_string(c.PictureExtra[1]) + "," +
                 std::to_string(c.PictureExtra[2]) + "," + std::to_string(c.PictureExtra[3]);
        }},
@@ -180,7 +188,8 @@ void Check(const Line& line, PictureRun& run, DirtyRecorder& recorder) {
     EXPECT_EQ(recorder.drawn, want);
     recorder.drawn.clear();
   } else if (line.verb == "calls") {
-    const std::string want = line.rest.find('"') == std::string::npos ? "" : Unquote(line.rest, "calls");
+    const std::string want =
+        line.rest.find('"') == std::string::npos ? "" : Unquote(line.rest, "calls");
     EXPECT_EQ(run.target.Take(), want);
   } else if (line.verb == "text") {
     int y = 0;
@@ -254,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CellTransferCase, ::testing::ValuesIn(LoadCases(
                          [](const ::testing::TestParamInfo<Case>& info) {
                            std::string name;
                            for (char ch : info.param.name)
-                             name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+                             name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch
+                                                                                         : '_');
                            return name + (info.param.bytewise ? "_bytewise" : "");
                          });
 

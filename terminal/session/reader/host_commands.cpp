@@ -127,9 +127,11 @@ void RegisterHostCommands(CommandTable& commands) {
     t.FlushScreen();
     t.state().DisplayFrozen.store(false);
   });
-  table.Register(105, kAlways,
-                 [](HostCommand& t) { t.state().default_pointer_shape.store(PointerShapeOf(t.ReadByte())); });
-  table.Register(106, kAlways, [](HostCommand& t) { t.state().utf8_mode.store(t.ReadByte() == '1'); });
+  table.Register(105, kAlways, [](HostCommand& t) {
+    t.state().default_pointer_shape.store(PointerShapeOf(t.ReadByte()));
+  });
+  table.Register(106, kAlways,
+                 [](HostCommand& t) { t.state().utf8_mode.store(t.ReadByte() == '1'); });
 }
 
 }  // namespace terminal::session

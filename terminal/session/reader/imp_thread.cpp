@@ -53,7 +53,10 @@ std::int16_t PointerShapeOf(std::uint8_t byte) {
 }
 
 TImpThread::TImpThread(const Parts& parts)
-    : parts_(parts), ui_(parts.ui ? parts.ui : &defaultUi_), receive_(kBufferSize), work_(kBufferSize) {}
+    : parts_(parts),
+      ui_(parts.ui ? parts.ui : &defaultUi_),
+      receive_(kBufferSize),
+      work_(kBufferSize) {}
 
 TImpThread::~TImpThread() {
   if (thread_.joinable()) thread_.join();
@@ -305,21 +308,11 @@ void TImpThread::Dispatch(std::uint8_t b) {
         screen.goto_xy_cur(x - 1, y);
       return;
     }
-    case 0x09:
-      MoveCursor(1, 0);
-      return;
-    case 0x0A:
-      LineFeed();
-      return;
-    case 0x0B:
-      MoveCursor(0, -1);
-      return;
-    case 0x0D:
-      CarriageReturn();
-      return;
-    case kIac:
-      RunAbandonable([this] { TelnetCommand(); });
-      return;
+    case 0x09: MoveCursor(1, 0); return;
+    case 0x0A: LineFeed(); return;
+    case 0x0B: MoveCursor(0, -1); return;
+    case 0x0D: CarriageReturn(); return;
+    case kIac: RunAbandonable([this] { TelnetCommand(); }); return;
     default:  // BEL, FF and every other control byte
       return;
   }
@@ -377,11 +370,8 @@ void TImpThread::TelnetCommand() {
       return;
     }
     case kWont:
-    case kDont:
-      ReadByte();
-      return;
-    default:
-      return;
+    case kDont: ReadByte(); return;
+    default: return;
   }
 }
 
@@ -414,11 +404,8 @@ void TImpThread::RunStartScript() {
       case 'w':
         if (!argument.empty()) SendToHost(argument);
         break;
-      case 'r':
-        AwaitText(argument);
-        break;
-      default:
-        break;
+      case 'r': AwaitText(argument); break;
+      default: break;
     }
   }
 }
@@ -438,21 +425,15 @@ void TImpThread::AwaitText(const std::string& text) {
       case 0x08:  // no wrap here
         MoveCursor(-1, 0);
         break;
-      case 0x09:
-        MoveCursor(1, 0);
-        break;
-      case 0x0B:
-        MoveCursor(0, -1);
-        break;
+      case 0x09: MoveCursor(1, 0); break;
+      case 0x0B: MoveCursor(0, -1); break;
       case 0x0A:
         if (show) LineFeed();
         break;
       case 0x0D:
         if (show) CarriageReturn();
         break;
-      case kIac:
-        TelnetCommand();
-        break;
+      case kIac: TelnetCommand(); break;
       default:
         if (show && Printable(b)) screen.print_string(&b, 1, screen.current_attr());
         break;

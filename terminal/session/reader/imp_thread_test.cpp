@@ -146,7 +146,9 @@ TEST(ReaderThread, EndsWithTheReadErrorWhenTheHostGoesAway) {
   const std::pair<const char*, std::string> cases[] = {
       {"after text", "abc"},
       {"inside a command's arguments", std::string("abc\0\x07\x05", 6)},
-      {"inside a text argument", std::string("abc\0\x47" "SECTION", 12)},
+      {"inside a text argument", std::string("abc\0\x47"
+                                             "SECTION",
+                                             12)},
       {"inside a Telnet command", "abc\xff\xfb"},
   };
   for (const auto& [name, stream] : cases) {
@@ -196,8 +198,8 @@ class CountingUi : public RecordingUi {
 TEST(WaitWhileHostBusy, ReturnsOnceTheHostIsNoLongerBusy) {
   InterpreterFixture f(Extended());
   CountingUi ui;
-  TImpThread reader(TImpThread::Parts{f.screen, f.link, f.frontEnd, f.settings, f.state,
-                                      f.commands, &ui});
+  TImpThread reader(
+      TImpThread::Parts{f.screen, f.link, f.frontEnd, f.settings, f.state, f.commands, &ui});
   reader.WaitWhileHostBusy();  // not busy: at once
   EXPECT_EQ(ui.events.load(), 0);
   f.state.SetHostBusy(true);

@@ -30,7 +30,8 @@ struct Case : testing::CaseScript {};
 
 std::vector<Case> LoadCases() {
   std::vector<Case> cases;
-  for (const testing::CaseScript& c : testing::ReadCaseFile(INTERPRETER_CASES, [](const std::string& verb) {
+  for (const testing::CaseScript& c :
+       testing::ReadCaseFile(INTERPRETER_CASES, [](const std::string& verb) {
          return verb == "size" || verb == "type" || verb == "ext" || verb == "script" ||
                 verb == "show_script" || verb == "close_after_exec" || verb == "emulation";
        }))
@@ -126,8 +127,9 @@ void Check(const Line& line, CaseRun& f) {
   } else if (line.verb == "sounds") {
     std::string want;
     std::getline(args, want);
-    want = want.substr(want.find_first_not_of(' ') == std::string::npos ? want.size()
-                                                                           : want.find_first_not_of(' '));
+    want =
+        want.substr(want.find_first_not_of(' ') == std::string::npos ? want.size()
+                                                                     : want.find_first_not_of(' '));
     EXPECT_EQ(f.ui.Sounds(), want);
   } else if (line.verb == "end") {
     std::string how;
@@ -197,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterpreterCase, ::testing::ValuesIn(LoadCases()
                          [](const ::testing::TestParamInfo<Case>& info) {
                            std::string name;
                            for (char ch : info.param.name)
-                             name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+                             name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch
+                                                                                         : '_');
                            return name;
                          });
 

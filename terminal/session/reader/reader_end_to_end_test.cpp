@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -98,7 +98,8 @@ class ReaderEndToEnd : public ::testing::Test {
 
   void ExpectScriptShown() {
     // busybox starts the login program on a new line.
-    EXPECT_TRUE(screen.row_text(0, 0, 10) == "plain text" || screen.row_text(1, 0, 10) == "plain text");
+    EXPECT_TRUE(screen.row_text(0, 0, 10) == "plain text" ||
+                screen.row_text(1, 0, 10) == "plain text");
     EXPECT_EQ(screen.row_text(2, 4, 2), "Hi");
     EXPECT_EQ(screen.cell(4, 2).Attr, 0x1E);
     EXPECT_EQ(screen.row_text(4, 0, 10), "got 80,25 ");  // the echoed ESC is no text
@@ -122,8 +123,9 @@ TEST_F(ReaderEndToEnd, BusyboxTelnetd) {
   const std::string issue = dir.File("issue");  // no greeting of its own
   std::ofstream(issue).flush();
   ASSERT_TRUE(StartServer([&](int p) {
-    return std::vector<std::string>{"busybox", "telnetd", "-F", "-b",
-                                    "127.0.0.1:" + std::to_string(p), "-f", issue, "-l", script};
+    return std::vector<std::string>{
+        "busybox", "telnetd", "-F", "-b",  "127.0.0.1:" + std::to_string(p),
+        "-f",      issue,     "-l", script};
   })) << server->Output();
   RunSession(port);
   ExpectScriptShown();
@@ -170,7 +172,10 @@ TEST_F(ReaderEndToEnd, HostThatFloodsAndNeverReadsLeavesTheWindowResponsive) {
   std::atomic<bool> stop{false};
   testhost::Listener host([&](testhost::Peer& p, int) {
     std::string flood;
-    for (int i = 0; i < 4000; ++i) flood += "\xff\xfd\x18" "text ";
+    for (int i = 0; i < 4000; ++i)
+      flood +=
+          "\xff\xfd\x18"
+          "text ";
     while (!stop.load() && p.Send(flood)) {
     }
   });

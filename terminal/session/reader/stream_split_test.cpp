@@ -47,7 +47,7 @@ Outcome RunSession(int serverType, const std::vector<std::string>& blocks) {
 struct StreamCase {
   const char* name;
   int serverType;
-  std::string stream;  // as the host sends it, escaped for the server type
+  std::string stream;    // as the host sends it, escaped for the server type
   std::string firstRow;  // up to the first blank
   std::string answers;   // Telnet answers sent back
 };
@@ -73,9 +73,20 @@ TEST_P(StreamSplitTest, EveryCutGivesTheSameSession) {
 // IAC WILL 1, IAC DO 31, IAC DO 24 ask for answers; IAC IAC is a data 0xFF,
 // which the loop takes as IAC again; CR NUL is a bare CR; NUL 0x01 enters
 // extended mode, in which 0xF5 is drawn.
-const Z kTelnet = Z("AB\xff\xfb\x01" "C\xff\xfd\x1f" "D\xff\xfd\x18" "E\r\0" "F\r\n", 19);
+const Z kTelnet =
+    Z("AB\xff\xfb\x01"
+      "C\xff\xfd\x1f"
+      "D\xff\xfd\x18"
+      "E\r\0"
+      "F\r\n",
+      19);
 const Z kIacData = Z("x\xff\xff\xfb\x03y\xff\xff\xff\xfd\x1fz\r\0\r\0w", 18);
-const Z kCommand = Z("a\r\0\0\x01" "b\xf5" "c\xff\xfb\x21" "d", 12);
+const Z kCommand =
+    Z("a\r\0\0\x01"
+      "b\xf5"
+      "c\xff\xfb\x21"
+      "d",
+      12);
 
 const Z kTelnetAnswers = "\xff\xfd\x01\xff\xfb\x1f\xff\xfc\x18";
 
@@ -85,13 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
         // CR NUL is a CR: F overwrites A.
         StreamCase{"TelnetHost", kServerTelnet, kTelnet, "FBCDE", kTelnetAnswers},
         StreamCase{"TelnetHostDoubledIac", kServerTelnet, kIacData, "wyz", "\xff\xfd\x03"},
-        StreamCase{"TelnetHostCommand", kServerTelnet, kCommand, "b\xf5" "cd", "\xff\xfd\x21"},
+        StreamCase{"TelnetHostCommand", kServerTelnet, kCommand,
+                   "b\xf5"
+                   "cd",
+                   "\xff\xfd\x21"},
         StreamCase{"SessionServer", kServerSession, kTelnet, "FBCDE", kTelnetAnswers},
         StreamCase{"SessionServerDoubledIac", kServerSession, kIacData, "wyz", "\xff\xfd\x03"},
-        StreamCase{"SessionServerCommand", kServerSession, kCommand, "b\xf5" "cd", "\xff\xfd\x21"},
+        StreamCase{"SessionServerCommand", kServerSession, kCommand,
+                   "b\xf5"
+                   "cd",
+                   "\xff\xfd\x21"},
         // The Dorne server sends NUL as NUL: NUL F is a command frame.
         StreamCase{"DorneServer", kServerDorne, kTelnet, "ABCDE", kTelnetAnswers},
-        StreamCase{"DorneServerCommand", kServerDorne, kCommand, "b\xf5" "cd", "\xff\xfd\x21"}),
+        StreamCase{"DorneServerCommand", kServerDorne, kCommand,
+                   "b\xf5"
+                   "cd",
+                   "\xff\xfd\x21"}),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

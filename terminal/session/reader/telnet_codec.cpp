@@ -7,7 +7,6 @@
 #include <emmintrin.h>
 #endif
 
-
 namespace terminal::session {
 namespace {
 
@@ -67,9 +66,9 @@ std::size_t PrintableRunLength(const std::uint8_t* data, std::size_t length, boo
   const __m128i high = _mm_set1_epi8(char(extendedMode ? 0xFF : 0xF2));
   for (; i + 16 <= length; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, low), x), _mm_cmpeq_epi8(x, del)),
-        _mm_cmpeq_epi8(_mm_max_epu8(x, high), x));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, low), x), _mm_cmpeq_epi8(x, del)),
+                     _mm_cmpeq_epi8(_mm_max_epu8(x, high), x));
     const int mask = _mm_movemask_epi8(stops);
     if (mask != 0) return i + std::size_t(__builtin_ctz(unsigned(mask)));
   }
@@ -79,8 +78,8 @@ std::size_t PrintableRunLength(const std::uint8_t* data, std::size_t length, boo
   return i;
 }
 
-void EscapeForHost(const std::uint8_t* data, std::size_t length, bool extendedMode,
-                   int serverType, std::string& out) {
+void EscapeForHost(const std::uint8_t* data, std::size_t length, bool extendedMode, int serverType,
+                   std::string& out) {
   out.clear();
   if (!extendedMode || serverType == 2) {
     out.assign(reinterpret_cast<const char*>(data), length);

@@ -45,7 +45,7 @@ std::size_t PrintableRunLength(const std::uint8_t* data, std::size_t length, boo
 // Escapes bytes for the host: only in extended mode and on types other than
 // 2, every 0xFF is doubled and, on types 1 and 3, every CR that is not
 // followed by LF (also a CR at the end) becomes CR 0x00.
-void EscapeForHost(const std::uint8_t* data, std::size_t length, bool extendedMode,
-                   int serverType, std::string& out);
+void EscapeForHost(const std::uint8_t* data, std::size_t length, bool extendedMode, int serverType,
+                   std::string& out);
 
 }  // namespace terminal::session

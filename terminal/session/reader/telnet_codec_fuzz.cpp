@@ -32,7 +32,8 @@ std::string Receive(std::string wire, std::size_t cut, int serverType) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   // Types 1, 3 and an unknown type (which escapes like 1 but keeps CR).
-  static const int kTypes[] = {terminal::session::kServerTelnet, terminal::session::kServerSession, 4};
+  static const int kTypes[] = {terminal::session::kServerTelnet, terminal::session::kServerSession,
+                               4};
   const int serverType = kTypes[data[0] % 3];
   const auto* original = data + 1;
   const std::size_t length = size - 1;
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Type 2 sends and receives every byte as it is.
   std::string plain;
   terminal::session::EscapeForHost(original, length, true, terminal::session::kServerDorne, plain);
-  if (Receive(plain, cut % (plain.size() + 1), terminal::session::kServerDorne) != plain) __builtin_trap();
+  if (Receive(plain, cut % (plain.size() + 1), terminal::session::kServerDorne) != plain)
+    __builtin_trap();
   return 0;
 }

@@ -18,11 +18,23 @@ struct CompactCase {
 TEST(CompactBlock, PairsAndCrNulPerServerType) {
   const CompactCase cases[] = {
       {"plain text untouched", "hello", 1, "hello", false},
-      {"IAC IAC is one 0xFF", "a\xff\xff" "b", 1, "a\xff" "b", false},
+      {"IAC IAC is one 0xFF",
+       "a\xff\xff"
+       "b",
+       1,
+       "a\xff"
+       "b",
+       false},
       {"three 0xFF leave one pair and an unpaired end", "\xff\xff\xff", 1, "\xff\xff", true},
       {"four 0xFF give two", "\xff\xff\xff\xff", 3, "\xff\xff", false},
       {"unpaired 0xFF at the end", "ab\xff", 1, "ab\xff", true},
-      {"lone 0xFF inside stays", "a\xff" "b", 1, "a\xff" "b", false},
+      {"lone 0xFF inside stays",
+       "a\xff"
+       "b",
+       1,
+       "a\xff"
+       "b",
+       false},
       {"type 2 keeps pairs", "a\xff\xff", 2, "a\xff\xff", false},
       {"type 2 unpaired end does not skip", "a\xff", 2, "a\xff", false},
       {"CR NUL is CR on type 1", std::string("a\r\0b", 4), 1, "a\rb", false},
@@ -97,8 +109,9 @@ TEST(PrintableRunLength, StopsAtTheFirstNonPrintableByteAnywhere) {
       }
     }
     const std::string all(37, char(0xF5));
-    EXPECT_EQ(PrintableRunLength(reinterpret_cast<const std::uint8_t*>(all.data()), all.size(), ext),
-              ext ? all.size() : 0u);
+    EXPECT_EQ(
+        PrintableRunLength(reinterpret_cast<const std::uint8_t*>(all.data()), all.size(), ext),
+        ext ? all.size() : 0u);
   }
 }
 

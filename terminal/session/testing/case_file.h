@@ -59,8 +59,8 @@ struct CaseScript {
   std::vector<std::vector<CaseLine>> checks{1};
 };
 
-inline std::vector<CaseScript> ReadCaseFile(const std::string& path,
-                                            const std::function<bool(const std::string&)>& isSetup) {
+inline std::vector<CaseScript> ReadCaseFile(
+    const std::string& path, const std::function<bool(const std::string&)>& isSetup) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error(path + ": cannot be read");
   std::vector<CaseScript> cases;

@@ -116,7 +116,10 @@ struct InterpreterFixture {
   };
 
   explicit InterpreterFixture(const Options& o)
-      : core(o.cols, o.rows), screen(core.screen()), state(core.state()), commands(core.commands()) {
+      : core(o.cols, o.rows),
+        screen(core.screen()),
+        state(core.state()),
+        commands(core.commands()) {
     settings.serverType = o.serverType;
     settings.startScript = o.startScript;
     settings.showScript = o.showScript;

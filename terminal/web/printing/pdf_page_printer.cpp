@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 namespace terminal::web {
 
@@ -12,6 +13,11 @@ constexpr double kWidthPt = 595.276, kHeightPt = 841.89;
 constexpr double kPxPerPt = double(PdfPagePrinter::kDpi) / 72.0;
 
 }  // namespace
+
+void ReleasePrintingCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
 
 PdfPagePrinter::PdfPagePrinter(std::string folder, std::function<::print::PrinterFont()> font,
                                Done done)

@@ -16,6 +16,10 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace terminal::web {
 
+// Drops cairo's and fontconfig's process-wide caches; once, when the program
+// ends (no document may be open then).
+void ReleasePrintingCaches();
+
 class PdfPagePrinter final : public ::print::PagePrinter {
  public:
   using Done = std::function<void(const std::string& path, const std::string& title)>;

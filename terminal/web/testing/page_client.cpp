@@ -58,6 +58,8 @@ bool PageClient::WaitFor(const std::function<bool()>& pred, std::chrono::millise
       std::string drawn{char(kMsgDrawn)};
       for (int i = 0; i < 4; ++i) drawn += char(screen_.sequence() >> (8 * i) & 0xFF);
       Send(drawn);
+    } else {
+      others_.push_back(bytes);
     }
   }
   return true;

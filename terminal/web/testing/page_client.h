@@ -36,6 +36,8 @@ class PageClient {
   const ScreenFrameReader& screen() const { return screen_; }
   std::string RowText(int y) const;  // the row's characters as UTF-8
   const std::vector<std::string>& texts() const { return texts_; }
+  // Binary messages other than screen frames (pictures, documents, files).
+  const std::vector<std::string>& others() const { return others_; }
   // The first text message of type `type` ("session", "dialog", ...) that
   // holds `part`, or empty.
   std::string FindText(const std::string& type, const std::string& part = "") const;
@@ -48,6 +50,7 @@ class PageClient {
   boost::beast::flat_buffer buffer_;
   ScreenFrameReader screen_;
   std::vector<std::string> texts_;
+  std::vector<std::string> others_;
   bool closed_ = false;
 };
 

@@ -50,7 +50,9 @@ function connect() {
 
 function onBinary(buffer) {
   const kind = new Uint8Array(buffer, 0, 1)[0];
-  if (kind === proto.FRAME_DOCUMENT) return showDocument(proto.readDocument(buffer));
+  if (kind === proto.FRAME_DOCUMENT) return showDocument(proto.readDocument(buffer), true);
+  if (kind === proto.FRAME_FILE) return showDocument(proto.readDocument(buffer), false);
+  if (kind === proto.FRAME_PICTURE) return loadPicture(proto.readPicture(buffer));
   if (kind !== proto.FRAME_SCREEN) return;
   lastSequence = proto.applyFrame(buffer, screen, (x, y) => dirty.add(y * 65536 + x));
   if (!drawPending) {
@@ -105,6 +107,7 @@ function onText(m) {
       if ('emulation' in m) menuItem('emulation').setAttribute('aria-checked', String(m.emulation));
       if ('emulationEnabled' in m) menuItem('emulation').disabled = !m.emulationEnabled;
       if ('paste' in m) menuItem('paste').disabled = !m.paste;
+      if ('projectList' in m) menuItem('project-list').disabled = !m.projectList;
       break;
     case 'clipboard':
       navigator.clipboard?.writeText(m.text).catch(() => {});
@@ -133,10 +136,10 @@ function onText(m) {
 }
 
 // A print or preview from the host, as a PDF: offered to open in a new
-// tab or to save.
+// tab or to save; a file the host wrote: offered to save.
 const documents = document.getElementById('documents');
-function showDocument(d) {
-  const url = URL.createObjectURL(new Blob([d.bytes], { type: 'application/pdf' }));
+function showDocument(d, pdf) {
+  const url = URL.createObjectURL(new Blob([d.bytes], { type: pdf ? 'application/pdf' : 'application/octet-stream' }));
   const item = document.createElement('div');
   item.className = 'document';
   const label = document.createElement('span');
@@ -148,15 +151,27 @@ function showDocument(d) {
   open.textContent = 'Открыть';
   const save = document.createElement('a');
   save.href = url;
-  save.download = (d.title || 'print').replace(/[\\/:*?"<>|]/g, '_') + '.pdf';
+  const name = (d.title || 'print').replace(/[\\/:*?"<>|]/g, '_');
+  save.download = pdf ? name + '.pdf' : name;
   save.textContent = 'Сохранить';
   const close = document.createElement('button');
   close.type = 'button';
   close.textContent = '×';
   close.title = 'Закрыть';
   close.addEventListener('click', () => { item.remove(); URL.revokeObjectURL(url); canvas.focus(); });
-  item.append(label, open, save, close);
+  if (pdf) item.append(label, open, save, close);
+  else item.append(label, save, close);
   documents.append(item);
+}
+
+// A picture arrives before the frame that shows it; once decoded, the
+// screen is drawn again with it.
+function loadPicture(p) {
+  createImageBitmap(new Blob([p.bytes], { type: 'image/png' })).then((bitmap) => {
+    renderer.pictures.get(p.id)?.close?.();
+    renderer.pictures.set(p.id, bitmap);
+    redrawAll();
+  }).catch(() => {});
 }
 
 function redrawAll() {

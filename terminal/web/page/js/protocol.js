@@ -4,6 +4,12 @@
 export const FRAME_SCREEN = 1;
 export const FRAME_PICTURE = 2;
 export const FRAME_DOCUMENT = 3;
+export const FRAME_FILE = 4;
+
+// A picture: its id and the PNG's bytes.
+export function readPicture(buffer) {
+  return { id: new DataView(buffer).getUint32(1, true), bytes: new Uint8Array(buffer, 5) };
+}
 
 // A document frame: its title and the PDF's bytes.
 export function readDocument(buffer) {
@@ -70,7 +76,7 @@ export function applyFrame(buffer, screen, dirty) {
           c.picture = { id: u32(), store: u8(), width: u16(), height: u16(), col: u16(), row: u16(),
                         stretch: u8(), transparency: u8(), halign: u8(), valign: u8(), fit: u8() };
         }
-        if (parts & PART_BACK) c.back = { id: u32(), place: u8(), transparency: u8() };
+        if (parts & PART_BACK) c.back = { id: u32(), place: u8(), attr: u16() };
         cells[y * cols + x + i] = c;
         dirty(x + i, y);
       }

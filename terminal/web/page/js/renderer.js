@@ -18,6 +18,7 @@ export class Renderer {
     this.atlas = new Map();
     this.mark = null;
     this.cursorDrawn = null;
+    this.pictures = new Map();  // id -> ImageBitmap
   }
 
   setPalette(list) { if (list && list.length === 16) { this.palette = list; this.atlas.clear(); } }
@@ -78,13 +79,24 @@ export class Renderer {
     ctx.restore();
   }
 
+  background(attr) { return this.color(attr > 15 ? (attr - (attr & 15)) / 16 : 0); }
+
   drawCell(screen, x, y) {
     const cell = screen.cells[y * screen.cols + x];
     const { cw, ch, ctx } = this;
     const attr = cell.attr;
     const fg = this.color(attr & 15);
-    const bg = this.color(attr > 15 ? (attr - (attr & 15)) / 16 : 0);
-    ctx.drawImage(this.glyph(cell.ch, fg, bg), x * cw, y * ch, cw, ch);
+    const bg = this.background(attr);
+    if (cell.back) {
+      this.drawBackPicture(cell.back, x * cw, y * ch);
+      if (cell.ch !== 0) ctx.drawImage(this.glyph(cell.ch, fg, bg), x * cw, y * ch, cw, ch);
+    } else if (cell.ch === 0) {
+      ctx.fillStyle = '#ffffff';
+      ctx.fillRect(x * cw, y * ch, cw, ch);
+    } else {
+      ctx.drawImage(this.glyph(cell.ch, fg, bg), x * cw, y * ch, cw, ch);
+    }
+    if (cell.picture) this.drawLargePicture(cell, x, y);
     if (cell.lines) drawLines(ctx, cell.lines, x * cw, y * ch, cw, ch);
     if (this.mark && x >= this.mark.left && x < this.mark.right && y >= this.mark.top && y < this.mark.bottom) {
       ctx.save();
@@ -93,6 +105,65 @@ export class Renderer {
       ctx.fillRect(x * cw, y * ch, cw, ch);
       ctx.restore();
     }
+  }
+
+  // The part of a background picture behind one cell: the picture at its
+  // own size, placed by `place` (0 the centre, 1..8 round the edges).
+  drawBackPicture(back, px, py) {
+    const { cw, ch, ctx } = this;
+    ctx.fillStyle = this.background(back.attr);
+    ctx.fillRect(px, py, cw, ch);
+    const img = this.pictures.get(back.id);
+    if (!img) return;
+    const w = img.width - cw, h = img.height - ch;
+    let [fx, fy] = placeOrigin(back.place, w, h);
+    let dy = 0;
+    // A picture not taller than the cell shows whole at the cell's bottom.
+    if (back.place === 7 && h < 1) { fy = 0; dy = ch - img.height; }
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(px, py, cw, ch);
+    ctx.clip();
+    ctx.drawImage(img, px - fx, py + dy - fy);
+    ctx.restore();
+  }
+
+  // A large picture over a block of cells, the part over this cell: shrunk
+  // to fit (keeping its proportions) or stretched, and aligned in the block.
+  drawLargePicture(cell, x, y) {
+    const { cw, ch, ctx } = this;
+    const p = cell.picture;
+    const aw = p.width * cw, ah = p.height * ch;
+    if (aw <= 0 || ah <= 0) return;
+    const ox = (x - p.col + 1) * cw, oy = (y - p.row + 1) * ch;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(x * cw, y * ch, cw, ch);
+    ctx.clip();
+    ctx.fillStyle = this.background(cell.back ? cell.back.attr : cell.attr);
+    ctx.fillRect(x * cw, y * ch, cw, ch);
+    const img = this.pictures.get(p.id);
+    if (img) {
+      if (p.stretch) {
+        ctx.drawImage(img, ox, oy, aw, ah);
+      } else {
+        let w = img.width, h = img.height;
+        if (p.fit && (w > aw || h > ah)) {
+          if (aw < w) { h = Math.floor(h * aw / w); w = aw; }
+          if (ah < h) { w = Math.floor(w * ah / h); h = ah; }
+          w = Math.max(w, 1); h = Math.max(h, 1);
+        }
+        const sw = Math.min(w, aw), sh = Math.min(h, ah);
+        let dx = 0, dy = 0;
+        if (p.halign === 1) dx = Math.max(0, Math.floor((aw - w) / 2));
+        if (p.halign === 2) dx = aw - sw;
+        if (p.valign === 1) dy = Math.max(0, Math.floor((ah - h) / 2));
+        if (p.valign === 2) dy = ah - sh;
+        // The source part in the picture's own pixels.
+        ctx.drawImage(img, 0, 0, sw * img.width / w, sh * img.height / h, ox + dx, oy + dy, sw, sh);
+      }
+    }
+    ctx.restore();
   }
 
   drawCursor(screen) {
@@ -111,6 +182,21 @@ export class Renderer {
     ctx.fillRect(c.x * cw, (c.y + 1) * ch - band, cw, band);
     ctx.restore();
     this.cursorDrawn = { x: c.x, y: c.y };
+  }
+}
+
+function placeOrigin(place, w, h) {
+  const hw = Math.trunc(w / 2), hh = Math.trunc(h / 2);
+  switch (place) {
+    case 1: return [0, hh];
+    case 2: return [0, 0];
+    case 3: return [hw, 0];
+    case 4: return [w, 0];
+    case 5: return [w, hh];
+    case 6: return [w, h];
+    case 7: return [hw, h];
+    case 8: return [0, h];
+    default: return [hw, hh];
   }
 }
 

@@ -9,8 +9,8 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_source.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_source.h"
 
 namespace quillon {
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPageLayout>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,12 +25,17 @@ class PreviewSource {
   virtual bool Print(QWidget* parent, QString& error) = 0;
   virtual bool WritePdf(const QString& path, QString& error) = 0;
   virtual bool Pages(PageDocument& pages, QString& error) = 0;
+  // The page the report is laid out on; false when it cannot be changed
+  // (a report prepared by the server).
+  virtual bool PageLayout(QPageLayout&) const { return false; }
+  // A page setup: the views, prints and exports made after it use it.
+  virtual void SetPageLayout(const QPageLayout&) {}
   // The report as a file in a format (index into kReportFormats): PDF
   // through WritePdf, the others from Pages.
   virtual bool Export(int format, const QString& path, const QString& title, QString& error);
 };
 
-std::unique_ptr<PreviewSource> MakeReportSource(const ReportJob& job, const QString& title);
+std::unique_ptr<PreviewSource> MakeReportSource(ReportJob& job, const QString& title);
 // `fetch`, when given, gets the report from the server in another format
 // (index into kReportFormats) for an export, instead of reading the PDF's
 // text; false with the reasons in `error`.

@@ -4,13 +4,16 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QtMath>
+#include <string_view>
 
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_source.h"
 #include "quillon/common/dot_matrix_job.h"
+#include "quillon/common/number_text.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/report_job.h"
 #include "quillon/common/report_output.h"
+#include "quillon/common/report_protocol.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_source.h"
 
 namespace quillon {
 namespace {
@@ -18,7 +21,7 @@ namespace {
 // The pages of one run, drawn by the engine's screen renderer.
 class ReportPages : public PageImages {
  public:
-  explicit ReportPages(std::unique_ptr<RenderedReport> run)
+  explicit ReportPages(std::shared_ptr<const RenderedReport> run)
       : run_(std::move(run)),
         renderer_(KReportRendererFactory().createInstance("screen")),
         dpi_(RenderDpi()) {}
@@ -50,7 +53,7 @@ class ReportPages : public PageImages {
   }
 
  private:
-  std::unique_ptr<RenderedReport> run_;
+  std::shared_ptr<const RenderedReport> run_;
   std::unique_ptr<KReportRendererBase> renderer_;
   double dpi_;
   PageDocument texts_;
@@ -60,11 +63,20 @@ QString Joined(const QStringList& errors) { return errors.join('\n'); }
 
 class ReportSource : public PreviewSource {
  public:
-  ReportSource(const ReportJob& job, const QString& title) : job_(job), title_(title) {}
+  ReportSource(ReportJob& job, const QString& title) : job_(job), title_(title) {}
+
+  bool PageLayout(QPageLayout& layout) const override {
+    layout = job_.pageLayout();
+    return true;
+  }
+  void SetPageLayout(const QPageLayout& layout) override {
+    job_.SetPageLayout(layout);
+    run_.reset();  // laid out anew on the new paper
+  }
 
   PageView* CreateView(QWidget* parent, QString& error) override {
     auto run = Run(error);
-    return run ? new PageView(std::make_unique<ReportPages>(std::move(run)), parent) : nullptr;
+    return run ? new PageView(std::make_unique<ReportPages>(run), parent) : nullptr;
   }
 
   bool Print(QWidget* parent, QString& error) override {
@@ -100,6 +112,19 @@ class ReportSource : public PreviewSource {
     return true;
   }
 
+  bool Export(int format, const QString& path, const QString& title, QString& error) override {
+    if (std::string_view(kReportFormats[format].name) != "xlsx")
+      return PreviewSource::Export(format, path, title, error);
+    // A long report's texts are made page by page for the spreadsheet.
+    auto run = Run(error);
+    if (!run) return false;
+    std::string message;
+    const bool ok = WriteXlsx(PageStreamOf(*run, RenderDpi()), path.toStdString(),
+                              SystemDecimalSeparator(), message);
+    error = QString::fromStdString(message);
+    return ok;
+  }
+
   bool Pages(PageDocument& pages, QString& error) override {
     auto run = Run(error);
     if (!run) return false;
@@ -108,20 +133,24 @@ class ReportSource : public PreviewSource {
   }
 
  private:
-  std::unique_ptr<RenderedReport> Run(QString& error) {
+  // The run every output shares: made once (and again after a new page
+  // layout); outputs draw through copies and leave its pages as they are.
+  std::shared_ptr<const RenderedReport> Run(QString& error) {
+    if (run_) return run_;
     QStringList errors;
-    auto run = job_.Render(errors);
-    if (!run) error = Joined(errors);
-    return run;
+    run_ = job_.Render(errors);
+    if (!run_) error = Joined(errors);
+    return run_;
   }
 
-  const ReportJob& job_;
+  ReportJob& job_;
+  std::shared_ptr<const RenderedReport> run_;
   QString title_;
 };
 
 }  // namespace
 
-std::unique_ptr<PreviewSource> MakeReportSource(const ReportJob& job, const QString& title) {
+std::unique_ptr<PreviewSource> MakeReportSource(ReportJob& job, const QString& title) {
   return std::make_unique<ReportSource>(job, title);
 }
 

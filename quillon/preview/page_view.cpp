@@ -1,4 +1,4 @@
-#include "quillon/client/page_view.h"
+#include "quillon/preview/page_view.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -11,7 +11,11 @@ namespace {
 
 const double kZoomSteps[] = {0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 3, 4};
 constexpr double kMinZoom = 0.1, kMaxZoom = 8;
-constexpr size_t kKeptImages = 8;  // pages drawn and kept at the current zoom
+// Pages drawn and kept at the current zoom: at most this many, and beyond
+// the first two no more bytes than the budget (a page at 400 % on a screen
+// of scale 2 takes some 60 MB).
+constexpr size_t kKeptImages = 8;
+constexpr qint64 kImageBudget = 64 << 20;
 const QColor kHitFill(255, 210, 0, 110), kHitLine(230, 120, 0);
 
 }  // namespace
@@ -157,15 +161,20 @@ void PageView::wheelEvent(QWheelEvent* event) {
 const QImage& PageView::Image(int page) {
   auto it = images_.find(page);
   if (it != images_.end()) return it->second;
+  const double ratio = devicePixelRatioF();
+  const QSizeF size = pages_->size(page) * Scale() * ratio;
+  const qint64 bytes = qint64(std::ceil(size.width())) * qint64(std::ceil(size.height())) * 4;
+  qint64 kept = 0;
+  for (const auto& [p, image] : images_) kept += image.sizeInBytes();
   // Pages far from this one are dropped first.
-  while (images_.size() >= kKeptImages) {
+  while (images_.size() >= kKeptImages || (images_.size() >= 2 && kept + bytes > kImageBudget)) {
     auto far =
         std::max_element(images_.begin(), images_.end(), [page](const auto& a, const auto& b) {
           return std::abs(a.first - page) < std::abs(b.first - page);
         });
+    kept -= far->second.sizeInBytes();
     images_.erase(far);
   }
-  const double ratio = devicePixelRatioF();
   QImage image = pages_->Render(page, Scale() * ratio);
   image.setDevicePixelRatio(ratio);
   return images_.emplace(page, std::move(image)).first->second;

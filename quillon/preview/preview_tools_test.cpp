@@ -5,23 +5,28 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPageSetupDialog>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
 
-#include "quillon/client/page_view.h"
-#include "quillon/client/preview_source.h"
-#include "quillon/client/preview_window.h"
 #include "quillon/common/form_test_support.h"
 #include "quillon/common/modal_watch_test_support.h"
 #include "quillon/common/oro_pages.h"
 #include "quillon/common/report_job.h"
+#include "quillon/common/report_output.h"
+#include "quillon/common/tool_output_test_support.h"
+#include "quillon/preview/page_view.h"
+#include "quillon/preview/preview_source.h"
+#include "quillon/preview/preview_window.h"
 #include "tests/scoped_env.h"
 #include "tests/temp_dir.h"
 
@@ -52,8 +57,9 @@ class Preview : public ::testing::Test {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
   QAction* Tool(const QString& text) const {
-    for (QAction* a : form_->findChild<QToolBar*>()->actions())
-      if (a->text() == text || a->toolTip() == text) return a;
+    for (QToolBar* bar : form_->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions())
+        if (a->text() == text || a->toolTip() == text) return a;
     ADD_FAILURE() << "no tool " << text.toStdString();
     return nullptr;
   }
@@ -234,6 +240,87 @@ TEST_F(Preview, TheExportDialogStartsInTheDocumentsFolder) {
   std::filesystem::current_path(here);
   EXPECT_EQ(folder.toStdString(), documents);
   EXPECT_EQ(file.toStdString(), documents + "/Заказы.pdf");
+}
+
+TEST_F(Preview, PageSetupLaysThePagesOutAgain) {
+  const int portraitPages = view_->pageCount();
+  ASSERT_GT(view_->pageRect(1).height(), view_->pageRect(1).width());
+  view_->setZoom(0.5);
+  testing::ModalWatch watch([](QWidget* modal) {
+    auto* dialog = qobject_cast<QPageSetupDialog*>(modal);
+    if (!dialog) return static_cast<QDialog*>(modal)->reject();
+    auto* landscape = dialog->findChild<QRadioButton*>("landscape");
+    ASSERT_NE(landscape, nullptr);
+    landscape->click();
+    dialog->accept();
+  });
+  Tool("Параметры страницы")->trigger();
+  Settle();
+  EXPECT_EQ(watch.seen, QStringList{"QPageSetupDialog"});
+  view_ = form_->pageView();
+  EXPECT_DOUBLE_EQ(view_->zoom(), 0.5);  // the zoom stays
+  EXPECT_GT(view_->pageRect(1).width(), view_->pageRect(1).height());
+  // Exports use the new page as well.
+  const std::string pdf = dir_.File("landscape.pdf");
+  QString error;
+  ASSERT_TRUE(form_->Export(ExportKind::Pdf, QString::fromStdString(pdf), error))
+      << error.toStdString();
+  const QString info = testing::RunTool("pdfinfo", {QString::fromStdString(pdf)});
+  EXPECT_TRUE(info.contains("842 x 595")) << info.toStdString();
+  EXPECT_GT(view_->pageCount(), portraitPages)
+      << testing::RunTool("pdfinfo", {QString::fromStdString(dir_.File("landscape.pdf"))})
+             .toStdString();
+}
+
+TEST_F(Preview, AServersPdfHasTheSameTools) {
+  QStringList errors;
+  auto run = job_->Render(errors);
+  const QString path = QString::fromStdString(dir_.File("server.pdf"));
+  ASSERT_TRUE(WriteReportPdf(*run->document(), path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  auto pdf = MakePdfSource(file.readAll(), "Заказы");
+  TPreviewForm form(*pdf, "Заказы");
+  form.resize(900, 700);
+  form.show();
+  Settle();
+  PageView* view = form.pageView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->pageCount(), view_->pageCount());
+  ASSERT_TRUE(view->find("Товар 117", true));
+  EXPECT_EQ(view->currentPage(), PageOf("Товар 117"));
+  EXPECT_TRUE(view->viewport()->rect().contains(view->hitRect()));
+  view->fitWidth();
+  view->showPage(view->pageCount());
+  EXPECT_LE(view->pageRect(view->pageCount()).top(), PageView::kGap);
+  bool pageSetup = false;
+  for (QToolBar* bar : form.findChildren<QToolBar*>())
+    for (QAction* a : bar->actions()) pageSetup |= a->text() == "Параметры страницы";
+  EXPECT_FALSE(pageSetup);  // the server has laid the pages out
+}
+
+TEST(LandscapeTemplate, KeepsEveryRowOnItsPage) {
+  tests::TempDir dir;
+  testing::OrdersData(kRows).Write(dir.File("data.pfd"));
+  std::string form = testing::OrdersTemplate();
+  form.replace(form.find("\"portrait\""), 10, "\"landscape\"");
+  std::ofstream(dir.File("form.qpf")) << form;
+  auto job = ReportJob::Prepare({dir.path() + "/", dir.path() + "/", "data.pfd", "desc.ini"},
+                                QString::fromStdString(dir.File("form.qpf")));
+  QStringList errors;
+  auto run = job->Render(errors);
+  ASSERT_NE(run, nullptr) << errors.join("\n").toStdString();
+  const PageDocument pages = PagesOf(*run, RenderDpi());
+  int rows = 0;
+  for (const Page& page : pages.pages) {
+    EXPECT_GT(page.width, page.height);
+    for (const PageText& t : page.texts) {
+      EXPECT_LE(t.y + t.height, page.height) << t.text;
+      rows += QString::fromStdString(t.text).startsWith("Товар ");
+    }
+  }
+  EXPECT_EQ(rows, kRows);
+  EXPECT_EQ(job->pageLayout().orientation(), QPageLayout::Landscape);  // as a page setup shows it
 }
 
 }  // namespace

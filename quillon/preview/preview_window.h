@@ -5,15 +5,18 @@
 
 #include <QDialog>
 
-#include "quillon/client/preview_source.h"
+#include "quillon/preview/preview_source.h"
 
+class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QToolBar;
 class QLineEdit;
 
 namespace quillon {
 
+class PageOutline;
 class PageView;
 
 // In the order of kReportFormats.
@@ -37,11 +40,18 @@ class TPreviewForm : public QDialog {
   void AddZoomTools(QToolBar* bar);
   void AddFindTools(QToolBar* bar);
   void ZoomChosen(const QString& choice);
+  void ShowZoom(double zoom);
+  // Puts the view in place of the one shown, at the same zoom.
+  void ShowPages(PageView* view);
+  void PageSetupClick();
   void Find(bool forward);
 
   PreviewSource& source_;
   QString caption_;
   PageView* view_ = nullptr;
+  PageOutline* outline_ = nullptr;
+  QAction* outlineAction_ = nullptr;
+  QHBoxLayout* pages_ = nullptr;
   QLabel* pageLabel_ = nullptr;
   QComboBox* zoomBox_ = nullptr;
   QLineEdit* findEdit_ = nullptr;

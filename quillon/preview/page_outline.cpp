@@ -1,6 +1,6 @@
-#include "quillon/client/page_outline.h"
+#include "quillon/preview/page_outline.h"
 
-#include "quillon/client/page_view.h"
+#include "quillon/preview/page_view.h"
 
 namespace quillon {
 

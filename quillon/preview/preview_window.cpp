@@ -1,4 +1,4 @@
-#include "quillon/client/preview_window.h"
+#include "quillon/preview/preview_window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -7,15 +7,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "quillon/client/page_outline.h"
-#include "quillon/client/page_view.h"
 #include "quillon/common/number_text.h"
 #include "quillon/common/page_exports.h"
 #include "quillon/common/report_protocol.h"
+#include "quillon/preview/page_outline.h"
+#include "quillon/preview/page_view.h"
 
 namespace quillon {
 namespace {
@@ -46,8 +48,8 @@ TPreviewForm::TPreviewForm(PreviewSource& source, const QString& caption, QWidge
       ->setToolTip("Экспорт в RTF");
   bar->addSeparator();
   QString error;
-  view_ = source_.CreateView(this, error);
-  if (!view_) {
+  PageView* view = source_.CreateView(this, error);
+  if (!view) {
     layout->addWidget(new QLabel(error, this));
     return;
   }
@@ -60,28 +62,70 @@ TPreviewForm::TPreviewForm(PreviewSource& source, const QString& caption, QWidge
       ->setToolTip("Последняя страница");
   pageLabel_ = new QLabel(this);
   bar->addWidget(pageLabel_);
-  bar->addSeparator();
-  AddZoomTools(bar);
-  bar->addSeparator();
-  AddFindTools(bar);
-  bar->addSeparator();
-  auto* outline = new PageOutline(view_, this);
-  outline->hide();
-  QAction* outlineAction = bar->addAction("Структура", outline, &QWidget::setVisible);
-  outlineAction->setCheckable(true);
-  outlineAction->setToolTip("Страницы отчёта");
-  auto* pages = new QHBoxLayout;
-  pages->setContentsMargins(0, 0, 0, 0);
-  pages->setSpacing(0);
-  pages->addWidget(outline);
-  pages->addWidget(view_, 1);
-  layout->addLayout(pages, 1);
+  QPageLayout page;
+  if (source_.PageLayout(page)) {
+    bar->addSeparator();
+    bar->addAction("Параметры страницы", this, &TPreviewForm::PageSetupClick);
+  }
+  // Zoom, search and the outline on a row of their own.
+  auto* tools = new QToolBar(this);
+  layout->addWidget(tools);
+  AddZoomTools(tools);
+  tools->addSeparator();
+  AddFindTools(tools);
+  tools->addSeparator();
+  outlineAction_ =
+      tools->addAction("Структура", this, [this](bool shown) { outline_->setVisible(shown); });
+  outlineAction_->setCheckable(true);
+  outlineAction_->setToolTip("Страницы отчёта");
+  pages_ = new QHBoxLayout;
+  pages_->setContentsMargins(0, 0, 0, 0);
+  pages_->setSpacing(0);
+  layout->addLayout(pages_, 1);
+  ShowPages(view);
+}
+
+void TPreviewForm::ShowPages(PageView* view) {
+  const double zoom = view_ ? view_->zoom() : 1;
+  delete outline_;
+  delete view_;
+  view_ = view;
+  outline_ = new PageOutline(view_, this);
+  outline_->setVisible(outlineAction_->isChecked());
+  pages_->addWidget(outline_);
+  pages_->addWidget(view_, 1);
   connect(view_, &PageView::pageChanged, this, &TPreviewForm::UpdatePageLabel);
+  connect(view_, &PageView::zoomChanged, this, &TPreviewForm::ShowZoom);
+  view_->setZoom(zoom);
+  ShowZoom(view_->zoom());
   UpdatePageLabel();
 }
 
+void TPreviewForm::PageSetupClick() {
+  QPageLayout layout;
+  if (!source_.PageLayout(layout)) return;
+  QPrinter printer;
+  printer.setPageLayout(layout);
+  QPageSetupDialog dialog(&printer, this);
+  dialog.setWindowTitle("Параметры страницы");
+  if (dialog.exec() != QDialog::Accepted) return;
+  source_.SetPageLayout(printer.pageLayout());
+  QString error;
+  PageView* view = source_.CreateView(this, error);
+  if (!view) {
+    source_.SetPageLayout(layout);
+    QMessageBox::critical(this, caption_, error);
+    return;
+  }
+  ShowPages(view);
+}
+
+void TPreviewForm::ShowZoom(double zoom) {
+  zoomBox_->setEditText(QString("%1%").arg(qRound(zoom * 100)));
+}
+
 void TPreviewForm::AddZoomTools(QToolBar* bar) {
-  bar->addAction("−", view_, &PageView::zoomOut)->setToolTip("Уменьшить");
+  bar->addAction("−", this, [this] { view_->zoomOut(); })->setToolTip("Уменьшить");
   zoomBox_ = new QComboBox(this);
   zoomBox_->setEditable(true);
   zoomBox_->setInsertPolicy(QComboBox::NoInsert);
@@ -89,22 +133,17 @@ void TPreviewForm::AddZoomTools(QToolBar* bar) {
   zoomBox_->addItems({"25%", "50%", "75%", "100%", "150%", "200%", "400%", kFitWidth, kFitPage});
   zoomBox_->setMinimumContentsLength(14);
   bar->addWidget(zoomBox_);
-  bar->addAction("+", view_, &PageView::zoomIn)->setToolTip("Увеличить");
+  bar->addAction("+", this, [this] { view_->zoomIn(); })->setToolTip("Увеличить");
   connect(zoomBox_, QOverload<int>::of(&QComboBox::activated), this,
           [this](int i) { ZoomChosen(zoomBox_->itemText(i)); });
   connect(zoomBox_->lineEdit(), &QLineEdit::returnPressed, this,
           [this] { ZoomChosen(zoomBox_->currentText()); });
-  auto showZoom = [this](double zoom) {
-    zoomBox_->setEditText(QString("%1%").arg(qRound(zoom * 100)));
-  };
-  connect(view_, &PageView::zoomChanged, this, showZoom);
-  showZoom(view_->zoom());
   auto* in = new QAction(this);
   in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL + Qt::Key_Equal)});
-  connect(in, &QAction::triggered, view_, &PageView::zoomIn);
+  connect(in, &QAction::triggered, this, [this] { view_->zoomIn(); });
   auto* out = new QAction(this);
   out->setShortcut(QKeySequence::ZoomOut);
-  connect(out, &QAction::triggered, view_, &PageView::zoomOut);
+  connect(out, &QAction::triggered, this, [this] { view_->zoomOut(); });
   addActions({in, out});
 }
 
@@ -116,7 +155,7 @@ void TPreviewForm::ZoomChosen(const QString& choice) {
   bool ok = false;
   const double percent = digits.trimmed().toDouble(&ok);
   if (ok && percent > 0) view_->setZoom(percent / 100);
-  zoomBox_->setEditText(QString("%1%").arg(qRound(view_->zoom() * 100)));
+  ShowZoom(view_->zoom());
 }
 
 void TPreviewForm::AddFindTools(QToolBar* bar) {
