@@ -368,7 +368,7 @@ void EmfPlayer::text(const Record& r, bool wide) {
     origin.ry() = m.ascent();
   p_.save();
   p_.translate(at);
-  if (s_.has_font && s_.font.lfEscapement != 0) p_.rotate(-s_.font.lfEscapement / 10.0);
+  if (s_.has_font && s_.font.lfEscapement != 0) p_.rotate(-(s_.font.lfEscapement / 10.0));
   if (s_.opaque_back)
     p_.fillRect(QRectF(origin.x(), origin.y() - m.ascent(), w, m.height()), s_.back_colour);
   draw_metafile_text(p_, origin, f, text, s_.text_colour);

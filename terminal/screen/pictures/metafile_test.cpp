@@ -2,6 +2,7 @@
 // must show; damaged files fail with a reason.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +159,23 @@ TEST(EmfDecoder, AFrameAtTheEndOfTheRangeGivesABoundedPicture) {
   if (d.image.isNull()) return;
   EXPECT_LE(d.image.width(), kMetafileSideMax);
   EXPECT_LE(d.image.height(), kMetafileSideMax);
+}
+
+// The text's turn comes from the font's escapement, any 32-bit value of the
+// file (the least one once made the sign change overflow).
+TEST(EmfDecoder, AnyEscapementTurnsTheText) {
+  tests::QtApp();
+  for (const std::int32_t escapement : {INT32_MIN, INT32_MAX, 900, -900}) {
+    std::vector<std::uint8_t> emf = make_emf();
+    // The font record (type 82): type, size, font number, height, width,
+    // then the escapement.
+    std::size_t at = 108;
+    while (at + 8 <= emf.size() && emf[at] != 82) at += emf[at + 4] | emf[at + 5] << 8;
+    ASSERT_LT(at + 24, emf.size());
+    std::memcpy(&emf[at + 20], &escapement, 4);
+    const DecodedPicture d = decode_picture(emf.data(), emf.size());
+    EXPECT_FALSE(d.image.isNull()) << escapement << ": " << d.error;
+  }
 }
 
 TEST(EmfDecoder, DamagedFilesFail) {
