@@ -45,6 +45,8 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_port_file.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -240,20 +242,8 @@ int main(int argc, char** argv) {
   if (port_file.empty())
     Die("usage: drain_host --port-file F [--stream FILE] [--size] [--keys N] [--end-file E]");
 
-  const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(server, 1) != 0)
-    Die("cannot listen on 127.0.0.1");
-  socklen_t len = sizeof addr;
-  ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
-  {
-    std::ofstream out(port_file + ".part");
-    out << ntohs(addr.sin_port) << "\n";
-  }
-  std::rename((port_file + ".part").c_str(), port_file.c_str());
+  const int server = bench::ListenOnLoopback(port_file);
+  if (server < 0) Die("cannot listen on 127.0.0.1");
   const int fd = ::accept(server, nullptr, nullptr);
   if (fd < 0) Die("no connection");
   const int one = 1;

@@ -38,6 +38,8 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_port_file.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -66,20 +68,8 @@ void Echo(int server) {
 }
 
 int ListenOnLoopback(const std::string& port_file) {
-  const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(server, 1) != 0)
-    Die("cannot listen on 127.0.0.1");
-  socklen_t len = sizeof addr;
-  ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
-  {
-    std::ofstream out(port_file + ".part");
-    out << ntohs(addr.sin_port) << "\n";
-  }
-  std::rename((port_file + ".part").c_str(), port_file.c_str());
+  const int server = bench::ListenOnLoopback(port_file);
+  if (server < 0) Die("cannot listen on 127.0.0.1");
   return server;
 }
 
