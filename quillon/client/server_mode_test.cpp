@@ -57,6 +57,17 @@ class RealServer : public ::testing::Test {
     s.report = report;
     return s;
   }
+  // The client for the report "orders" of this server, in `mode` (0 print,
+  // 1 preview), run until its window closes (at most a minute).
+  std::unique_ptr<TMainForm> RunClient(const std::string& mode) {
+    auto form = std::make_unique<TMainForm>(
+        *ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", mode, "", "5.4", "0"}),
+        dir_.path() + "/");
+    form->show();
+    for (int i = 0; i < 1200 && form->isVisible(); ++i)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return form;
+  }
   tests::TempDir dir_;
   std::unique_ptr<tests::ServerProcess> server_;
   int port_ = 0;
@@ -142,14 +153,9 @@ TEST_F(RealServer, ClientPreviewsTheServersReport) {
     }
     preview->reject();
   });
-  TMainForm form(
-      *ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", "1", "", "5.4", "0"}),
-      dir_.path() + "/");
-  form.show();
-  for (int i = 0; i < 1200 && form.isVisible(); ++i)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_FALSE(form.isVisible()) << form.Memo1->toPlainText().toStdString();
-  EXPECT_EQ(form.Label1->text(), "Локальная печать");
+  const std::unique_ptr<TMainForm> form = RunClient("1");
+  EXPECT_FALSE(form->isVisible()) << form->Memo1->toPlainText().toStdString();
+  EXPECT_EQ(form->Label1->text(), "Локальная печать");
   EXPECT_EQ(pages, 2);
   EXPECT_TRUE(exported.contains("Товар 40"));
 }
@@ -176,13 +182,8 @@ TEST_F(RealServer, ExportsInServerModeAskTheServerForTheirFormat) {
       rtf = QString::fromStdString(tests::ReadFile(dir_.File("server.rtf")));
     preview->reject();
   });
-  TMainForm form(
-      *ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", "1", "", "5.4", "0"}),
-      dir_.path() + "/");
-  form.show();
-  for (int i = 0; i < 1200 && form.isVisible(); ++i)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_FALSE(form.isVisible()) << form.Memo1->toPlainText().toStdString();
+  const std::unique_ptr<TMainForm> form = RunClient("1");
+  EXPECT_FALSE(form->isVisible()) << form->Memo1->toPlainText().toStdString();
   EXPECT_TRUE(error.isEmpty()) << error.toStdString();
   for (const char* asked : {"GET /reports/orders?format=xlsx", "GET /reports/orders?format=html",
                             "GET /reports/orders?format=rtf"})
@@ -212,13 +213,8 @@ TEST_F(RealServer, ClientPrintsTheServersReportOnTheChosenQueue) {
   tests::CupsServer cups;
   cups.SetDefault(tests::CupsServer::kPdfQueue);
   testing::ModalWatch watch(testing::AcceptPrintRejectOthers);
-  TMainForm form(
-      *ClientArgs::Parse({"127.0.0.1", std::to_string(port_), "orders", "0", "", "5.4", "0"}),
-      dir_.path() + "/");
-  form.show();
-  for (int i = 0; i < 1200 && form.isVisible(); ++i)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_FALSE(form.isVisible()) << form.Memo1->toPlainText().toStdString();
+  const std::unique_ptr<TMainForm> form = RunClient("0");
+  EXPECT_FALSE(form->isVisible()) << form->Memo1->toPlainText().toStdString();
   EXPECT_EQ(watch.seen, QStringList{"QPrintDialog"});
   const auto pdfs = cups.WaitForPdfFiles(tests::CupsServer::kPdfQueue, 1);
   ASSERT_EQ(pdfs.size(), 1u);
