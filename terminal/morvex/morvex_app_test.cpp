@@ -26,6 +26,7 @@
 #include "print/testing/style_test_support.h"
 #include "terminal/gui/screen_view.h"
 #include "terminal/morvex/host_pictures_test_support.h"
+#include "terminal/morvex/morvex_session_fixture.h"
 #include "terminal/screen/render/cell_renderer.h"
 #include "terminal/session/testing/interpreter_fixture.h"
 #include "tests/cups/cups_server.h"
@@ -43,17 +44,9 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
   return testing::WaitFor(done, limit);
 }
 
-class MorvexAppTest : public ::testing::Test {
+class MorvexAppTest : public testing::MorvexSessionFixture {
  protected:
-  MorvexAppTest()
-      : host([this](testhost::Peer& peer, int) {
-          peer_ = &peer;
-          while (!done_) std::this_thread::sleep_for(5ms);
-        }) {
-    tests::QtApp();
-    env.Set("XDG_RUNTIME_DIR", dir.path());
-    env.Set("VESTREL_REGISTRY", dir.File("registry.sqlite"));
-    store = std::make_unique<platform::SettingsStore>(dir.File("registry.sqlite"));
+  MorvexAppTest() {
     // Message boxes are answered as they come up, and remembered.
     boxes.setInterval(20);
     QObject::connect(&boxes, &QTimer::timeout, [this] {
@@ -65,27 +58,10 @@ class MorvexAppTest : public ::testing::Test {
     });
     boxes.start();
   }
-  ~MorvexAppTest() override {
-    if (app) {
-      app->window().set_close_mark(777);
-      app->shut_down();
-      app.reset();
-    }
-    done_ = true;
-  }
+  // The boxes are answered while the terminal ends.
+  ~MorvexAppTest() override { ShutDown(); }
 
-  void Start(const std::string& ini_text) {
-    const std::string ini = dir.File("Morva.ini");
-    std::ofstream(ini) << ini_text;
-    app = std::make_unique<MorvexApp>(*store, std::vector<std::string>{ini});
-    app->start();
-  }
-  void StartConnected() {
-    Start("[main]\nSERVER=127.0.0.1\nNO_DALAY=1\nPORT=" + std::to_string(host.port()) + "\n");
-    ASSERT_TRUE(WaitFor([this] { return peer_.load() != nullptr; }));
-    ASSERT_TRUE(WaitFor([this] { return app->reader() && app->state().session_started; }));
-  }
-  testhost::Peer& peer() { return *peer_.load(); }
+  void StartConnected() { MorvexSessionFixture::StartConnected(10s); }
   // Waits (keeping the window's events going) until the host has `bytes`.
   bool HostGets(const std::string& bytes) {
     return WaitFor([&] {
@@ -110,13 +86,6 @@ class MorvexAppTest : public ::testing::Test {
   }
   std::string Row(int y, int n) { return app->window().screen().row_text(y, 0, n); }
 
-  std::atomic<testhost::Peer*> peer_{nullptr};
-  std::atomic<bool> done_{false};
-  tests::TempDir dir;
-  tests::ScopedEnv env;
-  testhost::Listener host;
-  std::unique_ptr<platform::SettingsStore> store;
-  std::unique_ptr<MorvexApp> app;
   QTimer boxes;
   std::vector<QString> shown;
   std::vector<QMessageBox::Icon> icons;

@@ -27,6 +27,7 @@
 #include "terminal/gui/screen_view.h"
 #include "terminal/morvex/host_pictures_test_support.h"
 #include "terminal/morvex/morvex_app.h"
+#include "terminal/morvex/morvex_session_fixture.h"
 #include "terminal/screen/render/box_shapes.h"
 #include "terminal/screen/render/cell_renderer.h"
 #include "tests/qt_app.h"
@@ -95,37 +96,14 @@ using testing::LargePictureCells;
 using testing::NearColour;
 using testing::PictureFile;
 
-class MorvexDisplayTest : public ::testing::Test {
- protected:
-  MorvexDisplayTest()
-      : host([this](testhost::Peer& peer, int) {
-          peer_ = &peer;
-          while (!done_) std::this_thread::sleep_for(5ms);
-        }) {
-    Display::Get();
-    tests::QtApp();
-    env.Set("XDG_RUNTIME_DIR", dir.path());
-    env.Set("VESTREL_REGISTRY", dir.File("registry.sqlite"));
-    store = std::make_unique<platform::SettingsStore>(dir.File("registry.sqlite"));
-  }
-  ~MorvexDisplayTest() override {
-    if (app) {
-      app->window().set_close_mark(777);
-      app->shut_down();
-      app.reset();
-    }
-    done_ = true;
-  }
+// The display server comes up before the toolkit does.
+struct DisplayFirst {
+  DisplayFirst() { Display::Get(); }
+};
 
-  void StartConnected() {
-    const std::string ini = dir.File("Morva.ini");
-    std::ofstream(ini) << "[main]\nSERVER=127.0.0.1\nNO_DALAY=1\nPORT=" << host.port() << "\n";
-    app = std::make_unique<MorvexApp>(*store, std::vector<std::string>{ini});
-    app->start();
-    ASSERT_TRUE(WaitFor([this] { return peer_.load() != nullptr; }));
-    ASSERT_TRUE(WaitFor([this] { return app->reader() && app->state().session_started; }));
-  }
-  testhost::Peer& peer() { return *peer_.load(); }
+class MorvexDisplayTest : private DisplayFirst, public testing::MorvexSessionFixture {
+ protected:
+  void StartConnected() { MorvexSessionFixture::StartConnected(30s); }
   // Waits until the host has received `bytes` after what it had before.
   bool HostGets(const std::string& bytes, std::size_t after) {
     return WaitFor([&] {
@@ -143,14 +121,6 @@ class MorvexDisplayTest : public ::testing::Test {
     }));
     QApplication::processEvents();
   }
-
-  std::atomic<testhost::Peer*> peer_{nullptr};
-  std::atomic<bool> done_{false};
-  tests::TempDir dir;
-  tests::ScopedEnv env;
-  testhost::Listener host;
-  std::unique_ptr<platform::SettingsStore> store;
-  std::unique_ptr<MorvexApp> app;
 };
 
 // The host's screen: box lines in row 1, frame lines around two cells of
