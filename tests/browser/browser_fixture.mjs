@@ -50,6 +50,28 @@ export async function launchBrowser(extra = []) {
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, protocolTimeout: WAIT_MS });
 }
 
+// Runs a test's steps with browsers from `launch(extra)`: a failing step
+// prints "not ok" with its error; then the browsers close, the test's
+// programs end, and the exit status tells the outcome.
+export async function runSteps(children, steps) {
+  const browsers = [];
+  let failed = false;
+  try {
+    await steps(async (extra = []) => {
+      const browser = await launchBrowser(extra);
+      browsers.push(browser);
+      return browser;
+    });
+  } catch (e) {
+    failed = true;
+    console.error('not ok -', e.stack || e);
+  } finally {
+    for (const browser of browsers) await browser.close().catch(() => {});
+    for (const c of children) c.kill('SIGTERM');
+  }
+  process.exit(failed ? 1 : 0);
+}
+
 export async function until(what, check, ms = WAIT_MS) {
   const deadline = Date.now() + ms;
   let last;

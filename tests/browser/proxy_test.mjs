@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import { launchBrowser, startProgram, tempDir, until } from './browser_fixture.mjs';
+import { runSteps, startProgram, tempDir, until } from './browser_fixture.mjs';
 
 const [gatewayPath, demoPath] = process.argv.slice(2);
 const dir = tempDir();
@@ -135,25 +135,16 @@ backend gateways
   assert.deepEqual([...served].sort(), ['gw1', 'gw2'], 'both gateways served a page');
 }
 
-let browser;
-let failed = false;
-try {
+await runSteps(children, async (launch) => {
   const demo = startProgram(demoPath, ['--ini', path.join(dir, 'Morva.ini')], /\d+/, env);
   children.push(demo.child);
   await demo.found;
   await until('the demo host\'s Morva.ini', () => fs.existsSync(path.join(dir, 'Morva.ini')) &&
                                               fs.readFileSync(path.join(dir, 'Morva.ini'), 'utf8').includes('PORT='));
   const ports = [await startGateway('state1'), await startGateway('state2')];
-  browser = await launchBrowser(['--ignore-certificate-errors']);
+  const browser = await launch(['--ignore-certificate-errors']);
   await nginxTls(browser, ports[0]);
   console.log('ok - TLS through nginx, reload resumes');
   await haproxySticky(browser, ports);
   console.log('ok - two gateways behind HAProxy, sticky cookie');
-} catch (e) {
-  failed = true;
-  console.error('not ok -', e.stack || e);
-} finally {
-  if (browser) await browser.close().catch(() => {});
-  for (const c of children) c.kill('SIGTERM');
-}
-process.exit(failed ? 1 : 0);
+});

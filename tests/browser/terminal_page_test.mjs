@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import { launchBrowser, startProgram, tempDir, until } from './browser_fixture.mjs';
+import { runSteps, startProgram, tempDir, until } from './browser_fixture.mjs';
 
 const [gatewayPath, demoPath] = process.argv.slice(2);
 const dir = tempDir();
@@ -191,21 +191,12 @@ async function keysAndClicks(browser) {
   socket?.destroy();
 }
 
-let browser;
-let failed = false;
-try {
-  browser = await launchBrowser();
+await runSteps(children, async (launch) => {
+  const browser = await launch();
   await demoMenu(browser);
   console.log('ok - the demo host\'s menu in the browser, keys, reload, the invoice as a PDF');
   await pictureScreen(browser);
   console.log('ok - the picture screen');
   await keysAndClicks(browser);
   console.log('ok - typed keys and clicks reach the host');
-} catch (e) {
-  failed = true;
-  console.error('not ok -', e.stack || e);
-} finally {
-  if (browser) await browser.close().catch(() => {});
-  for (const c of children) c.kill('SIGTERM');
-}
-process.exit(failed ? 1 : 0);
+});
